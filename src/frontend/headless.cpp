@@ -1,0 +1,1 @@
+// (Skeleton: the front-end helper completes it.)

@@ -1,0 +1,83 @@
+// The graphics device: opens a mode of ModeTable, keeps a clipping viewport,
+// loads the palette, and moves rows of pixels to and from the screen across
+// the linear, banked VESA, planar, single-plane and BIOS paths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace zirconia {
+
+struct ModeEntry {
+  uint16_t Mode = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint8_t Bits = 0;
+};
+
+constexpr std::size_t kModeCount = 23;
+extern const std::array<ModeEntry, kModeCount> ModeTable;
+// The row of ModeTable for `mode` (the viewers' six 256-colour modes among them).
+const ModeEntry& FindMode(uint16_t mode);
+
+struct DeviceColour {  // 6-bit DAC levels
+  uint8_t red = 0, green = 0, blue = 0;
+};
+
+class GraphicsDevice {
+ public:
+  // The constructor and destructor of the object: open a mode, close it.
+  void Init(ModeEntry entry, bool clear);
+
+  // The ten virtual operations, in the order of their slots.
+  virtual void Done();
+  virtual void SetMode(uint16_t mode, bool clear);
+  virtual uint16_t GetMode();
+  virtual void PutRow(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
+  virtual void GetRow(int16_t y, int16_t x, int16_t count, uint8_t* buf);
+  virtual void SetPaletteEntry(uint16_t index, DeviceColour colour);
+  virtual void GetPaletteEntry(uint16_t index, DeviceColour& colour);
+  [[noreturn]] virtual void Error(std::string_view source, int16_t code, std::string_view message);
+  virtual void SetBank(uint16_t position);
+  virtual uint16_t GetBank();
+
+  virtual ~GraphicsDevice() = default;
+
+  // Plain operations.
+  void SetPalette(const DeviceColour* table, uint16_t high);
+  void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void ClearViewport();
+  void SetFont(platform::FarPtr font, int16_t charWidth, int16_t charHeight);
+  void SetStyle(uint8_t kind, const void* data = nullptr);
+  int16_t ViewMaxX() const;
+  int16_t ViewMaxY() const;
+  int16_t MaxX() const;
+  int16_t MaxY() const;
+  uint8_t GetBits() const;
+  bool CheckVesa();
+  void SetGranularity(uint16_t value);
+  bool ClipRow(int16_t& y, int16_t& x, int16_t& count, int16_t& skip) const;
+  void PutRowUnbanked(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
+  void GetRowUnbanked(int16_t y, int16_t x, int16_t count, uint8_t* buf);
+
+  // Fields, in order.
+  uint16_t Mode = 0, Width = 0, Height = 0;
+  uint8_t Bits = 0;
+  uint16_t SavedMode = 0;
+  platform::FarPtr Font{};
+  uint8_t StyleKind = 0;
+  const void* StyleData = nullptr;
+  int16_t CharWidth = 0, CharHeight = 0;
+  int16_t ViewX1 = 0, ViewY1 = 0, ViewX2 = 0, ViewY2 = 0;
+  uint8_t ColorMask = 0;
+  uint8_t BackColor = 0;
+  platform::Registers Regs{};
+  int32_t Granularity = 0;
+  std::array<uint8_t, 256> ModeInfo{};
+  bool IsOpen = false;  // Done on a device that is not open changes nothing
+};
+
+}  // namespace zirconia

@@ -1,0 +1,239 @@
+// The machine core: memory map, port bus, vector table with ROM routines,
+// the interrupt controller, and the run of one program.
+#include "platform/machine.h"
+
+#include <stdexcept>
+
+#include "platform/bios/keyboard_bios.h"
+#include "platform/bios/video_bios.h"
+#include "platform/console.h"
+#include "platform/dos/dos.h"
+#include "platform/keyboard/keyboard_controller.h"
+#include "platform/mouse_driver.h"
+#include "platform/vga/vga.h"
+#include "platform/xms_driver.h"
+
+namespace platform {
+namespace {
+
+thread_local Machine* boundMachine = nullptr;
+
+constexpr uint32_t kGraphicsWindowStart = 0xA0000;
+constexpr uint32_t kGraphicsWindowEnd = 0xB0000;
+constexpr uint32_t kTextWindowStart = 0xB8000;
+constexpr uint32_t kTextWindowEnd = 0xC0000;
+constexpr uint32_t kTextWindowSize = kTextWindowEnd - kTextWindowStart;
+
+// ROM routines are one byte apart in their segment; the byte holds IRET.
+constexpr uint8_t kIretOpcode = 0xCF;
+
+}  // namespace
+
+Machine::Machine(MachineConfig config) : config_(std::move(config)), ram_(kMemorySize, 0) {
+  // Devices register their ports and ROM routines as they are built; the
+  // order is the order of a POST: video first, then input, then drivers.
+  vga_ = std::make_unique<Vga>(*this);
+  videoBios_ = std::make_unique<VideoBios>(*this);
+  keyboard_ = std::make_unique<KeyboardController>(*this);
+  keyboardBios_ = std::make_unique<KeyboardBios>(*this);
+  xms_ = std::make_unique<XmsDriver>(*this);
+  mouse_ = std::make_unique<MouseDriver>(*this);
+  dos_ = std::make_unique<Dos>(*this);
+  console_ = std::make_unique<Console>(*this);
+
+  // The interrupt controller's command port: only the non-specific EOI.
+  RegisterPort(0x20, PortHandler{nullptr, [this](uint8_t value) {
+                                   if (value == 0x20) EndOfInterrupt();
+                                 }});
+}
+
+Machine::~Machine() = default;
+
+Machine& Machine::Current() {
+  if (boundMachine == nullptr) throw std::logic_error("no machine bound to this thread");
+  return *boundMachine;
+}
+
+MachineBinding::MachineBinding(Machine& machine) : previous_(boundMachine) {
+  boundMachine = &machine;
+}
+MachineBinding::~MachineBinding() { boundMachine = previous_; }
+
+int Machine::Run(Host& host, const std::function<void()>& program) {
+  MachineBinding binding(*this);
+  Host* previousHost = host_;
+  host_ = &host;
+  int exitCode = 0;
+  try {
+    Boot();
+    program();
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const HostStop& stop) {
+    exitCode = stop.exitCode;
+  }
+  host_ = previousHost;
+  return exitCode;
+}
+
+void Machine::Boot() {
+  // The user's screen: colour text in 25 or 50 rows, a DOS prompt, and the
+  // cursor on the line below it, where the program's command was typed.
+  Registers regs;
+  regs.ax = 0x0003;
+  CallInterrupt(0x10, regs);
+  if (config_.rows == 50) {
+    regs = Registers{};
+    regs.ax = 0x1112;
+    CallInterrupt(0x10, regs);
+  }
+  const std::string prompt = "C:\\>zirconia";
+  uint8_t* text = vga_->TextMemory();
+  for (std::size_t i = 0; i < prompt.size(); ++i) {
+    text[i * 2] = static_cast<uint8_t>(prompt[i]);
+    text[i * 2 + 1] = 0x07;
+  }
+  regs = Registers{};
+  regs.ax = 0x0200;  // cursor to row 2, column 1 (0-based row 1)
+  regs.dx = 0x0100;
+  CallInterrupt(0x10, regs);
+}
+
+// --- Time ----------------------------------------------------------------------
+
+int64_t Machine::NowMicros() const { return host_ != nullptr ? host_->NowMicros() : 0; }
+
+void Machine::WaitUntil(int64_t micros) {
+  if (host_ != nullptr) host_->WaitUntil(micros);
+  ServiceInterrupts();
+}
+
+void Machine::WaitForInput() {
+  if (host_ == nullptr) throw HostStop{125, "no input source"};
+  host_->WaitForInput();
+  ServiceInterrupts();
+}
+
+// --- Port bus -------------------------------------------------------------------
+
+void Machine::RegisterPort(uint16_t port, PortHandler handler) { ports_[port] = std::move(handler); }
+
+uint8_t Machine::PortIn(uint16_t port) {
+  auto it = ports_.find(port);
+  if (it == ports_.end() || !it->second.in) return 0xFF;
+  return it->second.in();
+}
+
+void Machine::PortOut(uint16_t port, uint8_t value) {
+  auto it = ports_.find(port);
+  if (it == ports_.end() || !it->second.out) return;
+  it->second.out(value);
+}
+
+// --- Memory map ------------------------------------------------------------------
+
+uint8_t Machine::Read8(uint32_t linear) {
+  linear &= kMemorySize - 1;
+  if (linear >= kGraphicsWindowStart && linear < kGraphicsWindowEnd)
+    return vga_->ReadWindow(linear - kGraphicsWindowStart);
+  if (linear >= kTextWindowStart && linear < kTextWindowEnd)
+    return vga_->TextMemory()[linear - kTextWindowStart];
+  return ram_[linear];
+}
+
+void Machine::Write8(uint32_t linear, uint8_t value) {
+  linear &= kMemorySize - 1;
+  if (linear >= kGraphicsWindowStart && linear < kGraphicsWindowEnd) {
+    vga_->WriteWindow(linear - kGraphicsWindowStart, value);
+  } else if (linear >= kTextWindowStart && linear < kTextWindowEnd) {
+    vga_->TextMemory()[linear - kTextWindowStart] = value;
+  } else if (linear < 0xC0000) {
+    ram_[linear] = value;  // ROM from C0000h up is not writable
+  }
+}
+
+// --- Interrupts --------------------------------------------------------------------
+
+FarPtr Machine::InstallRoutine(Routine routine) {
+  if (routines_.size() >= 0x8000) throw std::length_error("ROM routine table full");
+  auto offset = static_cast<uint16_t>(0x8000 + routines_.size());
+  routines_.push_back(std::move(routine));
+  FarPtr address{offset, kBiosSegment};
+  ram_[address.Linear()] = kIretOpcode;
+  return address;
+}
+
+void Machine::SetVector(uint8_t vector, FarPtr address) {
+  uint8_t* entry = &ram_[vector * 4u];
+  entry[0] = address.offset & 0xFF;
+  entry[1] = address.offset >> 8;
+  entry[2] = address.segment & 0xFF;
+  entry[3] = address.segment >> 8;
+}
+
+FarPtr Machine::GetVector(uint8_t vector) const {
+  const uint8_t* entry = &ram_[vector * 4u];
+  return FarPtr{static_cast<uint16_t>(entry[0] | entry[1] << 8),
+                static_cast<uint16_t>(entry[2] | entry[3] << 8)};
+}
+
+void Machine::CallFar(FarPtr entry, Registers& regs) {
+  if (entry.segment == kBiosSegment && entry.offset >= 0x8000 &&
+      entry.offset - 0x8000u < routines_.size()) {
+    routines_[entry.offset - 0x8000u](regs);
+    return;
+  }
+  if (entry.segment == kProgramCodeSegment && entry.offset < programRoutines_.size()) {
+    programRoutines_[entry.offset]();
+    return;
+  }
+  // Anything else would run code we do not have: a real PC would crash here.
+  throw std::logic_error("far call to an address without code");
+}
+
+FarPtr Machine::ProgramRoutine(void (*routine)()) {
+  for (std::size_t i = 0; i < programRoutines_.size(); ++i)
+    if (programRoutines_[i] == routine) return FarPtr{static_cast<uint16_t>(i), kProgramCodeSegment};
+  programRoutines_.push_back(routine);
+  return FarPtr{static_cast<uint16_t>(programRoutines_.size() - 1), kProgramCodeSegment};
+}
+
+void Machine::CallInterrupt(uint8_t vector, Registers& regs) {
+  FarPtr target = GetVector(vector);
+  if (target.IsNull()) return;  // an empty vector: nothing answers
+  // An interrupt runs with interrupts disabled and gives the flag back.
+  bool wasEnabled = interruptsEnabled_;
+  interruptsEnabled_ = false;
+  CallFar(target, regs);
+  interruptsEnabled_ = wasEnabled;
+}
+
+void Machine::RequestIrq(int irq) {
+  pendingIrqs_ |= static_cast<uint8_t>(1u << irq);
+  ServiceInterrupts();
+}
+
+void Machine::EndOfInterrupt() { irqInService_ = false; }
+
+void Machine::SetInterruptsEnabled(bool enabled) {
+  interruptsEnabled_ = enabled;
+  if (enabled) ServiceInterrupts();
+}
+
+void Machine::ServiceInterrupts() {
+  // One IRQ at a time: the next waits for the end of interrupt of the last,
+  // as the 8259 does with its in-service register.
+  while (interruptsEnabled_ && !irqInService_ && pendingIrqs_ != 0) {
+    int irq = 0;
+    while ((pendingIrqs_ & (1u << irq)) == 0) ++irq;
+    pendingIrqs_ &= static_cast<uint8_t>(~(1u << irq));
+    irqInService_ = true;
+    Registers regs;
+    CallInterrupt(static_cast<uint8_t>(8 + irq), regs);
+    // A handler that forgets its EOI blocks further IRQs, as on the PC.
+  }
+}
+
+void Machine::KeyEvent(HostKey key, bool down) { keyboard_->KeyEvent(key, down); }
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+// The emulated PC: memory map, port bus, interrupt controller and vector
+// table, and the devices plugged into them.
+//
+//   program --PortIn/Out--> port bus ----> Vga, KeyboardController, PIC
+//           --MemRead/...-> memory map --> RAM, ROM, Vga windows (A000h, B800h)
+//           --Interrupt---> vector table -> VideoBios, KeyboardBios, XmsDriver,
+//                                           MouseDriver (host routines in ROM)
+//   front end --KeyEvent--> KeyboardController --IRQ 1--> vector 9
+//
+// One Machine runs one program. The program reaches it through pc.h, which
+// talks to the machine bound with MachineBinding (one per thread). Devices
+// register their ports and BIOS routines when the machine is built; the
+// machine knows nothing of SDL or of which front end shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/host_key.h"
+#include "platform/pc.h"
+
+namespace platform {
+
+class Vga;
+class VideoBios;
+class KeyboardController;
+class KeyboardBios;
+class XmsDriver;
+class MouseDriver;
+class Dos;
+class Console;
+
+// How the PC is equipped; the front ends' options fill it.
+struct MachineConfig {
+  std::string startDirectory = ".";  // host directory that is DOS's current directory
+  int rows = 25;                     // the user's text screen at start: 25 or 50
+  uint32_t xmsKb = 16384;            // XMS total; 0 = no driver
+  bool vesa = true;                  // VBE functions present
+  std::vector<uint16_t> vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107};
+  uint16_t granularityKb = 64;       // VBE window granularity
+  bool vesaWindowB = true;           // window B can be positioned
+  bool mouse = true;
+  uint16_t mouseButtons = 2;
+  uint8_t mouseType = 4;             // 1 bus, 2 serial, 3 InPort, 4 PS/2, 5 HP
+  uint32_t seed = 1;                 // random source
+  std::size_t heapBytes = 400 * 1024;  // conventional memory the run time's heap may use
+};
+
+// A port's handlers. Either may be empty: reads then give FFh, writes vanish.
+struct PortHandler {
+  std::function<uint8_t()> in;
+  std::function<void(uint8_t)> out;
+};
+
+// The ending of a program run, thrown by EndProgram and FatalError and caught
+// by Machine::Run.
+struct ProgramEnd {
+  int exitCode = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine bound to this thread (see MachineBinding).
+  static Machine& Current();
+
+  const MachineConfig& config() const { return config_; }
+
+  // Puts the user's DOS screen up (mode 3, a prompt, the cursor below it),
+  // as the program finds it when it starts.
+  void Boot();
+  // Boots, runs `program` bound to this machine with `host`, and returns its
+  // exit code (or the host's, when the host stopped the run).
+  int Run(Host& host, const std::function<void()>& program);
+
+  // --- Time, for devices and the console ---
+  void SetHost(Host* host) { host_ = host; }
+  Host* host() const { return host_; }
+  int64_t NowMicros() const;
+  void WaitUntil(int64_t micros);
+  void WaitForInput();
+
+  // --- Port bus ---
+  void RegisterPort(uint16_t port, PortHandler handler);
+  uint8_t PortIn(uint16_t port);
+  void PortOut(uint16_t port, uint8_t value);
+
+  // --- Memory map ---
+  // Plain RAM and ROM, 1 MB. The Vga handles A0000h-AFFFFh and B8000h-BFFFFh.
+  static constexpr uint32_t kMemorySize = 0x100000;
+  uint8_t* Ram() { return ram_.data(); }
+  uint8_t Read8(uint32_t linear);
+  void Write8(uint32_t linear, uint8_t value);
+
+  // --- Interrupts ---
+  // A host routine placed in ROM; the result is its far address, which can
+  // go into a vector or be called with FarCall.
+  using Routine = std::function<void(Registers&)>;
+  FarPtr InstallRoutine(Routine routine);
+  void SetVector(uint8_t vector, FarPtr address);
+  FarPtr GetVector(uint8_t vector) const;
+  void CallInterrupt(uint8_t vector, Registers& regs);
+  void CallFar(FarPtr entry, Registers& regs);
+  // The far address of a routine of the program (a keyboard handler, say),
+  // the same address every time for the same routine.
+  FarPtr ProgramRoutine(void (*routine)());
+  // The interrupt controller (IRQ 0-7 on vectors 8-15).
+  void RequestIrq(int irq);
+  void EndOfInterrupt();                   // non-specific EOI (20h to port 20h)
+  void SetInterruptsEnabled(bool enabled);  // STI / CLI
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+
+  // --- Input from the front end ---
+  void KeyEvent(HostKey key, bool down);
+  // True while the program is blocked on an empty keyboard buffer.
+  bool WaitingForKey() const { return waitingForKey_; }
+  void SetWaitingForKey(bool waiting) { waitingForKey_ = waiting; }
+
+  // --- Devices ---
+  Vga& vga() { return *vga_; }
+  const Vga& vga() const { return *vga_; }
+  VideoBios& videoBios() { return *videoBios_; }
+  KeyboardController& keyboard() { return *keyboard_; }
+  KeyboardBios& keyboardBios() { return *keyboardBios_; }
+  XmsDriver& xms() { return *xms_; }
+  MouseDriver& mouse() { return *mouse_; }
+  Dos& dos() { return *dos_; }
+  Console& console() { return *console_; }
+
+ private:
+  void ServiceInterrupts();
+
+  MachineConfig config_;
+  Host* host_ = nullptr;
+  std::vector<uint8_t> ram_;
+  std::unordered_map<uint16_t, PortHandler> ports_;
+  std::vector<Routine> routines_;  // ROM routines, by index
+  std::vector<void (*)()> programRoutines_;  // the program's routines, by index
+  uint8_t pendingIrqs_ = 0;
+  bool irqInService_ = false;
+  bool interruptsEnabled_ = true;
+  bool waitingForKey_ = false;
+
+  std::unique_ptr<Vga> vga_;
+  std::unique_ptr<VideoBios> videoBios_;
+  std::unique_ptr<KeyboardController> keyboard_;
+  std::unique_ptr<KeyboardBios> keyboardBios_;
+  std::unique_ptr<XmsDriver> xms_;
+  std::unique_ptr<MouseDriver> mouse_;
+  std::unique_ptr<Dos> dos_;
+  std::unique_ptr<Console> console_;
+};
+
+// Binds a machine to the current thread for the program's pc.h calls.
+class MachineBinding {
+ public:
+  explicit MachineBinding(Machine& machine);
+  ~MachineBinding();
+  MachineBinding(const MachineBinding&) = delete;
+  MachineBinding& operator=(const MachineBinding&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+// ROM layout: host routines live at F000h:xxxx, one byte each; the segment
+// of the program's own interrupt routines is 0800h, one byte each too.
+constexpr uint16_t kBiosSegment = 0xF000;
+constexpr uint16_t kProgramCodeSegment = 0x0800;
+
+}  // namespace platform

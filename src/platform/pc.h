@@ -1,0 +1,165 @@
+// The PC as the program sees it.
+//
+// Program modules (shell, sauce, textscreen, ansi, xms, images, graphics)
+// include this header and nothing else of the platform: it is what a real-mode
+// DOS program can reach on a VGA PC. Ports, real-mode memory, software
+// interrupts with a register block, far calls, interrupt vectors, and the
+// run-time library's console and DOS services. Every call goes to the machine
+// bound to the running program (see machine.h); the program never knows
+// whether a window or the headless runner shows it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A real-mode far address. Linear address = segment * 16 + offset.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+
+  constexpr uint32_t Linear() const { return (uint32_t{segment} << 4) + offset; }
+  constexpr bool IsNull() const { return offset == 0 && segment == 0; }
+  friend constexpr bool operator==(FarPtr, FarPtr) = default;
+};
+
+// The register block of a software interrupt or far call: inputs are placed
+// in it, the service runs, outputs are read back from it.
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+
+  static constexpr uint16_t kCarryFlag = 0x0001;
+
+  uint8_t al() const { return ax & 0xFF; }
+  uint8_t ah() const { return ax >> 8; }
+  uint8_t bl() const { return bx & 0xFF; }
+  uint8_t bh() const { return bx >> 8; }
+  uint8_t cl() const { return cx & 0xFF; }
+  uint8_t ch() const { return cx >> 8; }
+  uint8_t dl() const { return dx & 0xFF; }
+  uint8_t dh() const { return dx >> 8; }
+  void set_al(uint8_t v) { ax = (ax & 0xFF00) | v; }
+  void set_ah(uint8_t v) { ax = (ax & 0x00FF) | (uint16_t{v} << 8); }
+  void set_bl(uint8_t v) { bx = (bx & 0xFF00) | v; }
+  void set_bh(uint8_t v) { bx = (bx & 0x00FF) | (uint16_t{v} << 8); }
+  void set_cl(uint8_t v) { cx = (cx & 0xFF00) | v; }
+  void set_ch(uint8_t v) { cx = (cx & 0x00FF) | (uint16_t{v} << 8); }
+  void set_dl(uint8_t v) { dx = (dx & 0xFF00) | v; }
+  void set_dh(uint8_t v) { dx = (dx & 0x00FF) | (uint16_t{v} << 8); }
+  bool carry() const { return flags & kCarryFlag; }
+};
+
+// --- Ports -------------------------------------------------------------------
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// --- Real-mode memory ----------------------------------------------------------
+// Byte and block access to the 1 MB address space. The VGA windows at A000h
+// (graphics, with the adapter's planar and latch rules) and B800h (colour text)
+// are routed to the adapter; everything else is plain RAM or ROM.
+uint8_t MemRead(FarPtr address);
+void MemWrite(FarPtr address, uint8_t value);
+uint16_t MemRead16(FarPtr address);  // little-endian
+void MemCopyIn(FarPtr destination, const void* source, std::size_t bytes);
+void MemCopyOut(void* destination, FarPtr source, std::size_t bytes);
+void MemFill(FarPtr destination, uint8_t value, std::size_t bytes);
+// The colour text buffer at B800h:0000, 32 KB, for direct cell stores.
+uint8_t* TextMemory();
+constexpr uint16_t kTextSegment = 0xB800;
+constexpr uint16_t kGraphicsSegment = 0xA000;
+
+// --- Heap ----------------------------------------------------------------------
+// Blocks of conventional memory, as the run time's heap hands them out.
+// Exhaustion ends the program through the fatal error report, number 203.
+void* HeapTake(std::size_t bytes);
+void HeapGive(void* block, std::size_t bytes);
+// The far address of a byte inside a heap block, for BIOS and driver calls.
+FarPtr AddressOf(const void* pointer);
+
+// --- Interrupts and far calls ----------------------------------------------------
+// INT n through the interrupt vector table (video BIOS 10h, keyboard 16h,
+// multiplex 2Fh, mouse 33h ...).
+void Interrupt(uint8_t vector, Registers& regs);
+// CALL FAR to an entry point such as the XMS driver's.
+void FarCall(FarPtr entry, Registers& regs);
+FarPtr GetInterruptVector(uint8_t vector);
+void SetInterruptVector(uint8_t vector, FarPtr handler);
+// A hardware interrupt routine of the program; the result is a far address
+// that can be stored in a vector.
+using InterruptRoutine = void (*)();
+FarPtr RoutineAddress(InterruptRoutine routine);
+void DisableInterrupts();  // CLI
+void EnableInterrupts();   // STI
+
+// --- Program end ---------------------------------------------------------------------
+[[noreturn]] void EndProgram(int exitCode);
+// The run time's fatal error report ("Runtime error N"); exit code N.
+[[noreturn]] void FatalError(int errorNumber);
+
+// --- Console library --------------------------------------------------------------------
+// Text output at the cursor in ConsoleAttribute, with CR, LF, scrolling and
+// Ctrl-Break handling, as the run time's console unit provides it.
+uint8_t ConsoleAttribute();
+void SetConsoleAttribute(uint8_t attribute);
+void ClearScreen();
+void MoveCursor(int column, int row);  // 1-based
+int CursorColumn();                    // 1-based
+int CursorRow();                       // 1-based
+void WriteText(std::string_view bytes);  // CP437 bytes; 0x0D and 0x0A act
+void WriteLineEnd();                     // carriage return and line feed
+// Output straight into text memory (the default) or through the video BIOS
+// teletype, which works in every video mode.
+void SetDirectVideo(bool direct);
+uint8_t ReadKey();  // blocks; 0 announces an extended key, its scan code follows
+bool KeyWaiting();
+void Pause(unsigned milliseconds);
+int Random(int n);  // uniform 0 .. n-1 from the machine's seeded source
+// Text mode: a BIOS text mode number, plus 0x100 for the 8x8 font (50 rows).
+// Clears the screen and resets ConsoleAttribute to the start attribute.
+void SetTextMode(uint16_t mode);
+uint16_t CurrentTextMode();
+
+// --- DOS services -------------------------------------------------------------------------
+// Error codes as DOS reports them.
+enum class DosError : uint16_t {
+  None = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  InvalidDrive = 15,
+  NoMoreFiles = 18,
+  ReadFault = 30,
+};
+
+// Current drive and directory as "C:\PATH" (upper case, 8.3 components).
+std::string CurrentDirectory();
+DosError ChangeDirectory(std::string_view path);  // relative or absolute, ".." goes up
+
+// Directory search by pattern ("*.*") and attribute mask, as DOS does it.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+struct SearchRecord {
+  std::string name;  // 8.3 name, at most 12 characters
+  uint8_t attributes = 0;
+  int32_t size = 0;
+  uint32_t searchId = 0;  // the machine's search state, opaque to the program
+};
+DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record);
+DosError FindNext(SearchRecord& record);
+
+// Files, read-only. Handles are DOS handles (5 and up).
+DosError OpenFile(std::string_view name, uint16_t& handle);
+DosError FileSize(uint16_t handle, uint32_t& size);
+DosError SeekFile(uint16_t handle, uint32_t position);  // from the start
+DosError ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead);
+DosError CloseFile(uint16_t handle);
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// pc.h's ports, memory, interrupts and program end, on the bound machine.
+// (The console, DOS and heap calls of pc.h live in pc_console.cpp and
+// pc_dos.cpp.)
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/vga/vga.h"
+
+namespace platform {
+
+uint8_t PortIn(uint16_t port) { return Machine::Current().PortIn(port); }
+void PortOut(uint16_t port, uint8_t value) { Machine::Current().PortOut(port, value); }
+
+uint8_t MemRead(FarPtr address) { return Machine::Current().Read8(address.Linear()); }
+void MemWrite(FarPtr address, uint8_t value) { Machine::Current().Write8(address.Linear(), value); }
+
+uint16_t MemRead16(FarPtr address) {
+  Machine& m = Machine::Current();
+  uint32_t linear = address.Linear();
+  return static_cast<uint16_t>(m.Read8(linear) | m.Read8(linear + 1) << 8);
+}
+
+namespace {
+// True when [linear, linear + bytes) is plain RAM that can be copied directly.
+bool IsPlainRam(uint32_t linear, std::size_t bytes) {
+  return linear + bytes <= 0xA0000;
+}
+bool IsTextWindow(uint32_t linear, std::size_t bytes) {
+  return linear >= 0xB8000 && linear + bytes <= 0xC0000;
+}
+}  // namespace
+
+void MemCopyIn(FarPtr destination, const void* source, std::size_t bytes) {
+  Machine& m = Machine::Current();
+  uint32_t linear = destination.Linear();
+  const auto* from = static_cast<const uint8_t*>(source);
+  if (IsPlainRam(linear, bytes)) {
+    std::memcpy(m.Ram() + linear, from, bytes);
+  } else if (IsTextWindow(linear, bytes)) {
+    std::memcpy(m.vga().TextMemory() + (linear - 0xB8000), from, bytes);
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) m.Write8(static_cast<uint32_t>(linear + i), from[i]);
+  }
+}
+
+void MemCopyOut(void* destination, FarPtr source, std::size_t bytes) {
+  Machine& m = Machine::Current();
+  uint32_t linear = source.Linear();
+  auto* to = static_cast<uint8_t*>(destination);
+  if (IsPlainRam(linear, bytes)) {
+    std::memcpy(to, m.Ram() + linear, bytes);
+  } else if (IsTextWindow(linear, bytes)) {
+    std::memcpy(to, m.vga().TextMemory() + (linear - 0xB8000), bytes);
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) to[i] = m.Read8(static_cast<uint32_t>(linear + i));
+  }
+}
+
+void MemFill(FarPtr destination, uint8_t value, std::size_t bytes) {
+  Machine& m = Machine::Current();
+  uint32_t linear = destination.Linear();
+  if (IsPlainRam(linear, bytes)) {
+    std::memset(m.Ram() + linear, value, bytes);
+  } else if (IsTextWindow(linear, bytes)) {
+    std::memset(m.vga().TextMemory() + (linear - 0xB8000), value, bytes);
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) m.Write8(static_cast<uint32_t>(linear + i), value);
+  }
+}
+
+uint8_t* TextMemory() { return Machine::Current().vga().TextMemory(); }
+
+void Interrupt(uint8_t vector, Registers& regs) { Machine::Current().CallInterrupt(vector, regs); }
+void FarCall(FarPtr entry, Registers& regs) { Machine::Current().CallFar(entry, regs); }
+FarPtr GetInterruptVector(uint8_t vector) { return Machine::Current().GetVector(vector); }
+void SetInterruptVector(uint8_t vector, FarPtr handler) {
+  Machine::Current().SetVector(vector, handler);
+}
+FarPtr RoutineAddress(InterruptRoutine routine) {
+  return Machine::Current().ProgramRoutine(routine);
+}
+void DisableInterrupts() { Machine::Current().SetInterruptsEnabled(false); }
+void EnableInterrupts() { Machine::Current().SetInterruptsEnabled(true); }
+
+void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+
+}  // namespace platform

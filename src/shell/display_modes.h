@@ -1,0 +1,18 @@
+// DisplayMode: the two text modes and six 256-colour graphics modes, their
+// names, and which graphics modes the start-up probe found available.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zirconia {
+
+using DisplayMode = uint8_t;  // 0 .. 7
+constexpr DisplayMode kDisplayModeCount = 8;
+
+std::string_view DisplayModeName(DisplayMode mode);
+// Entries 0-7; initially only 2 (320x200) is true; the VESA probe sets 3-7.
+std::array<bool, kDisplayModeCount>& ModeAvailable();
+
+}  // namespace zirconia

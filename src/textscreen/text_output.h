@@ -1,0 +1,24 @@
+// Direct text output (PutText with inline attribute codes) and text-mode
+// control (cursor shape, 25/50 rows, CRT offset).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zirconia {
+
+constexpr char kSetAttribute = 0x13;  // PutText: the next byte is the attribute
+constexpr char kSkipCell = 0x14;      // PutText: leave one cell as it is
+
+void PutText(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute);
+void SetCursorShape(uint8_t kind);
+void SetCursorType(uint16_t shape);
+void SetTextRows(uint8_t choice);
+void SetCrtcOffset(uint16_t cells);
+
+uint8_t TextRows();    // 25 or 50
+uint8_t CharHeight();  // 16 or 8
+
+void InitTextOutputModule();
+
+}  // namespace zirconia
