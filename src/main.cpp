@@ -1,3 +1,61 @@
 // zirconia: starts the emulated PC with the viewer on it, in a window or
-// headless. (Skeleton: the front-end helper completes it.)
-int main() { return 0; }
+// headless. Checks the command line and the directory before any machine
+// exists, so a usage error never shows a screen.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/headless_run.h"
+#include "frontend/options.h"
+#include "frontend/test_programs.h"
+#include "shell/program.h"
+
+#ifdef ZC_HAVE_WINDOW
+#include "frontend/window/window_run.h"
+#endif
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "zirconia: %s\n", message.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  frontend::ParsedCommandLine parsed = frontend::ParseCommandLine(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  frontend::FrontendOptions& options = parsed.options;
+  if (options.help) {
+    std::fputs(frontend::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(frontend::VersionText().c_str(), stdout);
+    return 0;
+  }
+  if (std::string problem = frontend::CheckDirectory(options.directory); !problem.empty())
+    return UsageError(problem);
+  options.machine.startDirectory =
+      std::filesystem::absolute(options.directory).lexically_normal().string();
+
+  std::function<void()> program = zirconia::ProgramMain;
+  if (!options.program.empty()) {
+    program = frontend::FindTestProgram(options.program);
+    if (!program) return UsageError("no built-in program called " + options.program);
+  }
+
+  if (options.headless) return frontend::RunHeadless(options, program);
+  if (options.keyScriptGiven) return UsageError("--keys and --keys-file need --headless");
+#ifdef ZC_HAVE_WINDOW
+  return frontend::RunWindow(options, program);
+#else
+  return UsageError("this build has no window front end; use --headless");
+#endif
+}

@@ -1,6 +1,10 @@
 // The graphics device: opens a mode of ModeTable, keeps a clipping viewport,
 // loads the palette, and moves rows of pixels to and from the screen across
 // the linear, banked VESA, planar, single-plane and BIOS paths.
+//
+// Every video BIOS and VBE call goes through the Regs register block and
+// INT 10h; the palette goes through the DAC ports; pixels go to the A000h
+// window. Every failure ends the program through the virtual Error.
 #pragma once
 
 #include <array>
@@ -20,12 +24,29 @@ struct ModeEntry {
 
 constexpr std::size_t kModeCount = 23;
 extern const std::array<ModeEntry, kModeCount> ModeTable;
-// The row of ModeTable for `mode` (the viewers' six 256-colour modes among them).
+// The row of ModeTable for `mode` (the viewers' six 256-colour modes among
+// them). A mode the table does not hold gives an all-zero entry, which Init
+// refuses with error 202.
 const ModeEntry& FindMode(uint16_t mode);
 
 struct DeviceColour {  // 6-bit DAC levels
   uint8_t red = 0, green = 0, blue = 0;
+  friend constexpr bool operator==(DeviceColour, DeviceColour) = default;
 };
+static_assert(sizeof(DeviceColour) == 3, "a palette table is packed RGB triples");
+
+// The DAC register that logical colour `index` of `mode` shows through, for
+// the CGA and EGA modes that remap their colours; false when the mode has no
+// colour of that index. Modes without a map use the low byte of the index.
+bool PaletteMapRegister(uint16_t mode, uint16_t index, uint8_t& dacRegister);
+bool HasPaletteMap(uint16_t mode);
+
+// Error codes of the device.
+constexpr int16_t kErrorNoVesa = 200;
+constexpr int16_t kErrorVesa = 201;
+constexpr int16_t kErrorViewport = 202;
+constexpr int16_t kErrorFont = 203;
+constexpr int16_t kErrorCharSize = 204;
 
 class GraphicsDevice {
  public:
@@ -78,6 +99,16 @@ class GraphicsDevice {
   int32_t Granularity = 0;
   std::array<uint8_t, 256> ModeInfo{};
   bool IsOpen = false;  // Done on a device that is not open changes nothing
+
+ private:
+  // One INT 10h call with the inputs placed in Regs; outputs are left there.
+  void CallVideoBios();
+  // The bytes of one window position, as the banked path uses it.
+  uint32_t WindowBytes() const;
+  void BankedPut(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
+  void BankedGet(int16_t y, int16_t x, int16_t count, uint8_t* buf);
+  void BiosPutPixels(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
+  void BiosGetPixels(int16_t y, int16_t x, int16_t count, uint8_t* buf);
 };
 
 }  // namespace zirconia

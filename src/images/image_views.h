@@ -9,4 +9,8 @@ void ViewGifFile(std::string_view fileName);
 void ViewPcxFile(std::string_view fileName);
 void ViewBmpFile(std::string_view fileName);
 
+// The decoders' sinks and palettes and the views' devices and origins back
+// to their program-start state.
+void InitImagesModule();
+
 }  // namespace zirconia

@@ -66,6 +66,7 @@ int Machine::Run(Host& host, const std::function<void()>& program) {
   int exitCode = 0;
   try {
     Boot();
+    console_->ProgramStart();  // the console takes its attribute from the booted screen
     program();
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;

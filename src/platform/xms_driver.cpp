@@ -1,7 +1,201 @@
-// (Skeleton: the DOS and drivers helper completes it.)
+// The XMS driver: detection on INT 2Fh, the far entry and its functions.
 #include "platform/xms_driver.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "platform/vga/vga.h"
+
 namespace platform {
-XmsDriver::XmsDriver(Machine& machine) : machine_(machine) {}
+namespace {
+
+constexpr uint32_t kConventionalLimit = 0x100000;  // moves reach the first MB only
+constexpr uint32_t kTextWindowStart = 0xB8000;
+constexpr uint32_t kTextWindowEnd = 0xC0000;
+
+uint32_t ReadDword(Machine& machine, uint32_t linear) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | machine.Read8(linear + i);
+  return value;
+}
+
+uint16_t ReadWordAt(Machine& machine, uint32_t linear) {
+  return static_cast<uint16_t>(machine.Read8(linear) | machine.Read8(linear + 1) << 8);
+}
+
+void Fail(Registers& regs, XmsError error) {
+  regs.ax = 0;
+  regs.set_bl(static_cast<uint8_t>(error));
+}
+
+}  // namespace
+
+XmsDriver::XmsDriver(Machine& machine)
+    : machine_(machine), totalKb_(std::min(machine.config().xmsKb, kMaxTotalKb)) {
+  entry_ = machine_.InstallRoutine([this](Registers& regs) { Entry(regs); });
+  machine_.SetVector(0x2F, machine_.InstallRoutine([this](Registers& regs) { Multiplex(regs); }));
+}
+
 XmsDriver::~XmsDriver() = default;
+
+void XmsDriver::Multiplex(Registers& regs) {
+  if (!present()) return;
+  if (regs.ax == 0x4300) {
+    regs.set_al(0x80);
+  } else if (regs.ax == 0x4310) {
+    regs.es = entry_.segment;
+    regs.bx = entry_.offset;
+  }
+}
+
+void XmsDriver::Entry(Registers& regs) {
+  switch (regs.ah()) {
+    case 0x00:  // version 3.00, driver revision 1.00, no HMA
+      regs.ax = 0x0300;
+      regs.bx = 0x0100;
+      regs.dx = 0x0000;
+      break;
+    case 0x08:  // query free extended memory
+      regs.ax = static_cast<uint16_t>(freeKb());
+      regs.dx = static_cast<uint16_t>(freeKb());
+      regs.set_bl(
+          static_cast<uint8_t>(freeKb() == 0 ? XmsError::AllMemoryAllocated : XmsError::None));
+      break;
+    case 0x09:
+      Allocate(regs);
+      break;
+    case 0x0A:
+      Free(regs);
+      break;
+    case 0x0B:
+      Move(regs);
+      break;
+    case 0x0E:
+      HandleInformation(regs);
+      break;
+    default:
+      Fail(regs, XmsError::NotImplemented);
+      break;
+  }
+}
+
+XmsDriver::Block* XmsDriver::FindBlock(uint16_t handle) {
+  if (handle == 0 || handle > kHandleCount) return nullptr;
+  Block& block = blocks_[handle - 1];
+  return block.used ? &block : nullptr;
+}
+
+void XmsDriver::Allocate(Registers& regs) {
+  uint16_t sizeKb = regs.dx;
+  if (sizeKb > freeKb()) return Fail(regs, XmsError::AllMemoryAllocated);
+  for (int i = 0; i < kHandleCount; ++i) {
+    Block& block = blocks_[i];
+    if (block.used) continue;
+    block.used = true;
+    block.sizeKb = sizeKb;
+    block.bytes.assign(std::size_t{sizeKb} * 1024, 0);
+    allocatedKb_ += sizeKb;
+    regs.ax = 1;
+    regs.dx = static_cast<uint16_t>(i + 1);
+    return;
+  }
+  Fail(regs, XmsError::AllHandlesUsed);
+}
+
+void XmsDriver::Free(Registers& regs) {
+  Block* block = FindBlock(regs.dx);
+  if (block == nullptr) return Fail(regs, XmsError::InvalidHandle);
+  allocatedKb_ -= block->sizeKb;
+  *block = Block{};
+  regs.ax = 1;
+  regs.set_bl(0);
+}
+
+void XmsDriver::HandleInformation(Registers& regs) {
+  Block* block = FindBlock(regs.dx);
+  if (block == nullptr) return Fail(regs, XmsError::InvalidHandle);
+  int freeHandles = 0;
+  for (const Block& b : blocks_) freeHandles += b.used ? 0 : 1;
+  regs.ax = 1;
+  regs.set_bh(0);  // never locked
+  regs.set_bl(static_cast<uint8_t>(freeHandles));
+  regs.dx = block->sizeKb;
+}
+
+XmsError XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, MoveSide& side,
+                            XmsError badHandle, XmsError badOffset) {
+  if (handle == 0) {
+    // Conventional memory: segment in the high word, offset in the low word.
+    uint32_t linear = (offset >> 16 << 4) + (offset & 0xFFFF);
+    if (linear > kConventionalLimit || length > kConventionalLimit - linear) return badOffset;
+    side = MoveSide{nullptr, linear};
+    return XmsError::None;
+  }
+  Block* block = FindBlock(handle);
+  if (block == nullptr) return badHandle;
+  uint32_t size = static_cast<uint32_t>(block->bytes.size());
+  if (offset > size || length > size - offset) return badOffset;
+  side = MoveSide{block, offset};
+  return XmsError::None;
+}
+
+void XmsDriver::Move(Registers& regs) {
+  // The move structure at DS:SI.
+  uint32_t record = (uint32_t{regs.ds} << 4) + regs.si;
+  uint32_t length = ReadDword(machine_, record + 0);
+  uint16_t sourceHandle = ReadWordAt(machine_, record + 4);
+  uint32_t sourceOffset = ReadDword(machine_, record + 6);
+  uint16_t destHandle = ReadWordAt(machine_, record + 10);
+  uint32_t destOffset = ReadDword(machine_, record + 12);
+
+  if (length % 2 != 0) return Fail(regs, XmsError::InvalidLength);
+  MoveSide source, dest;
+  XmsError error = Resolve(sourceHandle, sourceOffset, length, source,
+                           XmsError::InvalidSourceHandle, XmsError::InvalidSourceOffset);
+  if (error != XmsError::None) return Fail(regs, error);
+  error = Resolve(destHandle, destOffset, length, dest, XmsError::InvalidDestHandle,
+                  XmsError::InvalidDestOffset);
+  if (error != XmsError::None) return Fail(regs, error);
+
+  regs.ax = 1;
+  regs.set_bl(0);
+  if (length == 0) return;
+  if (source.block != nullptr && dest.block != nullptr) {
+    // Overlapping ranges of one block move as if through a buffer.
+    std::memmove(dest.block->bytes.data() + dest.offset, source.block->bytes.data() + source.offset,
+                 length);
+  } else if (source.block != nullptr) {
+    WriteSide(dest, source.block->bytes.data() + source.offset, length);
+  } else if (dest.block != nullptr) {
+    ReadSide(source, dest.block->bytes.data() + dest.offset, length);
+  } else {
+    std::vector<uint8_t> buffer(length);
+    ReadSide(source, buffer.data(), length);
+    WriteSide(dest, buffer.data(), length);
+  }
+}
+
+void XmsDriver::ReadSide(const MoveSide& side, uint8_t* to, uint32_t length) {
+  uint32_t linear = side.offset;
+  if (linear + length <= 0xA0000) {
+    std::memcpy(to, machine_.Ram() + linear, length);
+  } else if (linear >= kTextWindowStart && linear + length <= kTextWindowEnd) {
+    std::memcpy(to, machine_.vga().TextMemory() + (linear - kTextWindowStart), length);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) to[i] = machine_.Read8(linear + i);
+  }
+}
+
+void XmsDriver::WriteSide(const MoveSide& side, const uint8_t* from, uint32_t length) {
+  uint32_t linear = side.offset;
+  if (linear + length <= 0xA0000) {
+    std::memcpy(machine_.Ram() + linear, from, length);
+  } else if (linear >= kTextWindowStart && linear + length <= kTextWindowEnd) {
+    std::memcpy(machine_.vga().TextMemory() + (linear - kTextWindowStart), from, length);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) machine_.Write8(linear + i, from[i]);
+  }
+}
+
 }  // namespace platform

@@ -15,4 +15,7 @@ std::string_view DisplayModeName(DisplayMode mode);
 // Entries 0-7; initially only 2 (320x200) is true; the VESA probe sets 3-7.
 std::array<bool, kDisplayModeCount>& ModeAvailable();
 
+// Resets ModeAvailable to its program-start values.
+void InitDisplayModesModule();
+
 }  // namespace zirconia

@@ -1,8 +1,39 @@
-// (Skeleton: the shell helper completes it.)
+// The program's entry: every module starts from its initial state (only the
+// XMS layer does work here: it looks for the driver), then start-up, the
+// selector and shutdown.
 #include "shell/program.h"
 
+#include "ansi/ansi_view.h"
+#include "images/image_views.h"
 #include "platform/pc.h"
+#include "sauce/sauce.h"
+#include "shell/display_modes.h"
+#include "shell/file_table.h"
+#include "shell/probes.h"
+#include "shell/selector.h"
+#include "shell/startup.h"
+#include "textscreen/fade.h"
+#include "textscreen/text_output.h"
+#include "xms/xms.h"
 
 namespace zirconia {
-void ProgramMain() { platform::EndProgram(0); }
+
+void ProgramMain() {
+  InitDisplayModesModule();
+  InitFileTableModule();
+  InitProbesModule();
+  InitSelectorModule();
+  InitStartUpModule();
+  InitSauceModule();
+  InitFadeModule();
+  InitTextOutputModule();
+  InitAnsiModules();
+  InitImagesModule();
+  XmsInit();
+  StartUp();
+  SelectorLoop();
+  Shutdown();
+  platform::EndProgram(0);
+}
+
 }  // namespace zirconia

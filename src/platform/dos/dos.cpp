@@ -1,7 +1,232 @@
-// (Skeleton: the DOS and drivers helper completes it.)
+// DOS services: current directory, path resolution, directory search and
+// file opening over the host file system.
 #include "platform/dos/dos.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+
+#include "platform/dos/host_directory.h"
+#include "platform/dos/wildcard.h"
+#include "platform/machine.h"
+
 namespace platform {
-Dos::Dos(Machine& machine) : machine_(machine) {}
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (IsSeparator(c)) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// The host components of the start directory, or the root when it is not
+// an existing directory.
+std::vector<std::string> StartComponents(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::canonical(directory, error);
+  if (error || !std::filesystem::is_directory(path, error)) return {};
+  std::vector<std::string> components;
+  for (const auto& part : path.relative_path()) {
+    if (!part.empty()) components.push_back(part.string());
+  }
+  return components;
+}
+
+constexpr uint8_t kMatchedAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+}  // namespace
+
+Dos::Dos(Machine& machine)
+    : machine_(machine),
+      current_(StartComponents(machine.config().startDirectory)),
+      heap_(machine.Ram(), kHeapStart,
+            static_cast<uint32_t>(
+                std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {}
+
 Dos::~Dos() = default;
+
+std::string Dos::HostPath(const Components& components) {
+  std::string path;
+  for (const std::string& part : components) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+DirectoryNames& Dos::NamesOf(const std::string& hostDirectory) {
+  return names_[hostDirectory];
+}
+
+std::vector<HostEntry> Dos::Scan(const std::string& hostDirectory) {
+  std::vector<HostEntry> entries = ListHostDirectory(hostDirectory);
+  std::vector<std::string> hostNames;
+  hostNames.reserve(entries.size());
+  for (const HostEntry& entry : entries) hostNames.push_back(entry.name);
+  NamesOf(hostDirectory).Register(std::move(hostNames));
+  return entries;
+}
+
+std::string Dos::LookUp(const Components& directory, const std::string& dosName) {
+  std::string hostDirectory = HostPath(directory);
+  std::string hostName = NamesOf(hostDirectory).HostNameOf(dosName);
+  if (hostName.empty()) {
+    Scan(hostDirectory);  // a name made since the last look, perhaps
+    hostName = NamesOf(hostDirectory).HostNameOf(dosName);
+  }
+  return hostName;
+}
+
+DosError Dos::Resolve(std::string_view path, bool keepLast, Components& directory,
+                      std::string& last) {
+  if (path.size() >= 2 && path[1] == ':') {
+    if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return DosError::InvalidDrive;
+    path.remove_prefix(2);
+  }
+  directory = (!path.empty() && IsSeparator(path[0])) ? Components{} : current_;
+  std::vector<std::string> parts = SplitPath(path);
+  last.clear();
+  if (keepLast) {
+    if (parts.empty() || IsSeparator(path.back())) return DosError::FileNotFound;
+    last = UpperCase(parts.back());
+    parts.pop_back();
+  }
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!directory.empty()) directory.pop_back();
+      continue;
+    }
+    std::string hostName = LookUp(directory, UpperCase(part));
+    if (hostName.empty()) return DosError::PathNotFound;
+    directory.push_back(hostName);
+    if (KindOfHostPath(HostPath(directory)) != HostKind::Directory) return DosError::PathNotFound;
+  }
+  return DosError::None;
+}
+
+std::string Dos::CurrentDirectory() {
+  std::string text = "C:";
+  Components parent;
+  for (const std::string& part : current_) {
+    std::string hostDirectory = HostPath(parent);
+    DirectoryNames& names = NamesOf(hostDirectory);
+    if (names.DosNameOf(part).empty()) Scan(hostDirectory);
+    if (names.DosNameOf(part).empty()) names.Register({part});  // parent not readable
+    text += "\\" + names.DosNameOf(part);
+    parent.push_back(part);
+  }
+  return current_.empty() ? text + "\\" : text;
+}
+
+DosError Dos::ChangeDirectory(std::string_view path) {
+  if (path.empty()) return DosError::PathNotFound;
+  Components directory;
+  std::string unused;
+  if (Resolve(path, false, directory, unused) != DosError::None) return DosError::PathNotFound;
+  current_ = std::move(directory);
+  return DosError::None;
+}
+
+DosError Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record) {
+  record.searchId = 0;
+  // The directory part of the pattern, if any, and the name pattern.
+  std::size_t split = pattern.find_last_of("\\/:");
+  std::string_view directoryPart =
+      split == std::string_view::npos ? std::string_view{} : pattern.substr(0, split + 1);
+  std::string_view namePattern =
+      split == std::string_view::npos ? pattern : pattern.substr(split + 1);
+  if (namePattern.empty()) namePattern = "*.*";
+
+  Components directory = current_;
+  if (!directoryPart.empty()) {
+    std::string unused;
+    DosError error = Resolve(directoryPart, false, directory, unused);
+    if (error != DosError::None) return DosError::PathNotFound;
+  }
+
+  std::string hostDirectory = HostPath(directory);
+  std::vector<HostEntry> entries = Scan(hostDirectory);
+  const DirectoryNames& names = NamesOf(hostDirectory);
+  auto matches = [&](const std::string& name, uint8_t attributes) {
+    return MatchesDosPattern(namePattern, name) &&
+           (attributes & kMatchedAttributes & ~attributeMask) == 0;
+  };
+
+  Search search;
+  if (!directory.empty()) {
+    for (const char* dots : {".", ".."})
+      if (matches(dots, kAttrDirectory)) search.results.push_back({dots, kAttrDirectory, 0});
+  }
+  std::size_t firstListed = search.results.size();
+  for (const HostEntry& entry : entries) {
+    uint8_t attributes = entry.isDirectory ? kAttrDirectory : kAttrArchive;
+    if (!entry.isDirectory && entry.readOnly) attributes |= kAttrReadOnly;
+    if (entry.name[0] == '.') attributes |= kAttrHidden;
+    std::string dosName = names.DosNameOf(entry.name);
+    if (!matches(dosName, attributes)) continue;
+    auto size =
+        static_cast<int32_t>(std::min<uint64_t>(entry.size, std::numeric_limits<int32_t>::max()));
+    search.results.push_back({dosName, attributes, size});
+  }
+  std::sort(search.results.begin() + static_cast<std::ptrdiff_t>(firstListed), search.results.end(),
+            [](const Found& a, const Found& b) { return a.name < b.name; });
+  if (search.results.empty()) return DosError::NoMoreFiles;
+
+  if (searches_.size() >= kSearchLimit) searches_.erase(searches_.begin());  // the oldest
+  uint32_t id = nextSearchId_++;
+  if (nextSearchId_ == 0) nextSearchId_ = 1;
+  searches_[id] = std::move(search);
+  return Deliver(id, record);
+}
+
+DosError Dos::FindNext(SearchRecord& record) {
+  return Deliver(record.searchId, record);
+}
+
+DosError Dos::Deliver(uint32_t searchId, SearchRecord& record) {
+  auto it = searches_.find(searchId);
+  if (it == searches_.end()) return DosError::NoMoreFiles;
+  Search& search = it->second;
+  if (search.next >= search.results.size()) {
+    searches_.erase(it);
+    return DosError::NoMoreFiles;
+  }
+  const Found& found = search.results[search.next++];
+  record.name = found.name;
+  record.attributes = found.attributes;
+  record.size = found.size;
+  record.searchId = searchId;
+  return DosError::None;
+}
+
+DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
+  Components directory;
+  std::string dosName;
+  DosError error = Resolve(name, true, directory, dosName);
+  if (error != DosError::None) return error;
+  if (dosName == "." || dosName == "..") return DosError::AccessDenied;
+  std::string hostName = LookUp(directory, dosName);
+  if (hostName.empty()) return DosError::FileNotFound;
+  directory.push_back(hostName);
+  return files_.Open(HostPath(directory), handle);
+}
+
 }  // namespace platform

@@ -1,15 +1,221 @@
-// (Skeleton: the video helper completes it.)
+// Port wiring, the A000h window and mode programming of the adapter.
 #include "platform/vga/vga.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fonts/rom_fonts.h"
+#include "platform/machine.h"
 
 namespace platform {
 namespace {
-std::array<uint8_t, 0x8000> placeholderText{};
+
+// CRT controller values of 80x25 colour text (16-line cells, cursor on lines
+// 13-14, offset 40); the graphics modes change the cell, cursor and offset
+// registers from there.
+constexpr std::array<uint8_t, Crtc::kRegisterCount> kTextCrtc = {
+    0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
+    0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
+
+std::array<uint8_t, Crtc::kRegisterCount> CrtcFor(const VideoMode& mode) {
+  std::array<uint8_t, Crtc::kRegisterCount> regs = kTextCrtc;
+  if (mode.IsText()) {
+    if (mode.columns == 40) regs[Crtc::kOffset] = 0x14;
+    if (mode.monochrome) regs[Crtc::kUnderline] = 0x0E;
+    return regs;
+  }
+  regs[Crtc::kMaxScanLine] = mode.height <= 200 ? 0x41 : 0x40;  // 200-line modes double-scan
+  regs[Crtc::kCursorStart] = 0x00;
+  regs[Crtc::kCursorEnd] = 0x00;
+  regs[Crtc::kUnderline] = 0x00;
+  switch (mode.model) {
+    case MemoryModel::Planar:
+    case MemoryModel::Cga4:
+    case MemoryModel::Cga2:
+      regs[Crtc::kOffset] = static_cast<uint8_t>(mode.width / 16);
+      break;
+    default:
+      regs[Crtc::kOffset] = static_cast<uint8_t>(mode.width / 8);
+      break;
+  }
+  return regs;
 }
-Vga::Vga(Machine& machine) : machine_(machine) {}
+
+std::array<uint8_t, Sequencer::kRegisterCount> SequencerFor(const VideoMode& mode) {
+  if (mode.IsText()) return {0x03, 0x00, 0x03, 0x00, 0x02};
+  if (mode.model == MemoryModel::Planar) return {0x03, 0x01, 0x0F, 0x00, 0x06};
+  if (mode.model == MemoryModel::Cga4 || mode.model == MemoryModel::Cga2)
+    return {0x03, 0x01, 0x03, 0x00, 0x02};
+  return {0x03, 0x01, 0x0F, 0x00, 0x0E};
+}
+
+std::array<uint8_t, GraphicsController::kRegisterCount> GraphicsFor(const VideoMode& mode) {
+  switch (mode.model) {
+    case MemoryModel::Text:
+      return {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
+    case MemoryModel::Planar:
+      return {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+    case MemoryModel::Cga4:
+      return {0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x0F, 0x00, 0xFF};
+    case MemoryModel::Cga2:
+      return {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0xFF};
+    default:
+      return {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF};
+  }
+}
+
+}  // namespace
+
+Vga::Vga(Machine& machine)
+    : machine_(machine),
+      planeStore_(1),
+      planes_(&planeStore_[0]),
+      linear_(kLinearMemoryBytes, 0),
+      inputStatus_(machine) {
+  dualWindows_ = machine.config().vesaWindowB;
+  SetMode(*FindVideoMode(0x03));
+  RegisterPorts();
+}
+
 Vga::~Vga() = default;
-uint8_t Vga::ReadWindow(uint32_t) { return 0; }
-void Vga::WriteWindow(uint32_t, uint8_t) {}
-uint8_t* Vga::TextMemory() { return placeholderText.data(); }
+
+void Vga::RegisterPorts() {
+  Machine& m = machine_;
+  m.RegisterPort(0x3C0, {[this] { return attribute_.ReadIndex(); },
+                         [this](uint8_t v) { attribute_.Write(v); }});
+  m.RegisterPort(0x3C1, {[this] { return attribute_.ReadData(); }, nullptr});
+  m.RegisterPort(0x3C2, {nullptr, [this](uint8_t v) { miscOutput_ = v; }});
+  m.RegisterPort(0x3CC, {[this] { return miscOutput_; }, nullptr});
+  m.RegisterPort(0x3C4, {[this] { return sequencer_.Index(); },
+                         [this](uint8_t v) { sequencer_.SetIndex(v); }});
+  m.RegisterPort(0x3C5, {[this] { return sequencer_.ReadData(); },
+                         [this](uint8_t v) { sequencer_.WriteData(v); }});
+  m.RegisterPort(
+      0x3C6, {[this] { return dac_.PixelMask(); }, [this](uint8_t v) { dac_.SetPixelMask(v); }});
+  m.RegisterPort(0x3C7,
+                 {[this] { return dac_.State(); }, [this](uint8_t v) { dac_.SetReadIndex(v); }});
+  m.RegisterPort(
+      0x3C8, {[this] { return dac_.WriteIndex(); }, [this](uint8_t v) { dac_.SetWriteIndex(v); }});
+  m.RegisterPort(0x3C9,
+                 {[this] { return dac_.ReadData(); }, [this](uint8_t v) { dac_.WriteData(v); }});
+  m.RegisterPort(
+      0x3CE, {[this] { return graphics_.Index(); }, [this](uint8_t v) { graphics_.SetIndex(v); }});
+  m.RegisterPort(0x3CF, {[this] { return graphics_.ReadData(); },
+                         [this](uint8_t v) { graphics_.WriteData(v); }});
+  for (uint16_t base : {uint16_t{0x3D0}, uint16_t{0x3B0}}) {
+    m.RegisterPort(base + 4,
+                   {[this] { return crtc_.Index(); }, [this](uint8_t v) { crtc_.SetIndex(v); }});
+    m.RegisterPort(
+        base + 5, {[this] { return crtc_.ReadData(); }, [this](uint8_t v) { crtc_.WriteData(v); }});
+    // Reading the status also resets the attribute controller's flip-flop.
+    m.RegisterPort(base + 0xA, {[this] {
+                                  attribute_.ResetFlipFlop();
+                                  return inputStatus_.Read();
+                                },
+                                nullptr});
+  }
+}
+
+void Vga::SetMode(const VideoMode& mode) {
+  mode_ = &mode;
+  crtc_.Load(CrtcFor(mode));
+  sequencer_.Load(SequencerFor(mode));
+  graphics_.Load(GraphicsFor(mode));
+  attribute_.Load(mode.attributePalette, mode.modeControl, mode.colorPlaneEnable);
+  dac_.LoadDefault(mode.dac);
+  dac_.SetPixelMask(0xFF);
+  windowPosition_ = {0, 0};
+  if (mode.IsText()) LoadFont(kRomFont8x16.data(), 0, 256, 16);
+}
+
+void Vga::ClearMemory() {
+  switch (mode_->model) {
+    case MemoryModel::Text:
+      for (uint32_t i = 0; i < kTextMemoryBytes; i += 2) {
+        textMemory_[i] = 0x20;
+        textMemory_[i + 1] = 0x07;
+      }
+      break;
+    case MemoryModel::Cga4:
+    case MemoryModel::Cga2:
+      textMemory_.fill(0);
+      break;
+    case MemoryModel::Planar:
+      for (auto& plane : *planes_) plane.fill(0);
+      break;
+    default: {
+      std::size_t bytes = std::size_t{mode_->width} * mode_->height;
+      std::fill_n(linear_.begin(), std::min(bytes, linear_.size()), uint8_t{0});
+      break;
+    }
+  }
+}
+
+void Vga::LoadFont(const uint8_t* bitmaps, int first, int count, int height) {
+  height = std::clamp(height, 0, kFontBytesPerChar);
+  for (int c = 0; c < count && first + c < 256; ++c) {
+    uint8_t* slot = &font_[(first + c) * kFontBytesPerChar];
+    std::memset(slot, 0, kFontBytesPerChar);
+    std::memcpy(slot, bitmaps + c * height, height);
+  }
+}
+
+uint8_t* Vga::BankedByte(uint32_t offset, bool forWrite) {
+  // With two windows, the adapter reads through window A and writes through
+  // window B; with one, window A does both.
+  int window = (forWrite && dualWindows_) ? 1 : 0;
+  uint64_t address = uint64_t{windowPosition_[window]} * granularityBytes_ + offset;
+  return address < linear_.size() ? &linear_[address] : nullptr;
+}
+
+uint8_t Vga::ReadWindow(uint32_t offset) {
+  offset &= 0xFFFF;
+  switch (mode_->model) {
+    case MemoryModel::Planar:
+      return graphics_.Read(*planes_, static_cast<uint16_t>(offset));
+    case MemoryModel::Linear8:
+    case MemoryModel::Packed4: {
+      if (!mode_->IsBanked()) return linear_[offset];
+      const uint8_t* byte = BankedByte(offset, false);
+      return byte ? *byte : 0xFF;
+    }
+    default:
+      return 0xFF;  // text and CGA modes map nothing at A000h
+  }
+}
+
+void Vga::WriteWindow(uint32_t offset, uint8_t value) {
+  offset &= 0xFFFF;
+  switch (mode_->model) {
+    case MemoryModel::Planar:
+      graphics_.Write(*planes_, static_cast<uint16_t>(offset), value, sequencer_.MapMask());
+      break;
+    case MemoryModel::Linear8:
+    case MemoryModel::Packed4: {
+      if (!mode_->IsBanked()) {
+        linear_[offset] = value;
+      } else if (uint8_t* byte = BankedByte(offset, true)) {
+        *byte = value;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int Vga::TextRows() const {
+  if (!mode_->IsText()) return mode_->rows;
+  int height = crtc_.CellHeight();
+  return (400 + height - 1) / height;
+}
+
+uint16_t Vga::TextCell(int row, int column) const {
+  uint32_t address =
+      (uint32_t{crtc_.StartAddress()} * 2 + uint32_t(row) * crtc_.Offset() * 4 + column * 2u) &
+      (kTextMemoryBytes - 1);
+  // The odd byte cannot run past the buffer: addresses are even.
+  return static_cast<uint16_t>(textMemory_[address] | textMemory_[address + 1] << 8);
+}
+
 }  // namespace platform

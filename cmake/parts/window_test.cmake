@@ -1,0 +1,10 @@
+# The real-window test: tests/window/window_test.sh starts its own Xvfb,
+# drives the window front end with X key events and compares its screen with
+# headless shots. It skips (77) where Xvfb, xdotool, xwd, ImageMagick or the
+# window front end are missing.
+if(ZC_TESTS AND BUILD_TESTING)
+  add_test(NAME window_real_x
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh $<TARGET_FILE:zirconia>
+                   ${CMAKE_SOURCE_DIR}/samples)
+  set_tests_properties(window_real_x PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 150)
+endif()

@@ -1,0 +1,48 @@
+// libFuzzer target: ReadSauce on a file holding the input, through the
+// emulated DOS, then the directory scan that lists it.
+#include "sauce/sauce.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/machine.h"
+#include "shell/file_table.h"
+
+namespace {
+
+const std::filesystem::path& FuzzDirectory() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zcfuzz-XXXXXX").string();
+    std::filesystem::path made = mkdtemp(pattern.data());
+    std::atexit([] { std::filesystem::remove_all(FuzzDirectory()); });
+    return made;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    std::ofstream file(FuzzDirectory() / "INPUT.ANS", std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  platform::MachineConfig config;
+  config.startDirectory = FuzzDirectory().string();
+  platform::Machine machine(config);
+  platform::MachineBinding binding(machine);
+  zirconia::InitSauceModule();
+  zirconia::InitFileTableModule();
+  if (zirconia::ReadSauce("INPUT.ANS")) {
+    (void)zirconia::FieldToText(zirconia::SauceBuffer().data() + zirconia::kSauceTitleOffset,
+                                zirconia::kSauceTitleBytes);
+  }
+  zirconia::ScanDirectory();
+  zirconia::EmptyFileTable();
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The ANSI interpreter: turns CP437 text with escape sequences into a tall
+// page of character cells (the CellBuffer) kept in one XMS block.
+//
+// The state machine lives in AnsiInterpreter, which is fed bytes and hands
+// every cell it writes to a CellSink. InterpretAnsi is the program's path: it
+// reads the file in 4096-byte blocks through DOS and backs the sink with
+// XmsWrite moves into the block named by AnsiBufferHandle. The page is a
+// sheet, not a terminal: the cursor is clamped to it and nothing scrolls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "xms/xms.h"
+
+namespace zirconia {
+
+// Receives the cells the interpreter writes. Rows and columns are 1-based.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) = 0;
+  // Every cell of one row.
+  virtual void FillRow(int32_t row, uint8_t character, uint8_t attribute) = 0;
+};
+
+enum class AnsiState : uint8_t { Normal, Escape, Csi };
+using CsiParam = uint16_t;
+
+constexpr std::size_t kMaxCsiParams = 10;
+constexpr uint8_t kBlankAttribute = 0x07;
+
+// One interpretation run: cursor, attribute, sequence parser and the row
+// count the text reached. Params are numbered 1..10 as in the sequences;
+// index 0 is unused.
+struct AnsiInterpreter {
+  AnsiInterpreter(CellSink& sink, uint16_t pageWidth, int32_t bufferRows);
+
+  // Blanks every row (space, 07h), first row first.
+  void ClearPage();
+  // Runs the state machine over the bytes. Returns false when a Ctrl-Z in
+  // the Normal state ended the text; the bytes after it are not looked at.
+  bool Feed(const uint8_t* bytes, std::size_t count);
+  void PutChar(uint8_t byte);
+  void ApplySgr();
+
+  CellSink& sink;
+  uint16_t pageWidth;
+  int32_t bufferRows;
+
+  uint16_t column = 1;
+  int32_t row = 1;
+  uint16_t savedColumn = 1;
+  int32_t savedRow = 1;
+  uint8_t attribute = kBlankAttribute;
+  AnsiState state = AnsiState::Normal;
+  uint8_t paramCount = 0;
+  CsiParam params[kMaxCsiParams + 1] = {};
+  int32_t highWater = 0;
+
+ private:
+  void CsiByte(uint8_t byte);
+  void OpenParam();
+  void FinalByte(uint8_t byte);
+  void ClearToRowEnd();
+};
+
+// The XMS block holding the page; set by the view driver before
+// InterpretAnsi and read by the viewer.
+XmsHandle& AnsiBufferHandle();
+
+// Renders the file into the block named by AnsiBufferHandle, which must
+// hold at least bufferRows + 1 rows of pageWidth cells. When the file cannot
+// be opened nothing is cleared and highWater is left as it was.
+void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
+                   int32_t& highWater);
+
+// Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
+// first step does; for a page whose file could not be read.
+void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows);
+
+void InitAnsiInterpreterModule();
+
+}  // namespace zirconia

@@ -1,0 +1,52 @@
+// The smooth-scroll viewer: shows the ANSI page from its XMS block in
+// 80x25 or 80x50 text, moving by scan lines with acceleration, glide and a
+// soft bounce at both ends. Each displayed frame it copies the visible rows
+// (plus one) to text memory and sets the CRT controller's preset row scan,
+// which together place the page to the scan line.
+//
+// ScrollStep is the per-frame physics on its own; ScrollView is the loop
+// that feeds it KeyState and draws.
+#pragma once
+
+#include <cstdint>
+
+#include "ansi/keyboard_state.h"
+#include "xms/xms.h"
+
+namespace zirconia {
+
+// Position and speed. Speeds are in eighths of a scan line (of a pixel
+// sideways) per frame; positive moves down (right) the page.
+struct ScrollState {
+  int32_t scrollY = 0;  // page scan line at the top of the screen
+  int16_t scrollX = 0;  // pixels; the screen starts at page column scrollX / 8 + 1
+  int16_t speedY = 0;
+  int16_t speedX = 0;
+};
+
+// What the physics needs of the page and the text mode.
+struct ScrollGeometry {
+  int32_t lines = 0;        // the page's line count
+  uint16_t pageWidth = 80;  // cells per page row
+  uint8_t textRows = 25;
+  uint8_t charHeight = 16;
+};
+
+// The position at which the last line is on the screen's bottom row; 0 for
+// a page no taller than the screen.
+int32_t MaxScrollY(const ScrollGeometry& geometry);
+int32_t MaxScrollX(const ScrollGeometry& geometry);
+
+// One frame of movement from the keys held: speeds, move, ends.
+void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeometry& geometry);
+
+// Shows the page from scan line y, pixel x, and returns at the start of
+// the next vertical retrace. Interrupts stay disabled throughout.
+void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y);
+
+// Runs the viewer until Esc or Enter; returns with the old keyboard vector
+// back, the palette faded out and the top of the page shown. The text mode
+// and the CRT row offset must be set before.
+void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth);
+
+}  // namespace zirconia

@@ -1,1 +1,0 @@
-// (Skeleton: the front-end helper completes it.)

@@ -1,0 +1,224 @@
+// The virtual clock and the playing of the key script.
+#include "frontend/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "frontend/captures.h"
+#include "platform/bios/keyboard_bios.h"
+#include "platform/machine.h"
+
+namespace frontend {
+namespace {
+
+using platform::HostKey;
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr int64_t kTicksPerMilli = kTicksPerMicro * 1000;
+constexpr int64_t kTicksPerSecond = kTicksPerMicro * 1'000'000;
+
+// A keyboard's typematic timing as INT 16h 03h sets it: delay code 0-3 is
+// (1 + code) x 250 ms; rate code bits 0-2 (A) and 3-4 (B) give a period of
+// (8 + A) x 2^B x 4.17 ms. The BIOS keeps the codes last set.
+HeadlessHost::Typematic TypematicTiming(uint8_t delayCode, uint8_t rateCode) {
+  int64_t delay = (1 + (delayCode & 3)) * 250 * kTicksPerMilli;
+  int64_t period = (8 + (rateCode & 7)) * (int64_t{1} << ((rateCode >> 3) & 3)) * 417 *
+                   kTicksPerMilli / 100;
+  return HeadlessHost::Typematic{delay, period};
+}
+
+}  // namespace
+
+HeadlessHost::Typematic HeadlessHost::CurrentTypematic() const {
+  const platform::KeyboardBios& bios = machine_.keyboardBios();
+  return TypematicTiming(bios.typematicDelay(), bios.typematicRate());
+}
+
+HeadlessHost::HeadlessHost(platform::Machine& machine, std::vector<ScriptAction> script,
+                           HeadlessSettings settings)
+    : machine_(machine),
+      script_(std::move(script)),
+      settings_(settings),
+      wallWatchdog_(settings.wallLimitSeconds) {}
+
+HeadlessHost::~HeadlessHost() = default;
+
+int64_t HeadlessHost::NowMicros() { return now_ / kTicksPerMicro; }
+
+void HeadlessHost::WaitUntil(int64_t micros) {
+  // A target beyond any script keeps the arithmetic in range.
+  int64_t target = std::min<int64_t>(micros, kNever / (2 * kTicksPerMicro)) * kTicksPerMicro;
+  bool delivered = false;
+  for (;;) {
+    CheckWallClock();
+    RunDue(false, delivered);
+    if (now_ >= target) return;
+    AdvanceTo(std::min(target, NextEventTicks()));
+  }
+}
+
+void HeadlessHost::WaitForInput() {
+  // Every caller is a key read on an empty buffer: the program is blocked on
+  // the keyboard whether or not it announced it with SetWaitingForKey.
+  bool delivered = false;
+  for (;;) {
+    CheckWallClock();
+    RunDue(true, delivered);
+    if (delivered) return;
+    if (ScriptUsedUp()) Stop(kExitScriptUsedUp, "key script used up; the program waits for a key");
+    AdvanceTo(NextEventTicks());
+  }
+}
+
+// Used up: every action has run, every release is out, and the time of the
+// last action (a trailing wait or hold) has passed.
+bool HeadlessHost::ScriptUsedUp() const {
+  return cursor_ >= script_.size() && pending_.empty() && scriptDue_ <= now_;
+}
+
+// Runs everything due now, in order: timed key changes, typematic repeats,
+// then script actions. `idle` completes only when the program is blocked on
+// the keyboard and nothing delivered in this wait is still on its way.
+void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
+  for (;;) {
+    if (!pending_.empty() && pending_.begin()->first <= now_) {
+      KeyChange change = pending_.begin()->second;
+      pending_.erase(pending_.begin());
+      Deliver(change.key, change.down);
+      delivered = true;
+      continue;
+    }
+    if (repeatKey_ != HostKey::None && nextRepeat_ <= now_) {
+      nextRepeat_ += CurrentTypematic().periodTicks;
+      machine_.KeyEvent(repeatKey_, true);
+      delivered = true;
+      continue;
+    }
+    if (cursor_ < script_.size() && scriptDue_ <= now_) {
+      const ScriptAction& action = script_[cursor_];
+      if (action.kind == ActionKind::Idle) {
+        if (!blockedOnKeyboard || delivered) return;
+      } else {
+        Execute(action);
+        if (action.kind == ActionKind::Press || action.kind == ActionKind::Down ||
+            action.kind == ActionKind::Up)
+          delivered = true;
+      }
+      ++cursor_;
+      wallWatchdog_.Progress();
+      continue;
+    }
+    return;
+  }
+}
+
+void HeadlessHost::Execute(const ScriptAction& action) {
+  const KeyChord& chord = action.chord;
+  switch (action.kind) {
+    case ActionKind::Press: {
+      for (HostKey modifier : chord.modifiers) Deliver(modifier, true);
+      Deliver(chord.key, true);
+      int64_t release = now_ + action.frames * kTicksPerFrame;
+      pending_.emplace(release, KeyChange{chord.key, false});
+      for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+        pending_.emplace(release, KeyChange{*it, false});
+      scriptDue_ = release;
+      return;
+    }
+    case ActionKind::Down:
+      for (HostKey modifier : chord.modifiers) Deliver(modifier, true);
+      Deliver(chord.key, true);
+      scriptDue_ = now_;
+      return;
+    case ActionKind::Up:
+      Deliver(chord.key, false);
+      for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+        Deliver(*it, false);
+      scriptDue_ = now_;
+      return;
+    case ActionKind::Wait:
+      scriptDue_ = now_ + action.frames * kTicksPerFrame;
+      return;
+    case ActionKind::Shot:
+    case ActionKind::Dump:
+    case ActionKind::Attrs:
+      Capture(action);
+      scriptDue_ = now_;
+      return;
+    case ActionKind::Idle:
+      return;
+  }
+}
+
+void HeadlessHost::Deliver(HostKey key, bool down) {
+  machine_.KeyEvent(key, down);
+  if (down && settings_.typematic) {
+    repeatKey_ = key;
+    nextRepeat_ = now_ + CurrentTypematic().delayTicks;
+  } else if (!down && key == repeatKey_) {
+    repeatKey_ = HostKey::None;
+  }
+}
+
+void HeadlessHost::Capture(const ScriptAction& action) {
+  CaptureKind kind = action.kind == ActionKind::Shot   ? CaptureKind::Shot
+                     : action.kind == ActionKind::Dump ? CaptureKind::Dump
+                                                       : CaptureKind::Attrs;
+  std::string error;
+  if (!WriteCapture(machine_, kind, action.path, Frame(), error)) {
+    std::fprintf(stderr, "zirconia: cannot write %s: %s\n", action.path.c_str(), error.c_str());
+  }
+}
+
+int64_t HeadlessHost::NextEventTicks() const {
+  int64_t next = kNever;
+  if (!pending_.empty()) next = std::min(next, pending_.begin()->first);
+  if (repeatKey_ != HostKey::None) next = std::min(next, nextRepeat_);
+  bool atIdle = cursor_ < script_.size() && script_[cursor_].kind == ActionKind::Idle;
+  if (scriptDue_ > now_ || (cursor_ < script_.size() && !atIdle)) next = std::min(next, scriptDue_);
+  return next;
+}
+
+bool HeadlessHost::Stalled() const {
+  if (ScriptUsedUp()) return true;
+  return cursor_ < script_.size() && script_[cursor_].kind == ActionKind::Idle &&
+         scriptDue_ <= now_ && pending_.empty();
+}
+
+void HeadlessHost::AdvanceTo(int64_t ticks) {
+  if (!Stalled()) {
+    stallSince_ = -1;
+  } else if (stallSince_ < 0) {
+    stallSince_ = now_;
+  }
+  if (stallSince_ >= 0) {
+    int64_t limit = stallSince_ + settings_.stallLimitSeconds * kTicksPerSecond;
+    if (ticks > limit) {
+      now_ = limit;
+      Stop(kExitWatchdog, ScriptUsedUp()
+                              ? "watchdog: key script used up and the program has not waited for "
+                                "a key for " + std::to_string(settings_.stallLimitSeconds) +
+                                    " virtual seconds"
+                              : "watchdog: the program has not waited for a key at 'idle' for " +
+                                    std::to_string(settings_.stallLimitSeconds) +
+                                    " virtual seconds");
+    }
+  }
+  now_ = std::max(now_, ticks);
+}
+
+void HeadlessHost::CheckWallClock() {
+  if (wallWatchdog_.Expired()) {
+    Stop(kExitWatchdog, "watchdog: the key script has not advanced for " +
+                            std::to_string(wallWatchdog_.limitSeconds()) + " real seconds");
+  }
+}
+
+void HeadlessHost::Stop(int exitCode, const std::string& message) {
+  std::fprintf(stderr, "zirconia: %s\n", message.c_str());
+  std::fflush(stderr);
+  throw platform::HostStop{exitCode, message};
+}
+
+}  // namespace frontend

@@ -1,0 +1,96 @@
+// The headless front end's Host: a virtual clock and the key script.
+//
+// Time passes only when the program waits. The clock counts in 1/70 us so
+// that frame n begins exactly at n * 1000000 / 70 us. Script actions happen
+// at their virtual times inside the waits: key changes go to the machine
+// through Machine::KeyEvent, captures read the adapter. When the script is
+// used up and the program blocks on an empty keyboard the run stops with
+// 125; when the script cannot advance (used up, or at `idle`) and the
+// program runs on for the stall limit of virtual time without blocking, or
+// the script does not advance for the wall-clock limit, it stops with 124.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend/key_script.h"
+#include "frontend/wall_watchdog.h"
+#include "platform/host.h"
+#include "platform/host_key.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace frontend {
+
+struct HeadlessSettings {
+  int64_t stallLimitSeconds = 60;  // virtual
+  int64_t wallLimitSeconds = 120;  // real
+  bool typematic = true;
+};
+
+// Exit codes of the headless front end itself.
+constexpr int kExitWatchdog = 124;
+constexpr int kExitScriptUsedUp = 125;
+
+// Clock units: 70 per microsecond, one million per frame of 1/70 s.
+constexpr int64_t kTicksPerMicro = 70;
+constexpr int64_t kTicksPerFrame = 1'000'000;
+
+class HeadlessHost : public platform::Host {
+ public:
+  HeadlessHost(platform::Machine& machine, std::vector<ScriptAction> script,
+               HeadlessSettings settings);
+  ~HeadlessHost() override;
+
+  int64_t NowMicros() override;
+  void WaitUntil(int64_t micros) override;
+  void WaitForInput() override;
+
+  // Frames since the machine started, for the blink phase of captures.
+  int64_t Frame() const { return now_ / kTicksPerFrame; }
+  bool ScriptUsedUp() const;
+
+  // Typematic timing of a held key, in ticks.
+  struct Typematic {
+    int64_t delayTicks;
+    int64_t periodTicks;
+  };
+
+ private:
+  Typematic CurrentTypematic() const;
+  struct KeyChange {
+    platform::HostKey key;
+    bool down;
+  };
+
+  void RunDue(bool blockedOnKeyboard, bool& delivered);
+  void Execute(const ScriptAction& action);
+  void Deliver(platform::HostKey key, bool down);
+  void Capture(const ScriptAction& action);
+  int64_t NextEventTicks() const;
+  void AdvanceTo(int64_t ticks);
+  bool Stalled() const;
+  void CheckWallClock();
+  [[noreturn]] void Stop(int exitCode, const std::string& message);
+
+  platform::Machine& machine_;
+  std::vector<ScriptAction> script_;
+  HeadlessSettings settings_;
+  WallWatchdog wallWatchdog_;
+
+  int64_t now_ = 0;            // virtual clock in ticks
+  std::size_t cursor_ = 0;     // next script action
+  int64_t scriptDue_ = 0;      // when it may run
+  std::multimap<int64_t, KeyChange> pending_;  // releases, by time (in order)
+  int64_t stallSince_ = -1;    // since when the script cannot advance, or -1
+
+  // Typematic repeat of the last key made while it stays down.
+  platform::HostKey repeatKey_ = platform::HostKey::None;
+  int64_t nextRepeat_ = 0;
+};
+
+}  // namespace frontend

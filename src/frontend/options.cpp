@@ -1,0 +1,346 @@
+// Command-line parsing: one table entry per option, each with its own
+// value check, so every refusal names the option and what was wrong.
+#include "frontend/options.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+namespace frontend {
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+std::optional<int64_t> ParseNumber(const std::string& text, int64_t low, int64_t high) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> ParseOnOff(const std::string& text) {
+  if (text == "on") return true;
+  if (text == "off") return false;
+  return std::nullopt;
+}
+
+// "100,101,103": hexadecimal VBE mode numbers, an optional 0x each; an empty
+// list is allowed (a VBE BIOS without modes).
+std::optional<std::vector<uint16_t>> ParseModeList(const std::string& text) {
+  std::vector<uint16_t> modes;
+  if (text.empty()) return modes;
+  std::stringstream items(text);
+  for (std::string item; std::getline(items, item, ',');) {
+    if (item.size() > 2 && item[0] == '0' && (item[1] == 'x' || item[1] == 'X')) item.erase(0, 2);
+    if (item.empty() || item.size() > 4) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : item) {
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    modes.push_back(static_cast<uint16_t>(value));
+  }
+  if (text.back() == ',') return std::nullopt;
+  return modes;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+// An option: its name, whether it takes a value, and what it does with it.
+// `apply` returns an empty string or the reason the value is refused.
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+  std::function<std::string(FrontendOptions&, const std::string&)> apply;
+};
+
+const std::vector<OptionSpec>& Options() {
+  using O = FrontendOptions;
+  static const std::vector<OptionSpec> kOptions = {
+      {"--help", false, [](O& o, const std::string&) { o.help = true; return std::string(); }},
+      {"--version", false, [](O& o, const std::string&) { o.version = true; return std::string(); }},
+      {"--headless", false, [](O& o, const std::string&) { o.headless = true; return std::string(); }},
+      {"--keys", true,
+       [](O& o, const std::string& v) {
+         o.keyScript += v + "\n";
+         o.keyScriptGiven = true;
+         return std::string();
+       }},
+      {"--keys-file", true,
+       [](O& o, const std::string& v) {
+         std::string text;
+         if (!ReadWholeFile(v, text)) return "cannot read key script file " + v;
+         o.keyScript += text + "\n";
+         o.keyScriptGiven = true;
+         return std::string();
+       }},
+      {"--dump-at-exit", true,
+       [](O& o, const std::string& v) {
+         o.dumpAtExit = v;
+         return v.empty() ? std::string("needs a file name") : std::string();
+       }},
+      {"--shot-at-exit", true,
+       [](O& o, const std::string& v) {
+         o.shotAtExit = v;
+         return v.empty() ? std::string("needs a file name") : std::string();
+       }},
+      {"--rows", true,
+       [](O& o, const std::string& v) {
+         if (v != "25" && v != "50") return std::string("must be 25 or 50");
+         o.machine.rows = v == "25" ? 25 : 50;
+         return std::string();
+       }},
+      {"--xms", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> kb = ParseNumber(v, 0, 65535);
+         if (!kb) return std::string("must be a number of KB from 0 to 65535");
+         o.machine.xmsKb = static_cast<uint32_t>(*kb);
+         return std::string();
+       }},
+      {"--vesa", true,
+       [](O& o, const std::string& v) {
+         std::optional<bool> on = ParseOnOff(v);
+         if (!on) return std::string("must be on or off");
+         o.machine.vesa = *on;
+         return std::string();
+       }},
+      {"--vesa-modes", true,
+       [](O& o, const std::string& v) {
+         std::optional<std::vector<uint16_t>> modes = ParseModeList(v);
+         if (!modes) return std::string("must be hexadecimal mode numbers separated by commas");
+         o.machine.vesaModes = *modes;
+         return std::string();
+       }},
+      {"--granularity", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> kb = ParseNumber(v, 1, 64);
+         if (!kb) return std::string("must be a number of KB from 1 to 64");
+         o.machine.granularityKb = static_cast<uint16_t>(*kb);
+         return std::string();
+       }},
+      {"--vesa-window-b", true,
+       [](O& o, const std::string& v) {
+         std::optional<bool> on = ParseOnOff(v);
+         if (!on) return std::string("must be on or off");
+         o.machine.vesaWindowB = *on;
+         return std::string();
+       }},
+      {"--mouse", true,
+       [](O& o, const std::string& v) {
+         if (v == "off") {
+           o.machine.mouse = false;
+           return std::string();
+         }
+         std::size_t colon = v.find(':');
+         std::optional<int64_t> buttons =
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, colon), 0, 65535);
+         std::optional<int64_t> type =
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(colon + 1), 0, 255);
+         if (!buttons || !type) return std::string("must be off or BUTTONS:TYPE");
+         o.machine.mouse = true;
+         o.machine.mouseButtons = static_cast<uint16_t>(*buttons);
+         o.machine.mouseType = static_cast<uint8_t>(*type);
+         return std::string();
+       }},
+      {"--seed", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> seed = ParseNumber(v, 0, 0xFFFFFFFF);
+         if (!seed) return std::string("must be a number from 0 to 4294967295");
+         o.machine.seed = static_cast<uint32_t>(*seed);
+         return std::string();
+       }},
+      {"--typematic", true,
+       [](O& o, const std::string& v) {
+         std::optional<bool> on = ParseOnOff(v);
+         if (!on) return std::string("must be on or off");
+         o.typematic = *on;
+         return std::string();
+       }},
+      {"--stall-limit", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> seconds = ParseNumber(v, 1, 86400);
+         if (!seconds) return std::string("must be a number of seconds from 1 to 86400");
+         o.stallLimitSeconds = *seconds;
+         return std::string();
+       }},
+      {"--wall-limit", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> seconds = ParseNumber(v, 1, 86400);
+         if (!seconds) return std::string("must be a number of seconds from 1 to 86400");
+         o.wallLimitSeconds = *seconds;
+         return std::string();
+       }},
+      {"--scale", true,
+       [](O& o, const std::string& v) {
+         std::optional<int64_t> scale = ParseNumber(v, 1, 16);
+         if (!scale) return std::string("must be a number from 1 to 16");
+         o.scale = static_cast<int>(*scale);
+         return std::string();
+       }},
+      {"--fullscreen", false,
+       [](O& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+       }},
+      {"--dots", true,
+       [](O& o, const std::string& v) {
+         if (v != "8" && v != "9") return std::string("must be 8 or 9");
+         o.dots = v == "8" ? 8 : 9;
+         return std::string();
+       }},
+      {"--program", true,
+       [](O& o, const std::string& v) {
+         o.program = v;
+         return v.empty() ? std::string("needs a name") : std::string();
+       }},
+  };
+  return kOptions;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed;
+  bool directoryGiven = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (directoryGiven) {
+        parsed.error = "more than one directory given (" + parsed.options.directory + ", " + arg + ")";
+        return parsed;
+      }
+      parsed.options.directory = arg;
+      directoryGiven = true;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : Options())
+      if (name == candidate.name) spec = &candidate;
+    if (spec == nullptr) {
+      parsed.error = "unknown option " + name + " (try --help)";
+      return parsed;
+    }
+    if (!spec->takesValue && value) {
+      parsed.error = name + " takes no value";
+      return parsed;
+    }
+    if (spec->takesValue && !value) {
+      if (i + 1 >= args.size()) {
+        parsed.error = name + " needs a value";
+        return parsed;
+      }
+      value = args[++i];
+    }
+    std::string reason = spec->apply(parsed.options, value.value_or(""));
+    if (!reason.empty()) {
+      parsed.error = name + ": " + reason;
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::string HelpText() {
+  return R"(Usage: zirconia [options] [DIR]
+
+Shows the text art and pictures in DIR (default: the current directory) on
+an emulated VGA PC, in a window or headless.
+
+General:
+  --help                   print this text and exit
+  --version                print the version and exit
+  --headless               run without a display: virtual clock, key script, captures
+  --dump-at-exit FILE      write the text screen left at the end (UTF-8) to FILE
+  --shot-at-exit FILE      write the screen left at the end as a PNG to FILE
+
+Emulated PC (both front ends):
+  --rows 25|50             rows of the user's text screen at start (default 25)
+  --xms KB                 XMS memory in KB, 0 = no XMS driver (default 16384, at most 65535)
+  --vesa on|off            VBE functions in the video BIOS (default on)
+  --vesa-modes LIST        VBE modes offered, hexadecimal (default 100,101,103,105,107)
+  --granularity KB         VBE window granularity, 1 to 64 (default 64)
+  --vesa-window-b on|off   VBE window B can be positioned (default on)
+  --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,
+                           3 InPort, 4 PS/2, 5 HP)
+  --seed N                 seed of the random source (default 1)
+
+Headless:
+  --keys SCRIPT            key script (see below); may be given more than once
+  --keys-file FILE         key script from a file; '#' starts a comment
+  --typematic on|off       held keys repeat at the keyboard's typematic rate (default on)
+  --stall-limit SECONDS    virtual seconds a run may go on while the script cannot
+                           advance (used up, or at idle) before exit 124 (default 60)
+  --wall-limit SECONDS     real seconds a run may go on without the script
+                           advancing before exit 124 (default 120)
+
+Window:
+  --scale N                integer zoom 1 to 16 (default: the largest that fits)
+  --fullscreen             start in full screen
+  --dots 8|9               character cell width in text modes (default 9: 720x400)
+  In the window, Ctrl+Alt+G releases or takes back the keyboard grab and
+  Ctrl+Alt+F toggles full screen; closing the window ends the run with exit code 0.
+
+Key script: tokens separated by white space, played against virtual time
+(one frame = 1/70 s):
+  Esc Enter Backspace Tab Space Up Down Left Right Home End PgUp PgDn Ins Del
+  F1..F12, letters, digits, with Alt- Ctrl- Shift- prefixes (Alt-F2, Ctrl-Break)
+                           press; release one frame later; go on after that frame
+  "text"                   type each character as one key (Shift where needed;
+                           \" and \\ inside for a quote and a backslash)
+  hold:KEY:N               key down now, up after N frames; go on after them
+  down:KEY  up:KEY         one make or one break
+  wait:N                   let N frames pass
+  idle                     wait until the program blocks on an empty keyboard
+  shot:FILE.png            PNG of the display now, at the mode's own resolution
+  dump:FILE                the visible text screen as UTF-8, one line per row
+                           (in a graphics mode, one line naming the mode)
+  attrs:FILE               the visible attributes, two hex digits per cell
+  Capture paths are relative to the working directory, not DIR.
+
+Exit codes: the program's own; 2 for a bad command line, directory or key
+script; 124 when a watchdog ends a run that makes no progress; 125 when the
+key script is used up and the program waits for a key.
+)";
+}
+
+std::string VersionText() { return std::string("zirconia ") + kVersion + "\n"; }
+
+std::string CheckDirectory(const std::string& path) {
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return "directory " + path + " does not exist";
+  if (!std::filesystem::is_directory(status)) return path + " is not a directory";
+  return std::string();
+}
+
+}  // namespace frontend

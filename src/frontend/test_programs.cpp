@@ -1,0 +1,191 @@
+// The built-in test programs. Like program modules they reach the PC only
+// through pc.h: BIOS calls, ports, text memory and the console.
+//
+//   echo     banner "ECHO READY" in 1Eh on row 3; each key read with INT 16h
+//            00h is shown as four hex digits (AH AL) from row 5 on; 'q' and
+//            two digits end the program with that exit code
+//   charset  the 256 characters in rows 1-8 (32 per row), character c with
+//            attribute FFh - c; "BOTTOM" in 4Fh on the last row; a key ends
+//   graphics mode 13h with DAC 1 = (10,20,30), 2 = (63,32,1), 3 = (0,63,0);
+//            left half colour 1, right half colour 2, pixel (3,5) colour 3;
+//            a key puts back mode 3 and ends
+//   retrace  RetraceProgram without a frame limit
+//   rows     the graphics device in each viewer mode (13h, 100h, 101h, 103h,
+//            105h, 107h): RowsPatternColour palette, RowsPatternIndex
+//            drawn row by row; a key closes the device (back to mode 3)
+//            and goes on to the next mode; after the last the program ends
+//   busy     runs forever without ever waiting
+#include "frontend/test_programs.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "graphics/graphics_device.h"
+#include "platform/pc.h"
+
+namespace frontend {
+namespace {
+
+using platform::FarPtr;
+using platform::Registers;
+
+void PutText(int column, int row, std::string_view text, uint8_t attribute) {
+  uint8_t* cells = platform::TextMemory();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t offset = (static_cast<std::size_t>(row - 1) * 80 + (column - 1) + i) * 2;
+    if (offset + 1 >= 0x8000) return;
+    cells[offset] = static_cast<uint8_t>(text[i]);
+    cells[offset + 1] = attribute;
+  }
+}
+
+uint16_t ReadKeyWord() {
+  Registers regs;
+  regs.ax = 0x0000;
+  platform::Interrupt(0x16, regs);
+  return regs.ax;
+}
+
+bool KeyWordWaiting() {
+  Registers regs;
+  regs.ax = 0x0100;
+  platform::Interrupt(0x16, regs);
+  return (regs.flags & 0x0040) == 0;  // ZF clear: a key is there
+}
+
+std::string Hex4(uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+int TextRowsOnScreen() {
+  uint8_t rowsLess1 = platform::MemRead(FarPtr{0x0084, 0x0040});
+  return rowsLess1 >= 49 ? 50 : 25;
+}
+
+void SetVideoMode(uint8_t mode) {
+  Registers regs;
+  regs.ax = mode;
+  platform::Interrupt(0x10, regs);
+}
+
+void WaitForRetraceStart() {
+  while (platform::PortIn(0x3DA) & 0x08) {
+  }
+  while (!(platform::PortIn(0x3DA) & 0x08)) {
+  }
+}
+
+void EchoProgram() {
+  PutText(1, 3, "ECHO READY", 0x1E);
+  int shown = 0;
+  for (;;) {
+    uint16_t word = ReadKeyWord();
+    PutText(1 + (shown % 16) * 5, 5 + shown / 16, Hex4(word), 0x07);
+    ++shown;
+    if ((word & 0xFF) == 'q') {
+      int code = 0;
+      for (int digit = 0; digit < 2; ++digit) {
+        uint16_t next = ReadKeyWord();
+        int value = (next & 0xFF) - '0';
+        code = code * 10 + (value >= 0 && value <= 9 ? value : 0);
+      }
+      platform::EndProgram(code);
+    }
+  }
+}
+
+void CharsetProgram() {
+  uint8_t* cells = platform::TextMemory();
+  for (int c = 0; c < 256; ++c) {
+    std::size_t offset = (static_cast<std::size_t>(c / 32) * 80 + c % 32) * 2;
+    cells[offset] = static_cast<uint8_t>(c);
+    cells[offset + 1] = static_cast<uint8_t>(0xFF - c);
+  }
+  PutText(1, TextRowsOnScreen(), "BOTTOM", 0x4F);
+  ReadKeyWord();
+  platform::EndProgram(0);
+}
+
+void GraphicsProgram() {
+  SetVideoMode(0x13);
+  constexpr uint8_t kColours[3][3] = {{10, 20, 30}, {63, 32, 1}, {0, 63, 0}};
+  platform::PortOut(0x3C8, 1);
+  for (const auto& colour : kColours)
+    for (uint8_t level : colour) platform::PortOut(0x3C9, level);
+  for (uint16_t y = 0; y < 200; ++y)
+    for (uint16_t x = 0; x < 320; ++x)
+      platform::MemWrite(FarPtr{static_cast<uint16_t>(y * 320 + x), platform::kGraphicsSegment},
+                         x < 160 ? 1 : 2);
+  platform::MemWrite(FarPtr{5 * 320 + 3, platform::kGraphicsSegment}, 3);
+  ReadKeyWord();
+  SetVideoMode(0x03);
+  platform::EndProgram(0);
+}
+
+void BusyProgram() {
+  volatile uint32_t counter = 0;
+  for (;;) counter = counter + 1;
+}
+
+void RowsProgram() {
+  static zirconia::GraphicsDevice device;
+  std::vector<zirconia::DeviceColour> palette(256);
+  for (int i = 0; i < 256; ++i) palette[i] = RowsPatternColour(static_cast<uint8_t>(i));
+  for (uint16_t mode : {0x13, 0x100, 0x101, 0x103, 0x105, 0x107}) {
+    device.Init(zirconia::FindMode(mode), true);
+    device.SetPalette(palette.data(), 255);
+    // Each row starts 3 pixels left of the screen and ends 3 right of it.
+    std::vector<uint8_t> row(device.Width + 6u);
+    for (int y = 0; y < device.Height; ++y) {
+      for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = RowsPatternIndex(static_cast<int>(i) - 3, y);
+      device.PutRow(static_cast<int16_t>(y), -3, static_cast<int16_t>(row.size()), row.data());
+    }
+    ReadKeyWord();
+    device.Done();
+  }
+  platform::EndProgram(0);
+}
+
+}  // namespace
+
+uint8_t RowsPatternIndex(int x, int y) {
+  uint32_t mixed = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+  return static_cast<uint8_t>(mixed >> 13);
+}
+
+zirconia::DeviceColour RowsPatternColour(uint8_t index) {
+  return {static_cast<uint8_t>(index & 63), static_cast<uint8_t>((index >> 6) * 20),
+          static_cast<uint8_t>(63 - (index & 63))};
+}
+
+void RetraceProgram(int64_t frames) {
+  for (int64_t count = 1; frames < 0 || count <= frames; ++count) {
+    WaitForRetraceStart();
+    PutText(1, 1, "FRAME " + std::to_string(count), 0x07);
+    if (KeyWordWaiting()) {
+      uint16_t word = ReadKeyWord();
+      PutText(1, 2, "KEY " + Hex4(word) + " AT " + std::to_string(count) + "   ", 0x07);
+      if (word == 0x011B) platform::EndProgram(0);
+    }
+  }
+  platform::EndProgram(0);
+}
+
+std::function<void()> FindTestProgram(const std::string& name) {
+  if (name == "echo") return EchoProgram;
+  if (name == "charset") return CharsetProgram;
+  if (name == "graphics") return GraphicsProgram;
+  if (name == "retrace") return [] { RetraceProgram(-1); };
+  if (name == "busy") return BusyProgram;
+  if (name == "rows") return RowsProgram;
+  return {};
+}
+
+std::vector<std::string> TestProgramNames() {
+  return {"echo", "charset", "graphics", "retrace", "busy", "rows"};
+}
+
+}  // namespace frontend

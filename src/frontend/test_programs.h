@@ -1,0 +1,30 @@
+// Small built-in programs that exercise the emulated PC through pc.h alone,
+// selected with the developer option --program NAME in place of the viewer.
+// The platform's whole-program tests drive them through the headless front
+// end and compare the captures with what they wrote.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics_device.h"
+
+namespace frontend {
+
+// The program called `name`, or an empty function when there is none.
+std::function<void()> FindTestProgram(const std::string& name);
+std::vector<std::string> TestProgramNames();
+
+// Counts vertical retraces, showing the count on row 1; a key read between
+// frames is shown on row 2 with the frame count; Esc ends with exit code 0,
+// and so does reaching `frames` (negative: never).
+void RetraceProgram(int64_t frames);
+
+// The picture of the `rows` program: colour index of pixel (x, y), and the
+// DAC levels of each index (no two alike).
+uint8_t RowsPatternIndex(int x, int y);
+zirconia::DeviceColour RowsPatternColour(uint8_t index);
+
+}  // namespace frontend

@@ -1,0 +1,152 @@
+// Real-time waits with SDL's event wait, key translation and presentation.
+#include "frontend/window/window_host.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "frontend/display_state.h"
+#include "frontend/window/sdl_display.h"
+#include "frontend/window/sdl_keys.h"
+#include "platform/machine.h"
+
+namespace frontend {
+namespace {
+
+using platform::HostKey;
+
+constexpr int64_t kFramesPerSecond = 70;
+constexpr int64_t kCursorBlinkFrames = 8;
+
+constexpr int64_t FrameStartMicros(int64_t frame) { return frame * 1'000'000 / kFramesPerSecond; }
+constexpr int64_t FrameAt(int64_t micros) { return micros * kFramesPerSecond / 1'000'000; }
+
+bool HostCombinationHeld() {
+  SDL_Keymod mods = SDL_GetModState();
+  return (mods & KMOD_CTRL) != 0 && (mods & KMOD_ALT) != 0;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, int dots)
+    : machine_(machine), display_(display), dots_(dots), start_(std::chrono::steady_clock::now()) {}
+
+int64_t WindowHost::NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               start_)
+      .count();
+}
+
+int64_t WindowHost::Frame() { return FrameAt(NowMicros()); }
+
+void WindowHost::WaitUntil(int64_t micros) {
+  for (;;) {
+    PumpEvents();
+    PresentIfDue();
+    int64_t now = NowMicros();
+    if (now >= micros) return;
+    int64_t nextFrame = FrameStartMicros(FrameAt(now) + 1);
+    Sleep(std::min(micros, nextFrame) - now);
+  }
+}
+
+void WindowHost::WaitForInput() {
+  // The program has just drawn what it waits over: show it at once.
+  Present();
+  for (;;) {
+    if (PumpEvents()) return;
+    PresentIfDue();
+    int64_t now = NowMicros();
+    int64_t nextBlink = FrameStartMicros((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
+    if (Sleep(nextBlink - now)) return;
+  }
+}
+
+bool WindowHost::Sleep(int64_t micros) {
+  if (micros <= 0) return false;
+  if (micros < 2000) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    return false;
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(micros / 1000)) == 0) return false;
+  return HandleEvent(event);
+}
+
+bool WindowHost::PumpEvents() {
+  bool delivered = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
+  return delivered;
+}
+
+bool WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw platform::HostStop{kExitWindowClosed, "window closed"};
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(event.key);
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw platform::HostStop{kExitWindowClosed, "window closed"};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys held when the focus goes would otherwise stay down forever.
+          ReleaseAllKeys();
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          display_.SetKeyboardGrab(display_.keyboardGrab());
+          return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          display_.Redraw();
+          return false;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  if (key.type == SDL_KEYDOWN && HostCombinationHeld()) {
+    if (key.keysym.scancode == SDL_SCANCODE_G) {
+      if (key.repeat == 0) display_.SetKeyboardGrab(!display_.keyboardGrab());
+      return false;
+    }
+    if (key.keysym.scancode == SDL_SCANCODE_F) {
+      if (key.repeat == 0) display_.ToggleFullscreen();
+      return false;
+    }
+  }
+  HostKey hostKey = HostKeyFromScancode(key.keysym.scancode);
+  if (hostKey == HostKey::None) return false;
+  auto index = static_cast<std::size_t>(hostKey);
+  bool down = key.type == SDL_KEYDOWN;
+  if (!down && !down_[index]) return false;  // its make went to the host, not the program
+  down_[index] = down;
+  machine_.KeyEvent(hostKey, down);  // a repeat is one more make
+  return true;
+}
+
+void WindowHost::ReleaseAllKeys() {
+  for (std::size_t i = 0; i < down_.size(); ++i) {
+    if (!down_[i]) continue;
+    down_[i] = false;
+    machine_.KeyEvent(static_cast<HostKey>(i), false);
+  }
+}
+
+void WindowHost::PresentIfDue() {
+  if (Frame() != presentedFrame_) Present();
+}
+
+void WindowHost::Present() {
+  presentedFrame_ = Frame();
+  RgbPicture picture;
+  RenderDisplay(machine_, presentedFrame_, dots_, picture);
+  display_.Show(picture, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+}
+
+}  // namespace frontend

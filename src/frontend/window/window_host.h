@@ -1,0 +1,64 @@
+// The window front end's Host: real time, SDL events and 70 Hz frames.
+//
+// While the program waits for a time, the host sleeps in SDL's event wait
+// until that time or the next frame boundary, delivering key events and
+// presenting a frame at each boundary. While it waits for a key, the host
+// wakes only for input, window events and the next cursor-blink toggle, so
+// an idle viewer costs almost no CPU. Key-down and key-up events go to the
+// machine as make and break codes, SDL's key repeats as further makes.
+//
+// Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
+// toggles full screen; neither reaches the program. Closing the window ends
+// the run with exit code 0.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/host_key.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace frontend {
+
+class SdlDisplay;
+
+constexpr int kExitWindowClosed = 0;
+
+class WindowHost : public platform::Host {
+ public:
+  WindowHost(platform::Machine& machine, SdlDisplay& display, int dots);
+
+  int64_t NowMicros() override;
+  void WaitUntil(int64_t micros) override;
+  void WaitForInput() override;
+
+  int64_t Frame();
+
+ private:
+  // Handles every queued event; true when key input reached the machine.
+  bool PumpEvents();
+  bool HandleEvent(const SDL_Event& event);
+  bool HandleKey(const SDL_KeyboardEvent& key);
+  void ReleaseAllKeys();
+  // Presents when a frame boundary has passed since the last frame shown.
+  void PresentIfDue();
+  void Present();
+  // Sleeps up to `micros`, handling an event that arrives meanwhile.
+  bool Sleep(int64_t micros);
+
+  platform::Machine& machine_;
+  SdlDisplay& display_;
+  int dots_;
+  std::chrono::steady_clock::time_point start_;
+  int64_t presentedFrame_ = -1;
+  std::array<bool, static_cast<std::size_t>(platform::HostKey::Count)> down_{};
+};
+
+}  // namespace frontend

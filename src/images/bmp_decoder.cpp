@@ -1,0 +1,93 @@
+// BMP decoding: the header's width and height, the 256-entry palette taken
+// to 6-bit levels, and RowBytes-sized rows handed on bottom row first,
+// padding included.
+//
+// Reads are not counted: a read at the end of the file leaves its buffer
+// as it was. The header and the row buffer start cleared, so a short file
+// shows zeros (a header cut short reads as width and height 0) or repeats
+// the last row it had, never stray memory.
+#include "images/bmp_decoder.h"
+
+#include <array>
+#include <cstring>
+
+#include "images/image_file.h"
+
+namespace zirconia {
+
+namespace {
+
+struct BmpModule {
+  ImageSink sink;
+  DacPalette palette{};
+};
+BmpModule bmp;
+
+constexpr std::size_t kHeaderSize = 54;
+constexpr std::size_t kPaletteEntries = 256;
+
+int16_t LowWord(const uint8_t* bytes) {
+  return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// A read that may deliver less than asked, or nothing.
+void ReadUncounted(uint16_t file, void* buffer, uint32_t count) {
+  uint32_t arrived = 0;
+  platform::ReadFile(file, buffer, count, arrived);
+}
+
+}  // namespace
+
+ImageSink& BmpSink() {
+  return bmp.sink;
+}
+DacPalette& BmpPalette() {
+  return bmp.palette;
+}
+
+void InitBmpModule() {
+  bmp = BmpModule{};
+}
+
+uint16_t BmpRowBytes(int16_t width) {
+  int remainder = width % 4;  // keeps the sign of the width
+  return static_cast<uint16_t>(remainder == 0 ? width : width + 4 - remainder);
+}
+
+bool DecodeBmpFile(std::string_view fileName) {
+  PictureFile file;
+  if (!file.Open(WithDefaultExtension(fileName, ".BMP"))) return false;
+  const uint16_t handle = file.handle();
+
+  std::array<uint8_t, kHeaderSize> header{};
+  ReadUncounted(handle, header.data(), kHeaderSize);
+  std::array<uint8_t, 4> entry{};  // blue, green, red, reserved
+  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
+    ReadUncounted(handle, entry.data(), entry.size());
+    bmp.palette[i] =
+        RgbTriple{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
+                  static_cast<uint8_t>(entry[0] >> 2)};
+  }
+
+  const int16_t width = LowWord(&header[18]);
+  const uint16_t rowBytes = BmpRowBytes(width);
+  // Only a negative width of -4, -8 or -12 asks for more than one heap block.
+  if (rowBytes > kLargestHeapBlock) return false;
+  HeapBlock row(rowBytes);
+  if (rowBytes > 0) std::memset(row.bytes(), 0, rowBytes);
+
+  const int16_t height = LowWord(&header[22]);
+  if (bmp.sink.BeginImage != nullptr) {
+    bmp.sink.BeginImage(rowBytes, static_cast<uint16_t>(height), bmp.palette);
+  }
+  if (rowBytes == 0) return true;  // rows of no pixels
+  for (int32_t y = int32_t{height} - 1; y >= 0; --y) {
+    ReadUncounted(handle, row.bytes(), rowBytes);
+    if (bmp.sink.PutScanLine != nullptr) {
+      bmp.sink.PutScanLine(row.bytes(), static_cast<int16_t>(y), rowBytes);
+    }
+  }
+  return true;
+}
+
+}  // namespace zirconia

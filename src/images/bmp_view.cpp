@@ -1,0 +1,46 @@
+// The BMP view: fills the BMP decoder's sink with its own BeginImage and
+// PutScanLine, runs the decoder, and ends the view on a key.
+#include <string>
+
+#include "images/bmp_decoder.h"
+#include "images/image_views.h"
+#include "images/view_frame.h"
+
+namespace zirconia {
+
+namespace {
+
+struct BmpView {
+  GraphicsDevice device;
+  int16_t originX = 0;
+  int16_t originY = 0;
+};
+BmpView view;
+
+void BeginBmpImage(uint16_t width, uint16_t height, DacPalette& palette) {
+  const ModeEntry& mode = ChooseAvailableMode(width, height);
+  view.originX = CentredOrigin(mode.Width, width);
+  view.originY = CentredOrigin(mode.Height, height);
+  OpenPictureScreen(view.device, mode, palette);
+}
+
+void PutBmpScanLine(const uint8_t* pixels, int16_t row, uint16_t count) {
+  view.device.PutRow(static_cast<int16_t>(row + view.originY), view.originX,
+                     static_cast<int16_t>(count), pixels);
+}
+
+}  // namespace
+
+void ViewBmpFile(std::string_view fileName) {
+  std::string name(fileName);
+  BmpSink() = ImageSink{BeginBmpImage, PutBmpScanLine};
+  SavePalette();
+  DecodeBmpFile(name);
+  FinishView(view.device);
+}
+
+void InitBmpView() {
+  view = BmpView{};
+}
+
+}  // namespace zirconia

@@ -1,0 +1,43 @@
+// Reading picture files through the DOS services; see image_file.h.
+#include "images/image_file.h"
+
+namespace zirconia {
+
+bool PictureFile::Open(std::string_view name) {
+  Close();
+  uint16_t handle = 0;
+  if (platform::OpenFile(name, handle) != platform::DosError::None) return false;
+  handle_ = handle;
+  open_ = true;
+  return true;
+}
+
+void PictureFile::Close() {
+  if (open_) platform::CloseFile(handle_);
+  open_ = false;
+}
+
+uint32_t ReadCounted(uint16_t handle, void* buffer, uint32_t count) {
+  uint32_t arrived = 0;
+  if (platform::ReadFile(handle, buffer, count, arrived) != platform::DosError::None) return 0;
+  return arrived <= count ? arrived : count;
+}
+
+std::string WithDefaultExtension(std::string_view fileName, std::string_view extension) {
+  constexpr std::size_t kDirLimit = 67, kNameLimit = 8, kExtLimit = 4;
+  std::size_t dirEnd = fileName.find_last_of("\\:");
+  dirEnd = dirEnd == std::string_view::npos ? 0 : dirEnd + 1;
+  std::string_view dir = fileName.substr(0, dirEnd);
+  std::string_view rest = fileName.substr(dirEnd);
+  std::size_t dot = rest.find_last_of('.');
+  std::string_view name = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot);
+  if (ext.empty()) ext = extension;
+  std::string joined;
+  joined.append(dir.substr(0, kDirLimit));
+  joined.append(name.substr(0, kNameLimit));
+  joined.append(ext.substr(0, kExtLimit));
+  return joined;
+}
+
+}  // namespace zirconia

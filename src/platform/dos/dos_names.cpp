@@ -1,0 +1,116 @@
+// 8.3 names for host names: the fit test, aliases and the per-directory table.
+#include "platform/dos/dos_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// The valid characters of `text`, upper-cased, at most `limit` of them.
+std::string ValidCharacters(std::string_view text, std::size_t limit) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= limit) break;
+    if (IsDosNameCharacter(c)) out.push_back(Upper(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsDosNameCharacter(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return false;
+  if (std::isalnum(u)) return true;
+  static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
+  return kPunctuation.find(c) != std::string_view::npos;
+}
+
+std::optional<std::string> FitDosName(std::string_view hostName) {
+  std::size_t dot = hostName.find('.');
+  std::string_view base = hostName.substr(0, dot);
+  std::string_view extension;
+  if (dot != std::string_view::npos) {
+    extension = hostName.substr(dot + 1);
+    if (extension.empty() || extension.size() > kExtensionLength) return std::nullopt;
+  }
+  if (base.empty() || base.size() > kBaseLength) return std::nullopt;
+  auto valid = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), IsDosNameCharacter);
+  };
+  if (!valid(base) || !valid(extension)) return std::nullopt;
+  std::string name(hostName);
+  std::transform(name.begin(), name.end(), name.begin(), Upper);
+  return name;
+}
+
+std::string MakeDosAlias(std::string_view hostName, int n) {
+  // Leading dots (hidden files) do not start an extension.
+  std::size_t start = hostName.find_first_not_of('.');
+  std::string_view name = start == std::string_view::npos ? "" : hostName.substr(start);
+  std::size_t dot = name.rfind('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+
+  std::string tail = "~" + std::to_string(n);
+  std::string alias = ValidCharacters(base, kBaseLength - std::min(tail.size(), kBaseLength - 1));
+  if (alias.empty()) alias = "_";
+  alias += tail;
+  std::string ext = ValidCharacters(extension, kExtensionLength);
+  if (!ext.empty()) alias += "." + ext;
+  return alias;
+}
+
+void DirectoryNames::Register(std::vector<std::string> hostNames) {
+  std::vector<std::string> fitting, others;
+  for (std::string& name : hostNames) {
+    if (dosByHost_.count(name) != 0) continue;
+    (FitDosName(name) ? fitting : others).push_back(std::move(name));
+  }
+  std::sort(fitting.begin(), fitting.end());
+  std::sort(others.begin(), others.end());
+  for (const std::string& name : fitting) {
+    std::string dosName = *FitDosName(name);
+    if (hostByDos_.count(dosName) == 0) {
+      Assign(name, dosName);
+    } else {
+      others.push_back(name);  // its own form is taken: it gets an alias too
+    }
+  }
+  for (const std::string& name : others) {
+    if (dosByHost_.count(name) != 0) continue;
+    for (int n = 1;; ++n) {
+      std::string alias = MakeDosAlias(name, n);
+      if (hostByDos_.count(alias) == 0) {
+        Assign(name, alias);
+        break;
+      }
+    }
+  }
+}
+
+void DirectoryNames::Assign(const std::string& hostName, const std::string& dosName) {
+  dosByHost_[hostName] = dosName;
+  hostByDos_[dosName] = hostName;
+}
+
+std::string DirectoryNames::DosNameOf(const std::string& hostName) const {
+  auto it = dosByHost_.find(hostName);
+  return it == dosByHost_.end() ? std::string{} : it->second;
+}
+
+std::string DirectoryNames::HostNameOf(const std::string& dosName) const {
+  auto it = hostByDos_.find(dosName);
+  return it == hostByDos_.end() ? std::string{} : it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// How host file names look to DOS: every name is an 8.3 name.
+//
+// A host name that already fits (valid DOS characters, a base of 1-8 and an
+// extension of 0-3 after at most one dot) is shown upper-cased. Any other
+// name gets an alias: up to the first valid characters of its base,
+// upper-cased, then "~N", then the first three valid characters after its
+// last dot (LONGNA~1.ANS). N is the smallest number that makes the name
+// unique in its directory. Names are handed out per directory and kept for
+// the machine's life, so a name seen once stays the same within a run.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// True for the characters a DOS name may hold, lower-case letters included
+// (they are shown upper-cased). Non-ASCII bytes are not accepted.
+bool IsDosNameCharacter(char c);
+
+// The upper-cased name when `hostName` fits 8.3 as it is.
+std::optional<std::string> FitDosName(std::string_view hostName);
+
+// The alias of `hostName` with number `n` (1 and up).
+std::string MakeDosAlias(std::string_view hostName, int n);
+
+// The names given out in one host directory.
+class DirectoryNames {
+ public:
+  // Gives every host name that has none yet its DOS name. Names that fit are
+  // served first, each group in byte order, so a fitting name keeps its own
+  // form unless an earlier name of the run already holds it.
+  void Register(std::vector<std::string> hostNames);
+  // The DOS name given to `hostName`, or empty when it has none yet.
+  std::string DosNameOf(const std::string& hostName) const;
+  // The host name behind a DOS name (upper-case), or empty.
+  std::string HostNameOf(const std::string& dosName) const;
+
+ private:
+  void Assign(const std::string& hostName, const std::string& dosName);
+
+  std::map<std::string, std::string> dosByHost_;
+  std::map<std::string, std::string> hostByDos_;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// What the monitor shows: the adapter's state turned into an RGB picture.
+//
+//   RenderScreen(vga, frame, image)   the picture of display frame `frame`
+//   ModeDescription(vga)              one line naming the mode, for text dumps
+//
+// Text modes come out at 720x400 (9-dot cells; the ninth column repeats the
+// eighth for the line-graphics characters C0h-DFh and is blank otherwise) or
+// 640x400 with RenderOptions::dots = 8. The cell height is the CRTC's maximum
+// scan line (16 in 80x25, 8 in 80x50); the preset row scan moves the page up
+// by that many scan lines; colours go through the attribute palette and the
+// DAC. Blinking characters (attribute bit 7 with blink enabled) toggle every
+// 16 frames, the cursor every 8, both visible in the first half of the cycle.
+// Graphics modes come out at their own resolution: 256-colour modes through
+// the DAC, 16-colour and CGA modes through the attribute palette and the DAC.
+//
+// The frame number counts 1/70 s display frames from the machine's start;
+// FrameAt (vga/input_status.h) turns the machine's clock into it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/vga/dac.h"
+
+namespace platform {
+
+class Vga;
+
+// Pixels as 0x00RRGGBB, rows top first.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  void Resize(int w, int h) {
+    width = w;
+    height = h;
+    pixels.resize(static_cast<std::size_t>(w) * h);
+  }
+};
+
+struct RenderOptions {
+  int dots = 9;  // text cell width: 9 or 8
+};
+
+void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options = {});
+
+// "text mode 03h 80x25" or "graphics mode 101h 640x480x256".
+std::string ModeDescription(const Vga& vga);
+
+// A DAC colour (6-bit levels) as 0x00RRGGBB, each level stretched to 8 bits.
+constexpr uint32_t DacToRgb(DacColor color) {
+  auto eight = [](uint8_t v) -> uint32_t { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+  return eight(color.red) << 16 | eight(color.green) << 8 | eight(color.blue);
+}
+
+}  // namespace platform

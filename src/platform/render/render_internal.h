@@ -1,0 +1,11 @@
+// The renderer's two halves, called by RenderScreen.
+#pragma once
+
+#include "platform/render/render.h"
+
+namespace platform {
+
+void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options);
+void RenderGraphics(const Vga& vga, RgbImage& out);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// The CRT controller: index at 3D4h, data at 3D5h. The registers the
+// display reads are named here; the others are kept so a program reads back
+// what it wrote.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+class Crtc {
+ public:
+  static constexpr int kRegisterCount = 0x19;
+  // Register indices.
+  static constexpr uint8_t kPresetRowScan = 0x08;  // bits 0-4: first scan line shown
+  static constexpr uint8_t kMaxScanLine = 0x09;    // bits 0-4: cell height - 1
+  static constexpr uint8_t kCursorStart = 0x0A;    // bits 0-4 line, bit 5 cursor off
+  static constexpr uint8_t kCursorEnd = 0x0B;      // bits 0-4 line
+  static constexpr uint8_t kStartHigh = 0x0C;      // display start, in character cells
+  static constexpr uint8_t kStartLow = 0x0D;
+  static constexpr uint8_t kCursorHigh = 0x0E;  // cursor location, in character cells
+  static constexpr uint8_t kCursorLow = 0x0F;
+  static constexpr uint8_t kOffset = 0x13;     // row pitch: cells / 2 in text modes
+  static constexpr uint8_t kUnderline = 0x14;  // bits 0-4: underline scan line (mono)
+
+  void SetIndex(uint8_t index) { index_ = index & 0x1F; }
+  uint8_t Index() const { return index_; }
+  uint8_t ReadData() const { return index_ < kRegisterCount ? registers_[index_] : 0xFF; }
+  void WriteData(uint8_t value) {
+    if (index_ < kRegisterCount) registers_[index_] = value;
+  }
+
+  uint8_t Register(uint8_t index) const { return index < kRegisterCount ? registers_[index] : 0; }
+  void SetRegister(uint8_t index, uint8_t value) {
+    if (index < kRegisterCount) registers_[index] = value;
+  }
+  void Load(const std::array<uint8_t, kRegisterCount>& values) { registers_ = values; }
+
+  int PresetRowScan() const { return registers_[kPresetRowScan] & 0x1F; }
+  int CellHeight() const { return (registers_[kMaxScanLine] & 0x1F) + 1; }
+  int CursorStartLine() const { return registers_[kCursorStart] & 0x1F; }
+  int CursorEndLine() const { return registers_[kCursorEnd] & 0x1F; }
+  bool CursorDisabled() const { return registers_[kCursorStart] & 0x20; }
+  uint16_t StartAddress() const {
+    return static_cast<uint16_t>(registers_[kStartHigh] << 8 | registers_[kStartLow]);
+  }
+  uint16_t CursorLocation() const {
+    return static_cast<uint16_t>(registers_[kCursorHigh] << 8 | registers_[kCursorLow]);
+  }
+  void SetCursorLocation(uint16_t cell) {
+    registers_[kCursorHigh] = static_cast<uint8_t>(cell >> 8);
+    registers_[kCursorLow] = static_cast<uint8_t>(cell);
+  }
+  int Offset() const { return registers_[kOffset]; }
+  int UnderlineLine() const { return registers_[kUnderline] & 0x1F; }
+
+ private:
+  std::array<uint8_t, kRegisterCount> registers_{};
+  uint8_t index_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// The file table's slots. Records are taken from the run time's heap (so
+// running out of memory ends the program with fatal error 203, as every heap
+// failure does) and released at the start of the next scan.
+#include "shell/file_table.h"
+
+#include <array>
+#include <new>
+
+#include "platform/pc.h"
+
+namespace zirconia {
+namespace {
+
+struct FileTableState {
+  std::array<FileEntry*, kFileTableSlots> slots{};
+};
+
+FileTableState fileTable;
+
+}  // namespace
+
+void InitFileTableModule() {
+  fileTable = FileTableState{};
+}
+
+FileEntry* FileTableEntry(int16_t slot) {
+  if (slot < 1 || slot > kFileTableSlots) return nullptr;
+  return fileTable.slots[slot - 1];
+}
+
+FileEntry& FileTableRecord(int16_t slot) {
+  FileEntry*& entry = fileTable.slots[slot - 1];
+  if (entry == nullptr) entry = new (platform::HeapTake(sizeof(FileEntry))) FileEntry{};
+  return *entry;
+}
+
+void EmptyFileTable() {
+  for (FileEntry*& entry : fileTable.slots) {
+    if (entry != nullptr) {
+      entry->~FileEntry();
+      platform::HeapGive(entry, sizeof(FileEntry));
+      entry = nullptr;
+    }
+  }
+}
+
+}  // namespace zirconia

@@ -1,0 +1,40 @@
+// The file table: 1500 slots, each empty or owning one FileEntry, filled by
+// ScanDirectory with the current directory's subdirectories and then its
+// files, in the order the directory search returns them.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/short_string.h"
+
+namespace zirconia {
+
+struct FileEntry {
+  ShortString<12> Name;
+  int32_t Size = 0;
+  ShortString<35> Title;
+  ShortString<20> Author;
+  uint8_t FileType = 0;  // FileType to Height: only with a SAUCE record
+  uint8_t DataType = 0;
+  bool IsDirectory = false;
+  bool HasSauce = false;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+};
+
+constexpr int16_t kFileTableSlots = 1500;
+
+// Slot 1 to 1500; nullptr when the slot is empty.
+FileEntry* FileTableEntry(int16_t slot);
+// The record of a slot 1 to 1500 for the scan to fill, taken from the heap
+// when the slot is empty.
+FileEntry& FileTableRecord(int16_t slot);
+// Releases every record and marks all slots empty.
+void EmptyFileTable();
+
+// Fills the table from the current directory; gives the number of entries.
+int16_t ScanDirectory();
+
+void InitFileTableModule();
+
+}  // namespace zirconia

@@ -1,0 +1,116 @@
+// Mouse and VESA probes. The VBE information blocks live in heap blocks of
+// conventional memory, where the BIOS can fill them through ES:DI; they are
+// taken at the first detection and kept for the run, since the mode list the
+// controller block points at may lie inside it.
+#include "shell/probes.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/pc.h"
+
+namespace zirconia {
+namespace {
+
+constexpr std::size_t kVbeBlockBytes = 256;
+constexpr uint16_t kVbeSuccess = 0x004F;
+constexpr uint16_t kModeListEnd = 0xFFFF;
+constexpr int kModeListLimit = 257;
+constexpr std::size_t kVideoModePtrOffset = 14;
+
+// Mode numbers by DisplayMode 2 to 7 (0 and 1 are text).
+constexpr std::array<uint16_t, kDisplayModeCount> kDisplayModeNumber = {0,     0,     0x13,  0x100,
+                                                                        0x101, 0x103, 0x105, 0x107};
+
+constexpr std::array<std::string_view, 5> kMouseTypeNames = {"bus", "serial", "inport", "ps/2",
+                                                             "hp"};
+
+struct ProbesState {
+  MouseInfo mouse;
+  uint8_t* vbeInfo = nullptr;
+  uint8_t* vbeModeInfo = nullptr;
+};
+
+ProbesState probes;
+
+uint8_t* TakeVbeBlock() {
+  auto* block = static_cast<uint8_t*>(platform::HeapTake(kVbeBlockBytes));
+  std::memset(block, 0, kVbeBlockBytes);
+  return block;
+}
+
+}  // namespace
+
+void InitProbesModule() {
+  probes = ProbesState{};
+}
+
+const MouseInfo& Mouse() {
+  return probes.mouse;
+}
+
+void MouseReset() {
+  platform::Registers regs;
+  regs.ax = 0x0000;
+  platform::Interrupt(0x33, regs);
+  probes.mouse.MousePresent = regs.ax == 0xFFFF;
+  if (probes.mouse.MousePresent) probes.mouse.MouseButtons = regs.bx;
+}
+
+void MouseQueryType() {
+  platform::Registers regs;
+  regs.ax = 0x0024;
+  platform::Interrupt(0x33, regs);
+  probes.mouse.majorVersion = regs.bh();
+  probes.mouse.minorVersion = regs.bl();
+  probes.mouse.MouseType = regs.ch();
+}
+
+std::string_view MouseTypeName(uint8_t type) {
+  if (type >= 1 && type <= kMouseTypeNames.size()) return kMouseTypeNames[type - 1];
+  return "unknown";
+}
+
+bool VesaDetect() {
+  if (probes.vbeInfo == nullptr) probes.vbeInfo = TakeVbeBlock();
+  platform::FarPtr buffer = platform::AddressOf(probes.vbeInfo);
+  platform::Registers regs;
+  regs.ax = 0x4F00;
+  regs.es = buffer.segment;
+  regs.di = buffer.offset;
+  platform::Interrupt(0x10, regs);
+  return regs.ax == kVbeSuccess;
+}
+
+bool VesaModeSupported(DisplayMode mode) {
+  if (probes.vbeInfo == nullptr || mode < 3 || mode >= kDisplayModeCount) return false;
+  uint16_t wanted = kDisplayModeNumber[mode];
+  const uint8_t* pointer = probes.vbeInfo + kVideoModePtrOffset;
+  platform::FarPtr list{static_cast<uint16_t>(pointer[0] | pointer[1] << 8),
+                        static_cast<uint16_t>(pointer[2] | pointer[3] << 8)};
+  bool found = false;
+  for (int entry = 0; entry < kModeListLimit; ++entry) {
+    uint16_t number = platform::MemRead16(list);
+    if (number == wanted) {
+      found = true;
+      break;
+    }
+    if (number == kModeListEnd) break;
+    list.offset = static_cast<uint16_t>(list.offset + 2);
+  }
+  if (!found) return false;
+
+  if (probes.vbeModeInfo == nullptr) probes.vbeModeInfo = TakeVbeBlock();
+  // Cleared first, so a BIOS that fills nothing leaves the mode unsupported.
+  std::memset(probes.vbeModeInfo, 0, kVbeBlockBytes);
+  platform::FarPtr buffer = platform::AddressOf(probes.vbeModeInfo);
+  platform::Registers regs;
+  regs.ax = 0x4F01;
+  regs.cx = wanted;
+  regs.es = buffer.segment;
+  regs.di = buffer.offset;
+  platform::Interrupt(0x10, regs);
+  return (probes.vbeModeInfo[0] & 0x01) != 0;
+}
+
+}  // namespace zirconia

@@ -1,0 +1,225 @@
+// The selector loop: redraw and rescan when asked, draw the list and the
+// status fields, then act on one key. Files go to a viewer chosen by their
+// extension; every viewer returns in 80x25 text and the selector redraws.
+#include "shell/selector.h"
+
+#include <string>
+
+#include "ansi/ansi_view.h"
+#include "images/image_views.h"
+#include "platform/pc.h"
+#include "shell/file_table.h"
+#include "shell/names.h"
+#include "shell/screens.h"
+#include "shell/status_line.h"
+#include "textscreen/crunch.h"
+#include "textscreen/fade.h"
+#include "textscreen/text_output.h"
+
+namespace zirconia {
+namespace {
+
+constexpr uint8_t kKeyEscape = 27;
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyF1 = 0x3B;
+constexpr uint8_t kKeyHome = 0x47;
+constexpr uint8_t kKeyUp = 0x48;
+constexpr uint8_t kKeyPgUp = 0x49;
+constexpr uint8_t kKeyEnd = 0x4F;
+constexpr uint8_t kKeyDown = 0x50;
+constexpr uint8_t kKeyPgDn = 0x51;
+constexpr uint8_t kKeyAltF2 = 0x69;
+constexpr uint8_t kKeyAltF3 = 0x6A;
+constexpr uint8_t kKeyAltF4 = 0x6B;
+constexpr int16_t kPageStep = 5;
+constexpr int32_t kFastLineLimit = 1000;
+
+SelectorState selector;
+
+void DrawMainScreen() {
+  platform::ClearScreen();
+  StartFade(1, 15, false);
+  FadeStep();
+  ShowActivity(false);
+  SetCursorShape(3);
+  std::span<const uint8_t> image = MainScreen();
+  UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
+  DrawStatusFields();
+  while (FadeStep()) {
+  }
+}
+
+void ShowTop(int16_t index) {
+  selector.CurrentIndex = index;
+  selector.TopIndex = static_cast<int16_t>(index >= kListRows ? index - kListRows : 0);
+}
+
+// Exact name first, then the first name that begins with the typed text.
+void TypeAhead(uint8_t code) {
+  if (selector.SearchText.length < kSearchTextLimit) {
+    char typed = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
+    selector.SearchText = std::string(selector.SearchText.View()) + typed;
+  }
+  std::string_view search = selector.SearchText.View();
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    if (FileTableEntry(i)->Name.View() == search) return ShowTop(i);
+  }
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(i);
+  }
+}
+
+void OpenCurrentEntry() {
+  const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
+  if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return;
+  std::string name(entry->Name.View());
+  if (entry->IsDirectory) {
+    platform::ChangeDirectory(name);  // a failure rescans the same directory
+    selector.TopIndex = 0;
+    selector.CurrentIndex = 1;
+    selector.RescanDirectory = true;
+    return;
+  }
+  if (entry->Size == 0) return;
+  std::string extension = FileExtension(name);
+  ShowActivity(false);
+  if (extension == ".GIF") {
+    ViewGifFile(name);
+  } else if (extension == ".PCX") {
+    ViewPcxFile(name);
+  } else if (extension == ".BMP") {
+    ViewBmpFile(name);
+  } else {
+    ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1);
+  }
+  selector.RedrawScreen = true;
+}
+
+void ExtendedKey(uint8_t key) {
+  selector.SearchText = "";
+  int16_t& current = selector.CurrentIndex;
+  int16_t& top = selector.TopIndex;
+  const int16_t count = selector.FileCount;
+  switch (key) {
+    case kKeyF1:
+      StartFade(0, 25, false);
+      while (FadeStep()) {
+      }
+      ShowHelpScreen();
+      selector.RedrawScreen = true;
+      break;
+    case kKeyHome:
+      current = 1;
+      top = 0;
+      break;
+    case kKeyUp:
+      if (current > 1) --current;
+      if (current < top + 1) --top;
+      break;
+    case kKeyPgUp:
+      if (current > 1) current = static_cast<int16_t>(current - kPageStep);
+      if (current < 1) current = 1;
+      if (current < top + 1) top = static_cast<int16_t>(current - 1);
+      break;
+    case kKeyEnd:
+      // An empty list keeps the highlight on its first row.
+      if (count > 0) {
+        current = count;
+        top = static_cast<int16_t>(count >= kListRows ? count - kListRows : 0);
+      }
+      break;
+    case kKeyDown:
+      if (current < count) ++current;
+      if (current > top + kListRows) ++top;
+      break;
+    case kKeyPgDn:
+      if (current < count) {
+        current = static_cast<int16_t>(current + kPageStep);
+        if (current > count) current = count;
+      }
+      if (current > top + kListRows) top = static_cast<int16_t>(current - kListRows);
+      break;
+    case kKeyAltF2:
+      selector.TextModeChoice = selector.TextModeChoice == 1 ? 0 : selector.TextModeChoice + 1;
+      break;
+    case kKeyAltF3:
+      selector.BinMode = selector.BinMode >= 4 ? 0 : selector.BinMode + 1;
+      break;
+    case kKeyAltF4:
+      selector.FastLoad = !selector.FastLoad;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void InitSelectorModule() {
+  selector = SelectorState{};
+}
+
+SelectorState& Selector() {
+  return selector;
+}
+
+void DrawListRows() {
+  for (int16_t r = 1; r <= kListRows; ++r) {
+    int16_t i = static_cast<int16_t>(selector.TopIndex + r);
+    const FileEntry* entry = i >= 1 && i <= selector.FileCount ? FileTableEntry(i) : nullptr;
+    std::string row{kSetAttribute, static_cast<char>(i == selector.CurrentIndex ? 0x0E : 0x06)};
+    row += PadText(entry ? entry->Name.View() : "", 12, ' ');
+    row += kSkipCell;
+    row += PadText(entry ? entry->Title.View() : "", 16, ' ');
+    row += kSkipCell;
+    row += PadText(entry ? entry->Author.View() : "", 15, ' ');
+    PutText(row, 35, static_cast<uint16_t>(16 + r), 0x07);
+  }
+}
+
+bool SelectorKey(uint8_t code, uint8_t extended) {
+  switch (code) {
+    case 0:
+      ExtendedKey(extended);
+      return true;
+    case kKeyEscape:
+      return false;
+    case kKeyEnter:
+      selector.SearchText = "";
+      OpenCurrentEntry();
+      return true;
+    case kKeyBackspace:
+      if (!selector.SearchText.Empty()) --selector.SearchText.length;
+      return true;
+    default:
+      TypeAhead(code);
+      return true;
+  }
+}
+
+void SelectorLoop() {
+  selector.FileCount = 0;
+  selector.SearchText = "";
+  selector.RedrawScreen = true;
+  selector.RescanDirectory = true;
+  for (;;) {
+    if (selector.RedrawScreen) {
+      DrawMainScreen();
+      selector.RedrawScreen = false;
+    }
+    if (selector.RescanDirectory) {
+      ShowActivity(false);
+      selector.FileCount = ScanDirectory();
+      selector.RescanDirectory = false;
+    }
+    DrawListRows();
+    DrawStatusFields();
+    ShowActivity(true);
+    uint8_t code = platform::ReadKey();
+    uint8_t extended = code == 0 ? platform::ReadKey() : 0;
+    if (!SelectorKey(code, extended)) return;
+  }
+}
+
+}  // namespace zirconia

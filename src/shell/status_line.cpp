@@ -1,0 +1,50 @@
+// The status fields and the activity light, drawn with PutText and direct
+// cell stores over the main screen image.
+#include "shell/status_line.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "shell/display_modes.h"
+#include "shell/names.h"
+#include "shell/selector.h"
+#include "textscreen/text_output.h"
+
+namespace zirconia {
+namespace {
+
+constexpr std::array<std::string_view, 5> kBinModeNames = {"80x25 ", "80x50 ", "160x25", "160x50",
+                                                           "Auto  "};
+constexpr uint16_t kActivityLightOffset = 3388;  // row 22, column 15
+constexpr uint8_t kUpperHalfBlock = 0xDF;
+
+std::string Attribute(uint8_t attribute) {
+  return std::string{kSetAttribute, static_cast<char>(attribute)};
+}
+
+}  // namespace
+
+void DrawStatusFields() {
+  const SelectorState& selector = Selector();
+  std::string_view search = selector.SearchText.View();
+  std::string field = Attribute(0x0C) + "[" + Attribute(0x0E) + std::string(search) +
+                      Attribute(0x06) + std::string(kSearchTextLimit - search.size(), '.') +
+                      Attribute(0x0C) + "]";
+  PutText(field, 3, 1, 0x07);
+  PutText(PadText(DisplayModeName(selector.TextModeChoice), 15, ' '), 13, 24, 0x06);
+  PutText(PadText(selector.FastLoad ? "Fast" : "Big ", 9, ' '), 42, 24, 0x06);
+  std::string_view binName = selector.BinMode < kBinModeNames.size()
+                                 ? kBinModeNames[selector.BinMode]
+                                 : std::string_view{};
+  PutText(PadText(binName, 10, ' '), 65, 24, 0x06);
+}
+
+void ShowActivity(bool ready) {
+  uint8_t* text = platform::TextMemory();
+  text[kActivityLightOffset] = kUpperHalfBlock;
+  text[kActivityLightOffset + 1] = ready ? 0x02 : 0x04;
+}
+
+}  // namespace zirconia

@@ -1,0 +1,89 @@
+// Direct text output and text-mode control: PutText writes cells straight
+// into the text buffer with inline attribute and skip codes; the cursor shape,
+// 25/50-row text modes and the CRT controller's row pitch are set here, and
+// the current viewer geometry (TextRows, CharHeight) is kept for the viewers.
+#include "textscreen/text_output.h"
+
+#include <array>
+
+#include "platform/pc.h"
+#include "textscreen/text_buffer.h"
+
+namespace zirconia {
+namespace {
+
+struct TextOutputState {
+  uint8_t textRows = 25;
+  uint8_t charHeight = 16;
+};
+
+TextOutputState textOutput;
+
+// Start/end scan lines for cursor kinds 0-3: underline, block, lower half,
+// hidden.
+constexpr std::array<uint16_t, 4> kCursorShapes = {0x0607, 0x0007, 0x0407, 0x2000};
+
+constexpr uint16_t kCrtcIndexPort = 0x3D4;
+constexpr uint16_t kCrtcDataPort = 0x3D5;
+constexpr uint8_t kCrtcOffsetRegister = 0x13;
+
+}  // namespace
+
+void InitTextOutputModule() {
+  textOutput = TextOutputState{};
+}
+
+void PutText(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute) {
+  uint8_t* cells = platform::TextMemory();
+  uint16_t offset = CellOffset(column, row);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte == static_cast<uint8_t>(kSetAttribute)) {
+      if (++i == text.size()) break;
+      attribute = static_cast<uint8_t>(text[i]);
+    } else if (byte == static_cast<uint8_t>(kSkipCell)) {
+      offset = static_cast<uint16_t>(offset + 2);
+    } else {
+      StoreCell(cells, offset, byte, attribute);
+      offset = static_cast<uint16_t>(offset + 2);
+    }
+  }
+}
+
+void SetCursorShape(uint8_t kind) {
+  // No caller passes a kind above 3; such a kind gets the normal underline.
+  SetCursorType(kind < kCursorShapes.size() ? kCursorShapes[kind] : kCursorShapes[0]);
+}
+
+void SetCursorType(uint16_t shape) {
+  platform::Registers regs;
+  regs.set_ah(0x01);
+  regs.cx = shape;
+  platform::Interrupt(0x10, regs);
+}
+
+void SetTextRows(uint8_t choice) {
+  if (choice == 0) {
+    platform::SetTextMode(3);
+    textOutput.textRows = 25;
+    textOutput.charHeight = 16;
+  } else if (choice == 1) {
+    platform::SetTextMode(3 + 0x100);
+    textOutput.textRows = 50;
+    textOutput.charHeight = 8;
+  }
+}
+
+void SetCrtcOffset(uint16_t cells) {
+  platform::PortOut(kCrtcIndexPort, kCrtcOffsetRegister);
+  platform::PortOut(kCrtcDataPort, static_cast<uint8_t>(cells / 2));
+}
+
+uint8_t TextRows() {
+  return textOutput.textRows;
+}
+uint8_t CharHeight() {
+  return textOutput.charHeight;
+}
+
+}  // namespace zirconia

@@ -1,0 +1,144 @@
+// DrawPage and ScrollView on the emulated PC: the frame copy into text
+// memory, the preset row scan, interrupts held off across the frame, and
+// what the viewer leaves behind when the user leaves it.
+#include "ansi/scroll_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ansi/ansi_machine.h"
+#include "ansi/keyboard_state.h"
+#include "ansi/scripted_host.h"
+#include "platform/machine.h"
+#include "platform/vga/input_status.h"
+#include "textscreen/fade.h"
+#include "textscreen/text_output.h"
+
+namespace zirconia {
+namespace {
+
+using platform::HostKey;
+using zctest::kFrameMicros;
+using zctest::ScriptedHost;
+
+uint8_t ReadCrtc(uint8_t index) {
+  platform::PortOut(0x3D4, index);
+  return platform::PortIn(0x3D5);
+}
+
+void WriteCrtc(uint8_t index, uint8_t value) {
+  platform::PortOut(0x3D4, index);
+  platform::PortOut(0x3D5, value);
+}
+
+class ScrollViewTest : public zctest::AnsiMachineTest {
+ protected:
+  ScrollViewTest() : scripted_(machine_) {
+    machine_.SetHost(&scripted_);
+    InitTextOutputModule();
+    InitKeyboardStateModule();
+    InitFadeModule();
+  }
+  ~ScrollViewTest() override { machine_.SetHost(nullptr); }
+
+  // A page whose every cell names its row: character = row, attribute =
+  // column, so any misplaced copy shows.
+  XmsHandle RowNumberedPage(int32_t rows) {
+    std::vector<uint8_t> cells((rows + 1) * 160);
+    for (int32_t r = 1; r <= rows + 1; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        cells[((r - 1) * 80 + c - 1) * 2] = static_cast<uint8_t>(r);
+        cells[((r - 1) * 80 + c - 1) * 2 + 1] = static_cast<uint8_t>(c);
+      }
+    XmsHandle handle = FilledBlock(static_cast<uint32_t>(cells.size()), 0);
+    WriteBlock(handle, 0, cells);
+    return handle;
+  }
+
+  // Checks that text memory holds page rows first.. first + count - 1 and
+  // that the cells after them are untouched (0xEE).
+  void ExpectRowsShown(int32_t first, int count) {
+    const uint8_t* text = platform::TextMemory();
+    for (int i = 0; i < count; ++i)
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_EQ(text[(i * 80 + c - 1) * 2], static_cast<uint8_t>(first + i))
+            << "screen row " << i;
+        ASSERT_EQ(text[(i * 80 + c - 1) * 2 + 1], c);
+      }
+    EXPECT_EQ(text[count * 160], 0xEE);
+  }
+
+  ScriptedHost scripted_;
+};
+
+TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) {
+  struct Case {
+    uint8_t textRows;
+    int32_t y;
+    int32_t firstRow;
+    uint8_t fine;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0}, {0, 37, 3, 5}, {0, 16 * 40 + 15, 41, 15}, {1, 83, 11, 3}, {1, 7, 1, 7}};
+  XmsHandle handle = RowNumberedPage(120);
+  for (const Case& c : cases) {
+    SetTextRows(c.textRows);
+    std::memset(platform::TextMemory(), 0xEE, 32768);
+    WriteCrtc(0x08, 0xA0 | 0x1F);  // bits 5-7 belong to the adapter and stay
+    const int waitsBefore = scripted_.waitsWithInterrupts;
+    DrawPage(handle, 80, 0, c.y);
+    ExpectRowsShown(c.firstRow, TextRows() + 1);
+    EXPECT_EQ(ReadCrtc(0x08), 0xA0 | c.fine) << "y " << c.y;
+    // Interrupts were off for every wait of the frame, and are on again.
+    EXPECT_EQ(scripted_.waitsWithInterrupts, waitsBefore);
+    EXPECT_TRUE(machine_.InterruptsEnabled());
+    // It returns as the vertical retrace begins.
+    EXPECT_TRUE(platform::InputStatusAt(scripted_.NowMicros()) & platform::kStatusRetrace);
+  }
+}
+
+TEST_F(ScrollViewTest, DrawPageReturnsOncePerFrame) {
+  XmsHandle handle = RowNumberedPage(40);
+  DrawPage(handle, 80, 0, 0);
+  const int64_t start = scripted_.NowMicros();
+  for (int i = 0; i < 70; ++i) DrawPage(handle, 80, 0, i);
+  const int64_t elapsed = scripted_.NowMicros() - start;
+  EXPECT_NEAR(static_cast<double>(elapsed), 1e6, kFrameMicros / 2.0);
+}
+
+TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
+  const platform::FarPtr biosVector = platform::GetInterruptVector(9);
+  XmsHandle handle = RowNumberedPage(200);
+  // Scroll down, then leave with Esc while the page still moves.
+  scripted_.At(5, HostKey::PageDown, true);
+  scripted_.At(40, HostKey::PageDown, false);
+  scripted_.At(42, HostKey::Escape, true);
+  std::memset(platform::TextMemory(), 0xEE, 32768);
+  ScrollView(handle, 200, 80);
+
+  EXPECT_EQ(platform::GetInterruptVector(9), biosVector);
+  EXPECT_EQ(ReadCrtc(0x08) & 0x1F, 0);
+  ExpectRowsShown(1, 26);
+  // The palette is black.
+  platform::PortOut(0x3C7, 0);
+  for (int i = 0; i < 256 * 3; ++i) ASSERT_EQ(platform::PortIn(0x3C9), 0) << "DAC byte " << i;
+  // Esc was seen before the handler went: its entry stays set.
+  EXPECT_EQ(KeyState()[kScanEscape], 1);
+  // The frame of the Esc, the fade's 7 writes and the last DrawPage.
+  EXPECT_NEAR(static_cast<double>(scripted_.NowMicros()), 42.0 * kFrameMicros + 9 * kFrameMicros,
+              2.0 * kFrameMicros);
+}
+
+TEST_F(ScrollViewTest, KeysHeldBeforeTheViewerCountAsUp) {
+  XmsHandle handle = RowNumberedPage(200);
+  KeyState()[kScanEnter] = 1;  // left over from the last viewer
+  scripted_.At(3, HostKey::Enter, true);
+  ScrollView(handle, 200, 80);
+  EXPECT_GE(scripted_.NowMicros(), 3 * kFrameMicros);
+}
+
+}  // namespace
+}  // namespace zirconia

@@ -1,0 +1,152 @@
+// The headless host against a machine whose vector 9 records every byte of
+// the keyboard controller with its virtual time: when keys go down and up,
+// how `wait`, `idle` and the waits of the program interleave, typematic
+// repeats, and the 124/125 stops.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "frontend/headless_host.h"
+#include "frontend/key_script.h"
+#include "platform/machine.h"
+
+namespace {
+
+using frontend::HeadlessHost;
+using frontend::HeadlessSettings;
+
+struct Received {
+  int64_t micros;
+  uint8_t byte;
+  friend bool operator==(const Received&, const Received&) = default;
+};
+
+std::vector<Received> received;
+
+void RecordKeyboardByte() {
+  uint8_t byte = platform::PortIn(0x60);
+  received.push_back({platform::Machine::Current().NowMicros(), byte});
+  platform::PortOut(0x20, 0x20);
+}
+
+constexpr int64_t FrameMicros(int64_t frame) { return frame * 1000000 / 70; }
+
+struct Outcome {
+  int exitCode;
+  int64_t endMicros;
+};
+
+// Runs `body` as the program, with the recording handler on vector 9.
+Outcome RunScript(const std::string& script, const std::function<void(platform::Machine&)>& body,
+            HeadlessSettings settings = {}) {
+  received.clear();
+  frontend::ParsedScript parsed = frontend::ParseKeyScript(script);
+  EXPECT_FALSE(parsed.error);
+  platform::Machine machine{platform::MachineConfig{}};
+  HeadlessHost host(machine, parsed.actions, settings);
+  int code = machine.Run(host, [&machine, &body] {
+    platform::SetInterruptVector(9, platform::RoutineAddress(RecordKeyboardByte));
+    body(machine);
+    platform::EndProgram(7);
+  });
+  return Outcome{code, host.NowMicros()};
+}
+
+// Lets `frames` frames pass the way a retrace loop does, one frame at a time.
+void PassFrames(platform::Machine& machine, int64_t frames) {
+  int64_t start = machine.NowMicros() * 70 / 1000000;
+  for (int64_t f = 1; f <= frames; ++f) machine.WaitUntil((FrameMicros(start + f) + 1));
+}
+
+TEST(HeadlessHost, PressesReleaseAfterOneFrameAndWaitsCountFrames) {
+  Outcome outcome = RunScript("Down wait:2 Alt-F2 x", [](platform::Machine& m) { PassFrames(m, 10); });
+  EXPECT_EQ(outcome.exitCode, 7);
+  std::vector<Received> expected = {
+      {0, 0xE0},
+      {0, 0x50},
+      {FrameMicros(1), 0xE0},
+      {FrameMicros(1), 0xD0},
+      {FrameMicros(3), 0x38},  // Alt down before F2
+      {FrameMicros(3), 0x3C},
+      {FrameMicros(4), 0xBC},  // F2 up before Alt
+      {FrameMicros(4), 0xB8},
+      {FrameMicros(4), 0x2D},
+      {FrameMicros(5), 0xAD},
+  };
+  EXPECT_EQ(received, expected);
+}
+
+TEST(HeadlessHost, TypesTextWithShiftAroundCapitals) {
+  RunScript("\"aB\"", [](platform::Machine& m) { PassFrames(m, 5); });
+  std::vector<Received> expected = {
+      {0, 0x1E},
+      {FrameMicros(1), 0x9E},
+      {FrameMicros(1), 0x2A},
+      {FrameMicros(1), 0x30},
+      {FrameMicros(2), 0xB0},
+      {FrameMicros(2), 0xAA},
+  };
+  EXPECT_EQ(received, expected);
+}
+
+TEST(HeadlessHost, KeyWaitJumpsToTheNextKeyAndStopsWith125WhenUsedUp) {
+  std::vector<int64_t> wokeAt;
+  Outcome outcome = RunScript("wait:5 a", [&wokeAt](platform::Machine& m) {
+    for (;;) {
+      m.WaitForInput();
+      wokeAt.push_back(m.NowMicros());
+    }
+  });
+  EXPECT_EQ(outcome.exitCode, frontend::kExitScriptUsedUp);
+  EXPECT_EQ(wokeAt, (std::vector<int64_t>{FrameMicros(5), FrameMicros(6)}));
+}
+
+TEST(HeadlessHost, IdleWaitsForTheProgramToBlockOnTheKeyboard) {
+  Outcome outcome = RunScript("idle x idle y", [](platform::Machine& m) {
+    PassFrames(m, 10);
+    m.WaitForInput();  // x arrives
+    PassFrames(m, 20);
+    for (;;) m.WaitForInput();  // x's release, then y at once
+  });
+  EXPECT_EQ(outcome.exitCode, frontend::kExitScriptUsedUp);
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ(received[0], (Received{FrameMicros(10) + 1, 0x2D}));
+  EXPECT_EQ(received[1].byte, 0xAD);
+  EXPECT_EQ(received[2], (Received{FrameMicros(30) + 1, 0x15}));
+}
+
+TEST(HeadlessHost, HeldKeysRepeatAtTheTypematicRate) {
+  // Delay 500 ms, then one make every 91.7 ms: makes at 0, 500, 592, 683,
+  // 775, 867 and 959 ms, the break at 1000 ms.
+  auto makesOfA = [] {
+    int makes = 0;
+    for (const Received& r : received) makes += r.byte == 0x1E;
+    return makes;
+  };
+  RunScript("hold:A:70", [](platform::Machine& m) { PassFrames(m, 80); });
+  EXPECT_EQ(makesOfA(), 7);
+  EXPECT_EQ(received.back(), (Received{1000000, 0x9E}));
+
+  HeadlessSettings noRepeat;
+  noRepeat.typematic = false;
+  RunScript("hold:A:70", [](platform::Machine& m) { PassFrames(m, 80); }, noRepeat);
+  EXPECT_EQ(makesOfA(), 1);
+}
+
+TEST(HeadlessHost, WatchdogEndsARunThatNeverWaitsForAKey) {
+  HeadlessSettings settings;
+  settings.stallLimitSeconds = 3;
+  struct Case {
+    const char* script;
+    int64_t stallStartMicros;
+  };
+  for (const Case& c : {Case{"wait:70", 1000000}, Case{"wait:7 idle", 100000}, Case{"", 0}}) {
+    Outcome outcome = RunScript(c.script, [](platform::Machine& m) { PassFrames(m, 1'000'000); }, settings);
+    EXPECT_EQ(outcome.exitCode, frontend::kExitWatchdog) << c.script;
+    EXPECT_EQ(outcome.endMicros, c.stallStartMicros + 3000000) << c.script;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Key-script parsing: the tokens of each kind become the right actions, and
+// bad scripts are refused naming the token.
+#include <gtest/gtest.h>
+
+#include "frontend/key_script.h"
+
+namespace {
+
+using frontend::ActionKind;
+using frontend::ParseKeyScript;
+using frontend::ScriptAction;
+using platform::HostKey;
+
+ScriptAction Press(HostKey key, std::vector<HostKey> modifiers = {}, int64_t frames = 1,
+                   int token = 1) {
+  return ScriptAction{ActionKind::Press, {key, std::move(modifiers)}, frames, {}, token};
+}
+
+struct TokenCase {
+  const char* script;
+  std::vector<ScriptAction> actions;
+};
+
+class TokenTest : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenTest, ParsesToActions) {
+  frontend::ParsedScript parsed = ParseKeyScript(GetParam().script);
+  ASSERT_FALSE(parsed.error) << parsed.error->Message();
+  EXPECT_EQ(parsed.actions, GetParam().actions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, TokenTest,
+    testing::Values(
+        TokenCase{"Esc", {Press(HostKey::Escape)}},
+        TokenCase{"pgdn", {Press(HostKey::PageDown)}},
+        TokenCase{"F12", {Press(HostKey::F12)}},
+        TokenCase{"Alt-F2", {Press(HostKey::F2, {HostKey::LeftAlt})}},
+        TokenCase{"Ctrl-Break", {Press(HostKey::Pause, {HostKey::LeftCtrl})}},
+        TokenCase{"Shift-Alt-x", {Press(HostKey::X, {HostKey::LeftShift, HostKey::LeftAlt})}},
+        TokenCase{"Alt--", {Press(HostKey::Minus, {HostKey::LeftAlt})}},
+        TokenCase{"7", {Press(HostKey::Digit7)}},
+        TokenCase{"\"aB!\"",
+                  {Press(HostKey::A), Press(HostKey::B, {HostKey::LeftShift}),
+                   Press(HostKey::Digit1, {HostKey::LeftShift})}},
+        TokenCase{"\"a \\\"z\"",
+                  {Press(HostKey::A), Press(HostKey::Space),
+                   Press(HostKey::Apostrophe, {HostKey::LeftShift}), Press(HostKey::Z)}},
+        TokenCase{"hold:Down:30", {Press(HostKey::Down, {}, 30)}},
+        TokenCase{"hold:Ctrl-Up:0", {Press(HostKey::Up, {HostKey::LeftCtrl}, 0)}},
+        TokenCase{"down:Alt-F4",
+                  {ScriptAction{ActionKind::Down, {HostKey::F4, {HostKey::LeftAlt}}, 0, {}, 1}}},
+        TokenCase{"up:LeftShift",
+                  {ScriptAction{ActionKind::Up, {HostKey::LeftShift, {}}, 0, {}, 1}}},
+        TokenCase{"wait:1000", {ScriptAction{ActionKind::Wait, {}, 1000, {}, 1}}},
+        TokenCase{"idle", {ScriptAction{ActionKind::Idle, {}, 0, {}, 1}}},
+        TokenCase{"shot:out/a.png", {ScriptAction{ActionKind::Shot, {}, 0, "out/a.png", 1}}},
+        TokenCase{"dump:\"my screen.txt\"",
+                  {ScriptAction{ActionKind::Dump, {}, 0, "my screen.txt", 1}}},
+        TokenCase{"attrs:a.hex", {ScriptAction{ActionKind::Attrs, {}, 0, "a.hex", 1}}},
+        TokenCase{"  # only a comment\n\t ", {}}));
+
+TEST(KeyScript, NumbersTokensAcrossLinesAndComments) {
+  frontend::ParsedScript parsed = ParseKeyScript("Down # a comment Up\n  wait:2\nEnter");
+  ASSERT_FALSE(parsed.error);
+  ASSERT_EQ(parsed.actions.size(), 3u);
+  EXPECT_EQ(parsed.actions[0].token, 1);
+  EXPECT_EQ(parsed.actions[1].token, 2);
+  EXPECT_EQ(parsed.actions[2], Press(HostKey::Enter, {}, 1, 3));
+}
+
+struct RefusalCase {
+  const char* script;
+  int token;
+  const char* text;
+};
+
+class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, NamesTheToken) {
+  frontend::ParsedScript parsed = ParseKeyScript(GetParam().script);
+  ASSERT_TRUE(parsed.error);
+  EXPECT_TRUE(parsed.actions.empty());
+  EXPECT_EQ(parsed.error->token, GetParam().token);
+  EXPECT_EQ(parsed.error->text, GetParam().text);
+  EXPECT_NE(parsed.error->Message().find(GetParam().text), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTest,
+    testing::Values(RefusalCase{"Esc Escape Frobnicate", 3, "Frobnicate"},
+                    RefusalCase{"F13", 1, "F13"},
+                    RefusalCase{"Alt-", 1, "Alt-"},
+                    RefusalCase{"Enter wait:x", 2, "wait:x"},
+                    RefusalCase{"wait:-1", 1, "wait:-1"},
+                    RefusalCase{"wait:99999999", 1, "wait:99999999"},
+                    RefusalCase{"hold:Down", 1, "hold:Down"},
+                    RefusalCase{"hold:Nope:3", 1, "hold:Nope:3"},
+                    RefusalCase{"down:", 1, "down:"},
+                    RefusalCase{"shot:", 1, "shot:"},
+                    RefusalCase{"Esc \"abc", 2, "\"abc"},
+                    RefusalCase{"\"ab\"cd", 1, "\"ab\"cd"},
+                    RefusalCase{"\"tab\there\"", 1, "\"tab\there\""},
+                    RefusalCase{"jump:3", 1, "jump:3"}));
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The GIF decoder on hand-made files: every GifStatus, the block search and
+// its extensions, colour tables, interlace order, a full code table, code
+// boundaries across sub-blocks and images the decoder must not trust.
+#include "images/gif_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "decoder_harness.h"
+#include "gif_bytes.h"
+
+namespace zctest {
+namespace {
+
+using zirconia::DecodeGifFile;
+using zirconia::GifStatus;
+
+// A 3x2 picture, pixels 1 2 3 / 0 1 2, minimum code size 2 (clear 4, end 5).
+const std::vector<int> kGoodCodes = {4, 1, 2, 3, 0, 1, 2, 5};
+std::string GoodImage() {
+  return GifDescriptor(3, 2) + GifCodes(2, kGoodCodes);
+}
+
+class GifDecoderTest : public DecoderTest {
+ protected:
+  GifDecoderTest() {
+    zirconia::InitGifModule();
+    zirconia::GifSink() = RecordingSink();
+  }
+  GifStatus Decode(const std::string& bytes) {
+    PutFile("PIC.GIF", bytes);
+    return DecodeGifFile("PIC.GIF");
+  }
+};
+
+struct StatusCase {
+  const char* shows;
+  std::string bytes;
+  GifStatus status;
+  int beginCalls;
+  std::size_t rows;
+};
+
+TEST_F(GifDecoderTest, EveryStatus) {
+  const std::string header = GifHeader(3, 2, 2);
+  const StatusCase cases[] = {
+      {"a whole image ends at its end code", header + GoodImage() + ";", 0, 1, 2},
+      {"a lower-case signature is not a GIF", GifHeader(3, 2, 2, "gif89a") + GoodImage(), 1, 0, 0},
+      {"12 bytes beginning with GIF are not a GIF", header.substr(0, 12), 1, 0, 0},
+      {"the file ends right after the image descriptor", header + GifDescriptor(3, 2), 1, 0, 0},
+      {"the trailer comes before any image", header + ";", 1, 0, 0},
+      {"the global colour table is cut short", header.substr(0, header.size() - 1), 2, 0, 0},
+      {"the image descriptor is cut short", header + GifDescriptor(3, 2).substr(0, 6), 2, 0, 0},
+      {"the local colour table is cut short",
+       header + GifDescriptor(3, 2, 0x81) + std::string(10, '\x11'), 2, 0, 0},
+      {"the file ends where the block search expects an introducer", header, 2, 0, 0},
+      {"the file ends inside a comment extension", header + "\x21\xFE\x05" + "ab", 2, 0, 0},
+      {"the file ends inside a graphic control extension", header + "\x21\xF9\x04\x01", 2, 0, 0},
+      {"a zero-length sub-block before the end code keeps the complete row",
+       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}), 3, 1, 1},
+      {"a sub-block shorter than its length byte",
+       header + GifDescriptor(3, 2) + "\x02\x0A\x01\x02", 3, 1, 0},
+      {"the file ends inside the image data",
+       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}, false), 3, 1, 1},
+      {"a code above NextCode", header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0, 10}), 4,
+       1, 1},
+      {"ClearCode + 2 right after a clear code", header + GifDescriptor(3, 2) + GifCodes(2, {4, 6}),
+       5, 1, 0},
+      {"NextCode as the very first code", header + GifDescriptor(3, 2) + GifCodes(2, {6}), 5, 1, 0},
+      {"minimum code size 1", header + GifDescriptor(3, 2) + GifCodes(1, {2, 1, 3}), 7, 1, 0},
+      {"minimum code size 9", header + GifDescriptor(3, 2) + GifCodes(9, {512, 1, 513}), 7, 1, 0},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    recording() = Recording{};
+    EXPECT_EQ(Decode(c.bytes), c.status);
+    EXPECT_EQ(recording().beginCalls, c.beginCalls);
+    EXPECT_EQ(recording().rows.size(), c.rows);
+  }
+}
+
+TEST_F(GifDecoderTest, MissingFileIsStatus6) {
+  EXPECT_EQ(DecodeGifFile("NONE.GIF"), zirconia::kGifCannotOpen);
+  EXPECT_EQ(recording().beginCalls, 0);
+}
+
+TEST_F(GifDecoderTest, ImageSizeAndRowsComeFromTheDescriptor) {
+  ASSERT_EQ(Decode(GifHeader(40, 30, 2) + GoodImage() + ";"), 0);
+  EXPECT_EQ(recording().width, 3);
+  EXPECT_EQ(recording().height, 2);
+  ASSERT_EQ(recording().rows.size(), 2u);
+  EXPECT_EQ(recording().rows[0].row, 0);
+  EXPECT_EQ(recording().rows[0].pixels, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(recording().rows[1].row, 1);
+  EXPECT_EQ(recording().rows[1].pixels, (std::vector<uint8_t>{0, 1, 2}));
+  // Entry i of the 4-entry global table is (3i+1, 3i+2, 3i+3), shifted to 6 bits.
+  EXPECT_EQ(recording().palette[3].red, 10 >> 2);
+  EXPECT_EQ(recording().palette[3].green, 11 >> 2);
+  EXPECT_EQ(recording().palette[3].blue, 12 >> 2);
+}
+
+TEST_F(GifDecoderTest, NameWithoutExtensionGetsGif) {
+  PutFile("PIC.GIF", GifHeader(3, 2, 2) + GoodImage());
+  EXPECT_EQ(DecodeGifFile("PIC"), 0);
+}
+
+TEST_F(GifDecoderTest, ExtensionsAndStrayZerosAreSkipped) {
+  const std::string extensions =
+      std::string("\x21\xF9\x04\x01\x02\x03\x04\x00", 8) +  // graphic control
+      std::string(
+          "\x21\xFE\x03"
+          "abc"
+          "\x02"
+          "de"
+          "\x00",
+          11) +  // comment
+      std::string(
+          "\x21\xFF\x0B"
+          "APPLICATION"
+          "\x03\x01\x00\x00\x00",
+          19) +
+      std::string("\x21\x01\x0C", 3) + std::string(12, 'p') + std::string("\x01q\x00", 3) +
+      std::string("\x21\x99\x02zz", 5) +  // an unknown label: one length byte and its bytes
+      std::string(3, '\x00');
+  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + extensions + GoodImage()), 0);
+  EXPECT_EQ(recording().rows.size(), 2u);
+}
+
+TEST_F(GifDecoderTest, LocalTableReplacesTheFirstEntriesOfTheGlobalOne) {
+  std::string bytes = GifHeader(3, 2, 0);
+  bytes[10] = '\x87';  // a 256-entry global table follows
+  bytes += GifColourTable(8, 0x40) + GifDescriptor(3, 2, 0x83) + GifColourTable(4, 0xA0) +
+           GifCodes(2, kGoodCodes);
+  ASSERT_EQ(Decode(bytes), 0);
+  const zirconia::DacPalette& p = recording().palette;
+  EXPECT_EQ(p[15].red, (0xA0 + 45) >> 2);
+  EXPECT_EQ(p[15].blue, (0xA0 + 47) >> 2);
+  EXPECT_EQ(p[16].red, ((0x40 + 48) & 0xFF) >> 2);
+  EXPECT_EQ(p[255].blue, ((0x40 + 767) & 0xFF) >> 2);
+}
+
+TEST_F(GifDecoderTest, PaletteStaysFromThePreviousFileWhenThereIsNoTable) {
+  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), 0);
+  EXPECT_EQ(recording().palette[1].green, 0);  // black before the first table
+  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage()), 0);
+  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), 0);
+  EXPECT_EQ(recording().palette[1].green, 5 >> 2);
+}
+
+// One-pixel-wide images whose file-order row k has colour k mod 4.
+std::string Column(uint16_t height, int rowsOfData, bool interlaced) {
+  std::vector<int> codes = {4};
+  for (int k = 0; k < rowsOfData; ++k) codes.push_back(k % 4);
+  codes.push_back(5);
+  return GifHeader(1, height, 2) + GifDescriptor(1, height, interlaced ? 0x40 : 0) +
+         GifCodes(2, codes);
+}
+
+TEST_F(GifDecoderTest, RowOrder) {
+  struct Case {
+    const char* shows;
+    uint16_t height;
+    int rowsOfData;
+    bool interlaced;
+    std::vector<int16_t> order;
+  };
+  const Case cases[] = {
+      {"interlaced, height 10", 10, 10, true, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+      {"interlaced, height 3: the pass from row 4 is passed over", 3, 3, true, {0, 2, 1}},
+      {"interlaced, height 1", 1, 1, true, {0}},
+      {"after the fourth pass extra rows land on row 0", 3, 5, true, {0, 2, 1, 0, 0}},
+      {"not interlaced, extra rows go on below the picture", 2, 4, false, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    recording() = Recording{};
+    EXPECT_EQ(Decode(Column(c.height, c.rowsOfData, c.interlaced)), 0);
+    EXPECT_EQ(recording().RowNumbers(), c.order);
+    for (std::size_t k = 0; k < recording().rows.size(); ++k) {
+      EXPECT_EQ(recording().rows[k].pixels, std::vector<uint8_t>{static_cast<uint8_t>(k % 4)});
+    }
+  }
+}
+
+TEST_F(GifDecoderTest, FullTableKeepsTwelveBitCodesUntilAClear) {
+  // 1 + 3838 literal codes fill entries 258-4095; entry 258 is "0 1".
+  std::vector<int> codes = {256};
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 3839 + 50; ++i) {
+    codes.push_back(i % 256);
+    expected.push_back(static_cast<uint8_t>(i % 256));
+  }
+  codes.push_back(258);
+  expected.push_back(0);
+  expected.push_back(1);
+  codes.push_back(4095);  // the last entry: the 3838th string, (3837 mod 256, 3838 mod 256)
+  expected.push_back(3837 % 256);
+  expected.push_back(3838 % 256);
+  codes.push_back(257);
+  const uint16_t width = static_cast<uint16_t>(expected.size());
+  ASSERT_EQ(Decode(GifHeader(width, 1, 8) + GifDescriptor(width, 1) + GifCodes(8, codes)), 0);
+  ASSERT_EQ(recording().rows.size(), 1u);
+  EXPECT_EQ(recording().rows[0].pixels, expected);
+}
+
+TEST_F(GifDecoderTest, CodesSurviveEverySubBlockBoundary) {
+  std::vector<int> codes = {16};
+  for (int i = 0; i < 600; ++i) codes.push_back((i * 7 + i / 11) % 16);
+  codes.push_back(17);
+  const std::string head = GifHeader(40, 15, 4) + GifDescriptor(40, 15);
+  ASSERT_EQ(Decode(head + GifCodes(4, codes)), 0);
+  const std::vector<RecordedRow> whole = recording().rows;
+  ASSERT_EQ(whole.size(), 15u);
+  for (std::size_t blockSize : {1, 2, 3, 7, 254}) {
+    SCOPED_TRACE(blockSize);
+    recording() = Recording{};
+    EXPECT_EQ(Decode(head + GifCodes(4, codes, true, blockSize)), 0);
+    ASSERT_EQ(recording().rows.size(), whole.size());
+    for (std::size_t r = 0; r < whole.size(); ++r) {
+      EXPECT_EQ(recording().rows[r].pixels, whole[r].pixels);
+    }
+  }
+}
+
+TEST_F(GifDecoderTest, ZeroWidthImageDrawsNoRows) {
+  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + GifDescriptor(0, 2) + GifCodes(2, kGoodCodes)), 0);
+  EXPECT_EQ(recording().beginCalls, 1);
+  EXPECT_EQ(recording().width, 0);
+  EXPECT_TRUE(recording().rows.empty());
+}
+
+TEST_F(GifDecoderTest, OnlyTheFirstImageIsDecoded) {
+  const std::string second = GifDescriptor(3, 2) + GifCodes(2, {4, 3, 3, 3, 3, 3, 3, 5});
+  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage() + second + ";"), 0);
+  ASSERT_EQ(recording().rows.size(), 2u);
+  EXPECT_EQ(recording().rows[1].pixels, (std::vector<uint8_t>{0, 1, 2}));
+}
+
+TEST_F(GifDecoderTest, WidestImageFitsTheHeap) {
+  // 65535 literal pixels in one row: the row buffer alone is almost 64 KB.
+  std::vector<int> codes = {256};
+  for (int i = 0; i < 65535; ++i) codes.push_back(i % 200);
+  codes.push_back(257);
+  std::vector<int> limited;  // a clear every 3000 codes keeps the table from filling
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 1 && i % 3000 == 0 && codes[i] != 257) limited.push_back(256);
+    limited.push_back(codes[i]);
+  }
+  ASSERT_EQ(Decode(GifHeader(65535, 1, 8) + GifDescriptor(65535, 1) + GifCodes(8, limited)), 0);
+  ASSERT_EQ(recording().rows.size(), 1u);
+  EXPECT_EQ(recording().rows[0].pixels.size(), 65535u);
+  EXPECT_EQ(recording().rows[0].pixels[65534], 65534 % 200);
+}
+
+}  // namespace
+}  // namespace zctest

@@ -1,0 +1,204 @@
+// The PCX decoder on hand-made files: what it refuses before drawing, run
+// lengths (including a run that spills into the next row), odd widths,
+// rows past the end of the file and the row buffer's limit.
+#include "images/pcx_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "decoder_harness.h"
+
+namespace zctest {
+namespace {
+
+using zirconia::DecodePcxFile;
+
+struct PcxHeaderFields {
+  uint8_t manufacturer = 0x0A, version = 5, encoding = 1, bits = 8;
+  uint16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  uint8_t planes = 1;
+  uint16_t bytesPerLine = 0;
+};
+
+std::string PcxHeader(const PcxHeaderFields& f) {
+  std::string bytes;
+  bytes += static_cast<char>(f.manufacturer);
+  bytes += static_cast<char>(f.version);
+  bytes += static_cast<char>(f.encoding);
+  bytes += static_cast<char>(f.bits);
+  bytes += Le16(f.xMin) + Le16(f.yMin) + Le16(f.xMax) + Le16(f.yMax);
+  bytes += std::string(4 + 48 + 1, '\x00');
+  bytes += static_cast<char>(f.planes);
+  bytes += Le16(f.bytesPerLine);
+  bytes.resize(128, '\x00');
+  return bytes;
+}
+
+// The marker and 256 entries (i, 255 - i, 7i mod 256).
+std::string PcxPaletteBlock(uint8_t marker = 0x0C) {
+  std::string bytes(1, static_cast<char>(marker));
+  for (int i = 0; i < 256; ++i) {
+    bytes += static_cast<char>(i);
+    bytes += static_cast<char>(255 - i);
+    bytes += static_cast<char>((i * 7) & 0xFF);
+  }
+  return bytes;
+}
+
+PcxHeaderFields Size(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
+  PcxHeaderFields f;
+  f.xMax = width - 1;
+  f.yMax = height - 1;
+  f.bytesPerLine = bytesPerLine;
+  return f;
+}
+
+class PcxDecoderTest : public DecoderTest {
+ protected:
+  PcxDecoderTest() {
+    zirconia::InitPcxModule();
+    zirconia::PcxSink() = RecordingPcxSink();
+  }
+  bool Decode(const std::string& bytes) {
+    PutFile("PIC.PCX", bytes);
+    return DecodePcxFile("PIC.PCX");
+  }
+  std::vector<uint8_t> Row(std::size_t i) { return recording().rows.at(i).pixels; }
+};
+
+TEST_F(PcxDecoderTest, RefusedBeforeAnythingIsDrawn) {
+  const std::string data = "\xC4\x01";
+  auto with = [&](auto change) {
+    PcxHeaderFields f = Size(4, 1, 4);
+    change(f);
+    return PcxHeader(f) + data + PcxPaletteBlock();
+  };
+  struct Case {
+    const char* shows;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"manufacturer other than 0x0A", with([](PcxHeaderFields& f) { f.manufacturer = 0x0B; })},
+      {"version 3", with([](PcxHeaderFields& f) { f.version = 3; })},
+      {"uncompressed", with([](PcxHeaderFields& f) { f.encoding = 0; })},
+      {"16 colours: 1 bit in 4 planes", with([](PcxHeaderFields& f) {
+         f.bits = 1;
+         f.planes = 4;
+       })},
+      {"the byte at size - 769 is not 0x0C",
+       PcxHeader(Size(4, 1, 4)) + data + PcxPaletteBlock(0x0D)},
+      {"shorter than 769 bytes with a valid header", PcxHeader(Size(4, 1, 4)) + data},
+      {"a header cut short", PcxHeader(Size(4, 1, 4)).substr(0, 100)},
+      {"planes x bytes per line leaves no room for a spilling run",
+       with([](PcxHeaderFields& f) { f.bytesPerLine = 3941; })},
+      {"the same in 16 bits: 3 planes of 1314 bytes", with([](PcxHeaderFields& f) {
+         f.planes = 3;
+         f.bytesPerLine = 1314;
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    recording() = Recording{};
+    EXPECT_FALSE(Decode(c.bytes));
+    EXPECT_EQ(recording().beginCalls, 0);
+  }
+  EXPECT_FALSE(DecodePcxFile("NONE.PCX"));
+}
+
+TEST_F(PcxDecoderTest, OddWidthRowsAreCutToThePicture) {
+  // 5 pixels a row, 6 bytes per line; literal bytes and runs mixed.
+  const std::string data = std::string("\x01\x02\xC3\x10\xC1\xFF", 6) +  // row 0
+                           std::string("\xC6\x20", 2);                   // row 1
+  ASSERT_TRUE(Decode(PcxHeader(Size(5, 2, 6)) + data + PcxPaletteBlock()));
+  EXPECT_EQ(recording().width, 5);
+  EXPECT_EQ(recording().height, 2);
+  ASSERT_EQ(recording().RowNumbers(), (std::vector<int16_t>{0, 1}));
+  EXPECT_EQ(Row(0), (std::vector<uint8_t>{0x01, 0x02, 0x10, 0x10, 0x10}));  // 0xFF cut off
+  EXPECT_EQ(Row(1), std::vector<uint8_t>(5, 0x20));
+  // The palette keeps the file's 8-bit levels.
+  EXPECT_EQ(recording().palette[200].red, 200);
+  EXPECT_EQ(recording().palette[200].green, 55);
+  EXPECT_EQ(recording().palette[200].blue, (200 * 7) & 0xFF);
+}
+
+TEST_F(PcxDecoderTest, RunsThatProduceNothingOrSpillIntoTheNextRow) {
+  // Row 0: 0xC0 eats 0x33 and gives nothing; two literals; a run of 5 of
+  // which 3 complete row 0 and 2 begin row 1; row 1 ends with 0x08 0x09 0x0A.
+  const std::string data = std::string("\xC0\x33\x01\x02\xC5\x07\x08\x09\x0A", 9);
+  ASSERT_TRUE(Decode(PcxHeader(Size(5, 2, 5)) + data + PcxPaletteBlock()));
+  EXPECT_EQ(Row(0), (std::vector<uint8_t>{1, 2, 7, 7, 7}));
+  EXPECT_EQ(Row(1), (std::vector<uint8_t>{7, 7, 8, 9, 10}));
+}
+
+TEST_F(PcxDecoderTest, LongestRowWithTheLongestSpillStaysInItsBuffer) {
+  const uint16_t bytesPerLine = zirconia::kPcxLongestRow;
+  // 33 literals, then runs of 63 up to the row's end and 62 bytes past it.
+  std::string data(33, '\x01');
+  std::size_t filled = 33;
+  while (filled < bytesPerLine) {
+    data += std::string("\xFF\x42", 2);
+    filled += 63;
+  }
+  ASSERT_EQ(filled, bytesPerLine + 62u);
+  PcxHeaderFields f = Size(bytesPerLine, 2, bytesPerLine);
+  ASSERT_TRUE(Decode(PcxHeader(f) + data + PcxPaletteBlock()));
+  ASSERT_EQ(recording().rows.size(), 2u);
+  EXPECT_EQ(Row(1).size(), bytesPerLine);
+  EXPECT_EQ(Row(1)[61], 0x42);  // the spilled run
+  EXPECT_EQ(Row(1)[62], 0x0C);  // then the palette block's bytes, decoded as pixels
+}
+
+TEST_F(PcxDecoderTest, FileEndingInsideThePictureGoesOnWithZeros) {
+  // 3000 rows announced, data for one and a half; the palette block follows
+  // and decodes as pixels, then the file has ended and zeros follow.
+  PcxHeaderFields f = Size(4, 3000, 4);
+  ASSERT_TRUE(Decode(PcxHeader(f) + std::string("\xC4\x05\xC2\x06", 4) + PcxPaletteBlock()));
+  ASSERT_EQ(recording().rows.size(), 3000u);
+  EXPECT_EQ(Row(0), std::vector<uint8_t>(4, 5));
+  EXPECT_EQ(Row(2999), std::vector<uint8_t>(4, 0));
+}
+
+TEST_F(PcxDecoderTest, RowsAreNumberedFromTheTopOfThePicture) {
+  PcxHeaderFields f;
+  f.xMin = 10;
+  f.xMax = 13;
+  f.yMin = 20;
+  f.yMax = 22;
+  f.bytesPerLine = 4;
+  ASSERT_TRUE(
+      Decode(PcxHeader(f) + std::string("\xC4\x01\xC4\x02\xC4\x03", 6) + PcxPaletteBlock()));
+  EXPECT_EQ(recording().width, 4);
+  EXPECT_EQ(recording().height, 3);
+  EXPECT_EQ(recording().RowNumbers(), (std::vector<int16_t>{0, 1, 2}));
+  EXPECT_EQ(Row(2), std::vector<uint8_t>(4, 3));
+}
+
+TEST_F(PcxDecoderTest, HeaderSizesTheDecoderDoesNotTrust) {
+  {
+    SCOPED_TRACE("YMin above YMax: the wrapped height, no rows, success");
+    PcxHeaderFields f = Size(4, 1, 4);
+    f.yMin = 5;
+    f.yMax = 2;
+    ASSERT_TRUE(Decode(PcxHeader(f) + "\xC4\x01" + PcxPaletteBlock()));
+    EXPECT_EQ(recording().height, static_cast<uint16_t>(2 - 5 + 1));
+    EXPECT_TRUE(recording().rows.empty());
+  }
+  {
+    SCOPED_TRACE("a picture wider than its row data hands on only the row data");
+    recording() = Recording{};
+    PcxHeaderFields f = Size(4, 2, 4);
+    f.xMin = 7;  // XMax 3: a width of 65533
+    ASSERT_TRUE(Decode(PcxHeader(f) + "\xC4\x01\xC4\x02" + PcxPaletteBlock()));
+    EXPECT_EQ(recording().width, static_cast<uint16_t>(3 - 7 + 1));
+    EXPECT_EQ(Row(1), std::vector<uint8_t>(4, 2));
+  }
+  {
+    SCOPED_TRACE("no bytes per line: empty rows");
+    recording() = Recording{};
+    ASSERT_TRUE(Decode(PcxHeader(Size(300, 3, 0)) + PcxPaletteBlock()));
+    ASSERT_EQ(recording().rows.size(), 3u);
+    EXPECT_TRUE(Row(2).empty());
+  }
+}
+
+}  // namespace
+}  // namespace zctest

@@ -1,0 +1,287 @@
+// DOS over the host file system: 8.3 names and aliases, directory search
+// with attribute masks, current directory, and read-only files.
+#include "platform/dos/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/wildcard.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using platform::DosError;
+using platform::Machine;
+using platform::MachineBinding;
+using platform::MachineConfig;
+using platform::SearchRecord;
+
+namespace fs = std::filesystem;
+
+TEST(DosNames, FitOrAlias) {
+  struct Case {
+    const char* host;
+    const char* dos;  // with alias number 1 when it does not fit
+  };
+  const Case cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"README", "README"},
+      {"a.b", "A.B"},
+      {"12345678.123", "12345678.123"},
+      {"x_y-z!.$$$", "X_Y-Z!.$$$"},
+      {"longname.ansi", "LONGNA~1.ANS"},
+      {"Long Name File.ans", "LONGNA~1.ANS"},
+      {"123456789", "123456~1"},
+      {"my.file.tar.gz", "MYFILE~1.GZ"},
+      {".hidden", "HIDDEN~1"},
+      {".config.old", "CONFIG~1.OLD"},
+      {"a+b=c.t,x", "ABC~1.TX"},
+      {"caf\xc3\xa9.gif", "CAF~1.GIF"},
+      {"+++", "_~1"},
+      {"trailing.", "TRAILI~1"},
+      {"two..dots", "TWO~1.DOT"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> fit = platform::FitDosName(c.host);
+    std::string name = fit ? *fit : platform::MakeDosAlias(c.host, 1);
+    EXPECT_EQ(name, c.dos) << c.host;
+  }
+  EXPECT_EQ(platform::MakeDosAlias("longname.ansi", 12), "LONGN~12.ANS");
+}
+
+TEST(DosNames, CollisionsGetTheNextNumberAndStayStable) {
+  platform::DirectoryNames names;
+  names.Register({"longname2.ansi", "longname1.ansi", "README.TXT", "readme.txt", "LONGNA~1.ANS"});
+  // Fitting names first, in byte order; the rest in byte order after them.
+  EXPECT_EQ(names.DosNameOf("LONGNA~1.ANS"), "LONGNA~1.ANS");
+  EXPECT_EQ(names.DosNameOf("README.TXT"), "README.TXT");
+  EXPECT_EQ(names.DosNameOf("longname1.ansi"), "LONGNA~2.ANS");
+  EXPECT_EQ(names.DosNameOf("longname2.ansi"), "LONGNA~3.ANS");
+  EXPECT_EQ(names.DosNameOf("readme.txt"), "README~1.TXT");
+  // A later name never takes one given out before.
+  names.Register({"longname0.ansi", "longname1.ansi"});
+  EXPECT_EQ(names.DosNameOf("longname1.ansi"), "LONGNA~2.ANS");
+  EXPECT_EQ(names.DosNameOf("longname0.ansi"), "LONGNA~4.ANS");
+  EXPECT_EQ(names.HostNameOf("LONGNA~4.ANS"), "longname0.ansi");
+}
+
+TEST(DosNames, Wildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "README.TXT", true}, {"*.*", "README", true},      {"*.*", "..", true},
+      {"*", "README", true},       {"*", "README.TXT", false},   {"*.TXT", "A.TXT", true},
+      {"*.txt", "A.TXT", true},    {"*.TXT", "A.TX", false},     {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "AB.TXT", true},  {"A?.TXT", "ABC.TXT", false}, {"R*", "README", true},
+      {"*.A*", "X.ANS", true},     {"*.A*", "X", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MatchesDosPattern(c.pattern, c.name), c.matches)
+        << c.pattern << " " << c.name;
+}
+
+// A machine whose current directory is a fresh temporary tree.
+class DosTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    zctest::WriteFile(dir_ / "readme.txt", "0123456789");
+    zctest::WriteFile(dir_ / "Long Name File.ansi", "x");
+    zctest::WriteFile(dir_ / "b.gif", "");
+    zctest::WriteFile(dir_ / ".profile", "hidden");
+    zctest::WriteFile(dir_ / "locked.bin", "ro");
+    fs::permissions(dir_ / "locked.bin", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directories(dir_ / "sub" / "deeper name");
+    fs::create_directories(dir_ / ".git");
+    zctest::WriteFile(dir_ / "sub" / "inner.ans", "inner");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+    MachineConfig config;
+    config.startDirectory = dir_.path().string();
+    machine_ = std::make_unique<Machine>(config);
+    binding_ = std::make_unique<MachineBinding>(*machine_);
+  }
+
+  // Every name the search yields, with attributes in brackets.
+  static std::vector<std::string> List(const std::string& pattern, uint8_t mask) {
+    std::vector<std::string> names;
+    SearchRecord record;
+    for (DosError e = platform::FindFirst(pattern, mask, record); e == DosError::None;
+         e = platform::FindNext(record)) {
+      char attributes[8];
+      std::snprintf(attributes, sizeof attributes, "[%02X]", record.attributes);
+      names.push_back(record.name + attributes);
+    }
+    return names;
+  }
+
+  zctest::TempDir dir_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<MachineBinding> binding_;
+};
+
+TEST_F(DosTree, SearchMasks) {
+  using V = std::vector<std::string>;
+  // Directories and plain files, sorted by 8.3 name, dots first; never the
+  // hidden ones or the FIFO.
+  EXPECT_EQ(List("*.*", 0x10), (V{".[10]", "..[10]", "B.GIF[20]", "LOCKED.BIN[21]",
+                                  "LONGNA~1.ANS[20]", "README.TXT[20]", "SUB[10]"}));
+  EXPECT_EQ(List("*.*", 0x20),
+            (V{"B.GIF[20]", "LOCKED.BIN[21]", "LONGNA~1.ANS[20]", "README.TXT[20]"}));
+  EXPECT_EQ(List("*.*", 0x12),
+            (V{".[10]", "..[10]", "B.GIF[20]", "GIT~1[12]", "LOCKED.BIN[21]", "LONGNA~1.ANS[20]",
+               "PROFIL~1[22]", "README.TXT[20]", "SUB[10]"}));
+  EXPECT_EQ(List("*.ANS", 0x20), (V{"LONGNA~1.ANS[20]"}));
+  EXPECT_EQ(List("SUB\\*.*", 0x10), (V{".[10]", "..[10]", "DEEPER~1[10]", "INNER.ANS[20]"}));
+  EXPECT_EQ(List("*.XYZ", 0x10), V{});
+  SearchRecord record;
+  EXPECT_EQ(platform::FindFirst("NOWHERE\\*.*", 0x10, record), DosError::PathNotFound);
+  EXPECT_EQ(platform::FindFirst("*.XYZ", 0x10, record), DosError::NoMoreFiles);
+}
+
+TEST_F(DosTree, SizesComeFromTheDirectory) {
+  SearchRecord record;
+  ASSERT_EQ(platform::FindFirst("README.TXT", 0x20, record), DosError::None);
+  EXPECT_EQ(record.size, 10);
+  EXPECT_EQ(platform::FindNext(record), DosError::NoMoreFiles);
+  EXPECT_EQ(platform::FindNext(record), DosError::NoMoreFiles);
+}
+
+TEST_F(DosTree, RootHasNoDotEntries) {
+  ASSERT_EQ(platform::ChangeDirectory("C:\\"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), "C:\\");
+  std::vector<std::string> names = List("*.*", 0x10);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) EXPECT_NE(name.substr(0, 1), ".") << name;
+  // ".." at the root stays at the root.
+  EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), "C:\\");
+}
+
+TEST_F(DosTree, ChangeDirectoryAndBack) {
+  const std::string start = platform::CurrentDirectory();
+  ASSERT_EQ(start.substr(0, 3), "C:\\");
+  EXPECT_EQ(start.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << start;
+
+  EXPECT_EQ(platform::ChangeDirectory("sub"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start + "\\SUB");
+  EXPECT_EQ(platform::ChangeDirectory("DEEPER~1"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start + "\\SUB\\DEEPER~1");
+  EXPECT_EQ(machine_->dos().CurrentHostDirectory(), (dir_ / "sub" / "deeper name").string());
+  EXPECT_EQ(platform::ChangeDirectory("..\\.."), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start);
+
+  for (const char* bad : {"NOWHERE", "README.TXT", "SUB\\NOWHERE", "", "D:\\", "LONGNA~1.ANS"}) {
+    EXPECT_EQ(platform::ChangeDirectory(bad), DosError::PathNotFound) << bad;
+    EXPECT_EQ(platform::CurrentDirectory(), start) << bad;
+  }
+  EXPECT_EQ(platform::ChangeDirectory(start + "\\SUB\\"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start + "\\SUB");
+}
+
+TEST_F(DosTree, ReadingFiles) {
+  uint16_t handle = 0;
+  ASSERT_EQ(platform::OpenFile("readme.txt", handle), DosError::None);
+  EXPECT_GE(handle, 5);
+  uint32_t size = 0;
+  EXPECT_EQ(platform::FileSize(handle, size), DosError::None);
+  EXPECT_EQ(size, 10u);
+  char buffer[16] = {};
+  uint32_t got = 0;
+  EXPECT_EQ(platform::SeekFile(handle, 7), DosError::None);
+  EXPECT_EQ(platform::ReadFile(handle, buffer, 5, got), DosError::None);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(std::string(buffer, got), "789");
+  EXPECT_EQ(platform::ReadFile(handle, buffer, 5, got), DosError::None);
+  EXPECT_EQ(got, 0u) << "at the end";
+  EXPECT_EQ(platform::CloseFile(handle), DosError::None);
+  EXPECT_EQ(platform::CloseFile(handle), DosError::InvalidHandle);
+  EXPECT_EQ(platform::ReadFile(handle, buffer, 1, got), DosError::InvalidHandle);
+
+  ASSERT_EQ(platform::OpenFile("SUB\\INNER.ANS", handle), DosError::None);
+  platform::CloseFile(handle);
+  ASSERT_EQ(platform::OpenFile("LONGNA~1.ANS", handle), DosError::None);
+  platform::CloseFile(handle);
+  EXPECT_EQ(platform::OpenFile("LOCKED.BIN", handle), DosError::None) << "read-only reads fine";
+  platform::CloseFile(handle);
+  EXPECT_EQ(zctest::ReadFile(dir_ / "readme.txt"), "0123456789");
+}
+
+TEST_F(DosTree, OpenErrors) {
+  uint16_t handle = 0;
+  struct Case {
+    const char* name;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"MISSING.TXT", DosError::FileNotFound},   {"NOWHERE\\README.TXT", DosError::PathNotFound},
+      {"SUB", DosError::AccessDenied},           {"..", DosError::AccessDenied},
+      {"PIPE", DosError::FileNotFound},  // never opened, so never blocks
+      {"longname.ansi", DosError::FileNotFound}, {"E:README.TXT", DosError::InvalidDrive},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::OpenFile(c.name, handle), c.error) << c.name;
+
+  // Listed, then gone before it is opened.
+  SearchRecord record;
+  ASSERT_EQ(platform::FindFirst("B.GIF", 0x20, record), DosError::None);
+  fs::remove(dir_ / "b.gif");
+  EXPECT_EQ(platform::OpenFile(record.name, handle), DosError::FileNotFound);
+}
+
+TEST_F(DosTree, HandleTableRunsOut) {
+  std::vector<uint16_t> handles;
+  uint16_t handle = 0;
+  while (platform::OpenFile("README.TXT", handle) == DosError::None) handles.push_back(handle);
+  EXPECT_EQ(handles.size(), 20u);
+  EXPECT_EQ(platform::OpenFile("README.TXT", handle), DosError::TooManyOpenFiles);
+  for (uint16_t h : handles) EXPECT_EQ(platform::CloseFile(h), DosError::None);
+  EXPECT_EQ(platform::OpenFile("README.TXT", handle), DosError::None);
+}
+
+TEST_F(DosTree, NewFilesAreFoundAndOldNamesKept) {
+  SearchRecord record;
+  ASSERT_EQ(platform::FindFirst("LONGNA~1.ANS", 0x20, record), DosError::None);
+  zctest::WriteFile(dir_ / "Long Name Again.ansi", "y");
+  uint16_t handle = 0;
+  EXPECT_EQ(platform::OpenFile("LONGNA~2.ANS", handle), DosError::None);
+  platform::CloseFile(handle);
+  ASSERT_EQ(platform::FindFirst("LONGNA~1.ANS", 0x20, record), DosError::None);
+  EXPECT_EQ(record.size, 1);
+}
+
+TEST(Dos, UnreadableDirectoryListsOnlyItsDots) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  zctest::TempDir dir;
+  fs::create_directories(dir / "closed");
+  zctest::WriteFile(dir / "closed" / "x.txt", "x");
+  fs::permissions(dir / "closed", fs::perms::none);
+  MachineConfig config;
+  config.startDirectory = (dir / "closed").string();
+  Machine machine(config);
+  MachineBinding binding(machine);
+  SearchRecord record;
+  std::vector<std::string> names;
+  for (DosError e = platform::FindFirst("*.*", 0x10, record); e == DosError::None;
+       e = platform::FindNext(record))
+    names.push_back(record.name);
+  fs::permissions(dir / "closed", fs::perms::owner_all);
+  EXPECT_EQ(names, (std::vector<std::string>{".", ".."}));
+}
+
+TEST(Dos, MissingStartDirectoryFallsBackToTheRoot) {
+  MachineConfig config;
+  config.startDirectory = "/no/such/directory/here";
+  Machine machine(config);
+  MachineBinding binding(machine);
+  EXPECT_EQ(platform::CurrentDirectory(), "C:\\");
+}
+
+}  // namespace

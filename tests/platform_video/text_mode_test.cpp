@@ -1,0 +1,185 @@
+// Text modes through the BIOS and the renderer: mode set, 50 rows, cursor,
+// preset row scan, the ninth dot column and blinking.
+#include "platform/bios/video_bios.h"
+#include "platform/fonts/rom_fonts.h"
+#include "video_fixture.h"
+
+namespace videotest {
+namespace {
+
+using platform::Crtc;
+using platform::MemRead;
+using platform::PortIn;
+using platform::PortOut;
+
+uint8_t Bda(uint16_t offset) {
+  return MemRead(platform::FarPtr{offset, 0x40});
+}
+
+class TextModeTest : public VideoTest {
+ protected:
+  void SetCrtc(uint8_t index, uint8_t value) {
+    PortOut(0x3D4, index);
+    PortOut(0x3D5, value);
+  }
+  // True when scan line y of the screen shows foreground at dot x.
+  bool Lit(const platform::RgbImage& image, int x, int y, uint32_t background) {
+    return image.At(x, y) != background;
+  }
+};
+
+TEST_F(TextModeTest, ModeSetClearsOrKeepsTheScreen) {
+  PutCell(3, 4, 'X', 0x1E);
+  Int10(0x0083);  // bit 7: keep memory
+  EXPECT_EQ(platform::TextMemory()[(3 * 80 + 4) * 2], 'X');
+  Int10(0x0003);
+  EXPECT_EQ(platform::TextMemory()[(3 * 80 + 4) * 2], 0x20);
+  EXPECT_EQ(platform::TextMemory()[(3 * 80 + 4) * 2 + 1], 0x07);
+  EXPECT_EQ(platform::TextMemory()[0x7FFE], 0x20);  // the whole 32 KB
+}
+
+TEST_F(TextModeTest, ModeSetResetsGeometryCursorAndPalette) {
+  Int10(0x1112);
+  Int10(0x0100, 0, 0x2000);  // hide the cursor
+  vga().dac().SetColor(1, platform::DacColor{63, 0, 0});
+  Int10(0x0003);
+  EXPECT_EQ(Bda(0x49), 0x03);
+  EXPECT_EQ(Bda(0x4A), 80);
+  EXPECT_EQ(Bda(0x84), 24);
+  EXPECT_EQ(Bda(0x85), 16);
+  EXPECT_EQ(vga().crtc().CellHeight(), 16);
+  EXPECT_EQ(vga().crtc().Offset(), 40);
+  EXPECT_FALSE(vga().crtc().CursorDisabled());
+  EXPECT_EQ(vga().crtc().CursorStartLine(), 13);
+  EXPECT_EQ(vga().crtc().CursorEndLine(), 14);
+  EXPECT_EQ(TextColour(1), 0x0000AAu);
+  platform::Registers shape = Int10(0x0300);
+  EXPECT_EQ(shape.cx, 0x0607);
+}
+
+TEST_F(TextModeTest, Font8x8LoadGivesFiftyRows) {
+  Int10(0x0003);
+  Int10(0x1112, 0x0000);
+  EXPECT_EQ(vga().TextRows(), 50);
+  EXPECT_EQ(vga().crtc().CellHeight(), 8);
+  EXPECT_EQ(Bda(0x84), 49);
+  EXPECT_EQ(Bda(0x85), 8);
+  EXPECT_EQ(vga().crtc().CursorStartLine(), 6);
+  EXPECT_EQ(vga().crtc().CursorEndLine(), 7);
+  // Row 49 is drawn on the last eight scan lines with the 8x8 shapes.
+  PutCell(49, 0, 0xDB, 0x0F);
+  platform::RgbImage image = Render();
+  EXPECT_EQ(image.height, 400);
+  EXPECT_EQ(image.At(3, 392), 0xFFFFFFu);
+  EXPECT_EQ(image.At(3, 399), 0xFFFFFFu);
+  EXPECT_EQ(image.At(3, 391), 0x000000u);
+}
+
+TEST_F(TextModeTest, FontAddressPointsAtReadableRomBitmaps) {
+  platform::Registers regs = Int10(0x1130, 0x0300);
+  platform::FarPtr font{regs.bp, regs.es};
+  EXPECT_GE(font.segment, 0xC000);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(
+        MemRead(platform::FarPtr{static_cast<uint16_t>(font.offset + 'A' * 8 + i), font.segment}),
+        platform::kRomFont8x8['A' * 8 + i]);
+  // ROM: writes do not stick.
+  platform::MemWrite(font, 0x5A);
+  EXPECT_EQ(MemRead(font), platform::kRomFont8x8[0]);
+}
+
+TEST_F(TextModeTest, RenderShowsCellsInTheirColours) {
+  PutCell(0, 0, 0xFE, 0x4E);  // small square, yellow on red
+  PutCell(0, 1, 0xDB, 0x4E);  // full block
+  platform::RgbImage image = Render();
+  ASSERT_EQ(image.width, 720);
+  EXPECT_EQ(image.At(0, 0), 0xAA0000u);
+  EXPECT_EQ(image.At(3, 8), 0xFFFF55u);
+  EXPECT_EQ(image.At(9, 0), 0xFFFF55u);
+  EXPECT_EQ(image.At(16, 15), 0xFFFF55u);
+  EXPECT_EQ(Render(0, 8).width, 640);
+}
+
+TEST_F(TextModeTest, NinthColumnRepeatsLineGraphicsOnly) {
+  PutCell(0, 0, 0xC4, 0x07);  // horizontal line: continues through dot 9
+  PutCell(0, 1, 0xB3, 0x07);  // vertical line (below C0h): dot 9 blank
+  PutCell(0, 2, 0xDF, 0x07);  // upper half block, last of the range
+  PutCell(0, 3, 0xE0, 0x07);  // alpha, first after it
+  platform::RgbImage image = Render();
+  int lineRow = -1;
+  for (int y = 0; y < 16 && lineRow < 0; ++y)
+    if (image.At(0, y) != 0) lineRow = y;
+  ASSERT_GE(lineRow, 0);
+  EXPECT_NE(image.At(8, lineRow), 0u);
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(image.At(9 + 8, y), 0u) << y;
+  EXPECT_NE(image.At(18 + 8, 0), 0u);
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(image.At(27 + 8, y), 0u) << y;
+}
+
+TEST_F(TextModeTest, PresetRowScanMovesThePageUp) {
+  // Row 0 all white blocks, row 25 (below the screen) too.
+  for (int c = 0; c < 80; ++c) {
+    PutCell(0, c, 0xDB, 0x0F);
+    PutCell(25, c, 0xDB, 0x0C);
+  }
+  SetCrtc(Crtc::kPresetRowScan, 0xE5);  // bits 5-7 are not part of the scan
+  EXPECT_EQ(vga().crtc().PresetRowScan(), 5);
+  platform::RgbImage image = Render(8);   // cursor off phase
+  EXPECT_EQ(image.At(0, 10), 0xFFFFFFu);  // row 0's line 15
+  EXPECT_EQ(image.At(0, 11), 0x000000u);  // row 1
+  EXPECT_EQ(image.At(0, 394), 0x000000u);
+  EXPECT_EQ(image.At(0, 395), 0xFF5555u);  // top of row 25
+  EXPECT_EQ(image.At(0, 399), 0xFF5555u);
+}
+
+TEST_F(TextModeTest, CursorFollowsItsRegistersAndBlinks) {
+  PutCell(2, 5, ' ', 0x0A);
+  Int10(0x0200, 0, 0, 0x0205);  // row 2, column 5
+  EXPECT_EQ(vga().crtc().CursorLocation(), 2 * 80 + 5);
+  const int x = 5 * 9;
+  platform::RgbImage on = Render(0);
+  EXPECT_EQ(on.At(x, 2 * 16 + 13), 0x55FF55u);  // underline in the cell's colour
+  EXPECT_EQ(on.At(x + 8, 2 * 16 + 14), 0x55FF55u);
+  EXPECT_EQ(on.At(x, 2 * 16 + 12), 0u);
+  EXPECT_EQ(on.At(x, 2 * 16 + 15), 0u);
+  EXPECT_EQ(Render(8).At(x, 2 * 16 + 13), 0u);  // off phase
+  EXPECT_EQ(Render(16).At(x, 2 * 16 + 13), 0x55FF55u);
+  // A block cursor written straight into the CRTC, then hidden by bit 5.
+  SetCrtc(Crtc::kCursorStart, 0x00);
+  SetCrtc(Crtc::kCursorEnd, 0x0F);
+  EXPECT_EQ(Render(0).At(x, 2 * 16), 0x55FF55u);
+  Int10(0x0100, 0, 0x2000);
+  EXPECT_EQ(Render(0).At(x, 2 * 16 + 13), 0u);
+  platform::Registers position = Int10(0x0300);
+  EXPECT_EQ(position.dx, 0x0205);
+}
+
+TEST_F(TextModeTest, BlinkingCharactersToggleEvery16Frames) {
+  PutCell(0, 0, 0xDB, 0x9F);  // blinking white on blue
+  EXPECT_EQ(Render(0).At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Render(15).At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Render(16).At(0, 0), 0x0000AAu);
+  EXPECT_EQ(Render(32).At(0, 0), 0xFFFFFFu);
+  // With blink off (INT 10h 1003h BL=0) bit 7 brightens the background.
+  Int10(0x1003, 0x0000);
+  PutCell(0, 1, ' ', 0x9F);
+  EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
+}
+
+TEST_F(TextModeTest, TeletypeWritesScrollsAndMovesTheCursor) {
+  Int10(0x0003);
+  Int10(0x0200, 0, 0, 0x1800);  // bottom row, column 0
+  PutCell(24, 0, ' ', 0x1F);
+  for (char c : std::string("AB\r\nC")) Int10(static_cast<uint16_t>(0x0E00 | uint8_t(c)));
+  // "AB" went to row 24, then the line feed scrolled it up to row 23.
+  EXPECT_EQ(platform::TextMemory()[(23 * 80) * 2], 'A');
+  EXPECT_EQ(platform::TextMemory()[(23 * 80 + 1) * 2], 'B');
+  EXPECT_EQ(platform::TextMemory()[(24 * 80) * 2], 'C');
+  EXPECT_EQ(platform::TextMemory()[(24 * 80 + 1) * 2 + 1], 0x1F);  // new line's attribute
+  EXPECT_EQ(Int10(0x0300).dx, 0x1801);
+  Int10(0x0E08);  // backspace
+  EXPECT_EQ(Int10(0x0300).dx, 0x1800);
+}
+
+}  // namespace
+}  // namespace videotest

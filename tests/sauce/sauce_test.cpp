@@ -1,0 +1,130 @@
+// ReadSauce on files in a temporary directory seen through the emulated DOS,
+// and the field helpers.
+#include "sauce/sauce.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/headless_run.h"
+#include "textscreen/machine_fixture.h"
+
+namespace {
+
+using namespace zirconia;
+
+// A 128-byte record: ID, version, title, author, file size 0x01020304.
+std::string Record(const std::string& id = "SAUCE", const std::string& version = "00",
+                   std::string title = "Title", std::string author = "Author") {
+  title.resize(35, ' ');
+  author.resize(20, ' ');
+  std::string record = id + version + title + author;
+  record.resize(90, ' ');
+  record += std::string("\x04\x03\x02\x01", 4);
+  record.resize(128, '\0');
+  return record;
+}
+
+class SauceFiles : public ::testing::Test {
+ protected:
+  zctest::TempDir dir_;
+  std::unique_ptr<platform::Machine> machine_;
+  std::unique_ptr<platform::MachineBinding> binding_;
+
+  void Write(const std::string& name, const std::string& bytes) {
+    zctest::WriteFile(dir_ / name, bytes);
+  }
+  // The machine is started after the files are written.
+  void Start() {
+    platform::MachineConfig config;
+    config.startDirectory = dir_.path().string();
+    machine_ = std::make_unique<platform::Machine>(config);
+    binding_ = std::make_unique<platform::MachineBinding>(*machine_);
+    InitSauceModule();
+  }
+};
+
+TEST_F(SauceFiles, WhichFilesHoldARecord) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"EXACT.ANS", Record(), true},
+      {"SHORT.ANS", Record().substr(1), false},  // 127 bytes
+      {"EMPTY.ANS", "", false},
+      {"VERSION.ANS", std::string(300, 'x') + Record("SAUCE", "99"), true},
+      {"LOWER.ANS", std::string(300, 'x') + Record("sauce"), false},
+      {"SPACED.ANS", std::string(10, 'x') + Record("SAUC "), false},
+      {"COMMENT.ANS",
+       std::string(500, 'a') + "COMNT" + std::string(64, 'c') + Record("SAUCE", "00", "Last"),
+       true},
+      {"INSIDE.ANS", Record() + std::string(10, ' '), false},  // a record not at the end
+  };
+  for (const Case& c : cases) Write(c.name, c.bytes);
+  Start();
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadSauce(c.name), c.expected) << c.name;
+  }
+  EXPECT_FALSE(ReadSauce("MISSING.ANS"));
+  ASSERT_TRUE(ReadSauce("COMMENT.ANS"));
+  EXPECT_EQ(FieldToText(SauceBuffer().data() + kSauceTitleOffset, kSauceTitleBytes), "Last");
+}
+
+TEST_F(SauceFiles, FieldsComeFromTheLastRecordRead) {
+  std::string record = Record("SAUCE", "00", "A Title", "Someone");
+  record[94] = 5;     // DataType
+  record[95] = 80;    // FileType
+  record[96] = 0x34;  // TInfo1 0x1234
+  record[97] = 0x12;
+  record[98] = 0x21;  // TInfo2 0x0321
+  record[99] = 0x03;
+  Write("FIELDS.BIN", record);
+  Start();
+  ASSERT_TRUE(ReadSauce("FIELDS.BIN"));
+  EXPECT_EQ(SauceFileSize(), 0x01020304u);
+  EXPECT_EQ(SauceDataType(), 5);
+  EXPECT_EQ(SauceFileType(), 80);
+  EXPECT_EQ(SauceTInfo1(), 0x1234);
+  EXPECT_EQ(SauceTInfo2(), 0x0321);
+  EXPECT_EQ(FieldToText(SauceBuffer().data() + kSauceAuthorOffset, kSauceAuthorBytes), "Someone");
+}
+
+TEST_F(SauceFiles, EveryPathClosesTheFile) {
+  Write("GOOD.ANS", Record());
+  Write("SHORT.ANS", "tiny");
+  Write("NOREC.ANS", std::string(400, 'z'));
+  Start();
+  // Far more reads than the DOS handle table holds.
+  for (int i = 0; i < 100; ++i) {
+    ReadSauce("SHORT.ANS");
+    ReadSauce("NOREC.ANS");
+    ReadSauce("GOOD.ANS");
+  }
+  EXPECT_TRUE(ReadSauce("GOOD.ANS"));
+}
+
+TEST(FieldText, TrailingSpacesOnly) {
+  struct Case {
+    std::string field;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::string(35, ' '), ""},
+      {"Dark Side   ", "Dark Side"},
+      {std::string("Nul\0\0", 5), std::string("Nul\0\0", 5)},
+      {std::string("Mix\0  ", 6), std::string("Mix\0", 4)},
+      {"  lead", "  lead"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FieldToText(reinterpret_cast<const uint8_t*>(c.field.data()), c.field.size()),
+              c.expected);
+    std::string text = c.field;
+    TrimRight(text);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+}  // namespace

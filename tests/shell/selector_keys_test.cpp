@@ -1,0 +1,166 @@
+// The selector's key table on a prepared file table: movement, type-ahead
+// search, settings, and Enter on entries that open no viewer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/file_table.h"
+#include "shell/selector.h"
+#include "textscreen/machine_fixture.h"
+
+namespace {
+
+using namespace zirconia;
+
+constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51,
+                  kAltF2 = 0x69, kAltF3 = 0x6A, kAltF4 = 0x6B, kF5 = 0x3F;
+
+class SelectorKeys : public zctest::MachineTest {
+ protected:
+  SelectorKeys() {
+    InitFileTableModule();
+    InitSelectorModule();
+  }
+  ~SelectorKeys() override { EmptyFileTable(); }
+  void List(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      FileEntry& entry = FileTableRecord(static_cast<int16_t>(i + 1));
+      entry.Name = names[i];
+      entry.Size = 0;
+    }
+    Selector().FileCount = static_cast<int16_t>(names.size());
+  }
+  void Numbered(int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
+    List(names);
+  }
+  static void Extended(uint8_t key) { EXPECT_TRUE(SelectorKey(0, key)); }
+  static void Type(const std::string& text) {
+    for (char c : text) EXPECT_TRUE(SelectorKey(static_cast<uint8_t>(c), 0));
+  }
+  static void Place(int16_t top, int16_t current) {
+    Selector().TopIndex = top;
+    Selector().CurrentIndex = current;
+  }
+  static void Expect(int16_t top, int16_t current) {
+    EXPECT_EQ(Selector().TopIndex, top);
+    EXPECT_EQ(Selector().CurrentIndex, current);
+  }
+};
+
+TEST_F(SelectorKeys, Movement) {
+  Numbered(20);
+  struct Case {
+    int16_t top, current;
+    uint8_t key;
+    int16_t expectedTop, expectedCurrent;
+  };
+  const Case cases[] = {
+      {12, 18, kPgDn, 14, 20}, {4, 10, kPgUp, 4, 5}, {0, 3, kPgUp, 0, 1},     {0, 1, kPgUp, 0, 1},
+      {0, 4, kPgDn, 3, 9},     {0, 1, kPgDn, 0, 6},  {14, 20, kPgDn, 14, 20}, {10, 11, kUp, 9, 10},
+      {9, 12, kUp, 9, 11},     {0, 1, kUp, 0, 1},    {0, 6, kDown, 1, 7},     {0, 5, kDown, 0, 6},
+      {14, 20, kDown, 14, 20}, {3, 9, kEnd, 14, 20}, {14, 20, kHome, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "from " << c.top << "/" << c.current << " key " << int{c.key});
+    Place(c.top, c.current);
+    Extended(c.key);
+    Expect(c.expectedTop, c.expectedCurrent);
+  }
+}
+
+TEST_F(SelectorKeys, ShortAndEmptyLists) {
+  Numbered(4);
+  Extended(kEnd);
+  Expect(0, 4);
+  List({});
+  Place(0, 1);
+  for (uint8_t key : {kEnd, kPgDn, kDown, kUp, kPgUp}) {
+    Extended(key);
+    Expect(0, 1);
+  }
+  Type("A");
+  Expect(0, 1);
+  EXPECT_TRUE(SelectorKey(13, 0));  // Enter on nothing
+  Expect(0, 1);
+}
+
+TEST_F(SelectorKeys, SearchExactThenPrefix) {
+  std::vector<std::string> names = {"..", "ART", "README", "READ", "X1", "X2", "X3", "X4", "RX"};
+  List(names);
+  Type("rea");
+  Expect(0, 3);  // README is the first that begins with REA
+  EXPECT_EQ(Selector().SearchText.View(), "REA");
+  Type("d");
+  Expect(0, 4);  // READ exactly
+  Type("m");
+  Expect(0, 3);                    // READM: README again
+  EXPECT_TRUE(SelectorKey(8, 0));  // Backspace
+  EXPECT_EQ(Selector().SearchText.View(), "READ");
+  Expect(0, 3);   // no search, no movement
+  Extended(kF5);  // any extended key empties the search
+  EXPECT_TRUE(Selector().SearchText.Empty());
+  Type("RX");
+  Expect(3, 9);  // found at 6 or beyond: shown on the bottom row
+  Type("Q");
+  Expect(3, 9);  // RXQ matches nothing: nothing moves
+}
+
+TEST_F(SelectorKeys, SearchKeepsSixteenCharacters) {
+  List({"ABC", "ABCDEFGH.IJK"});
+  Type("abcdefgh.ijk");
+  Expect(0, 2);
+  Type("wxyz");  // 16 characters now, matching nothing: the highlight stays
+  Expect(0, 2);
+  Type("q");  // the 17th is dropped; the search runs again
+  EXPECT_EQ(Selector().SearchText.View(), "ABCDEFGH.IJKWXYZ");
+  Expect(0, 2);
+  for (int i = 0; i < 13; ++i) EXPECT_TRUE(SelectorKey(8, 0));
+  EXPECT_EQ(Selector().SearchText.View(), "ABC");
+  Expect(0, 2);  // Backspace never searches
+  Type("\x01");  // control codes are appended unchanged
+  EXPECT_EQ(Selector().SearchText.View(), "ABC\x01");
+  Expect(0, 2);
+}
+
+TEST_F(SelectorKeys, SettingsCycle) {
+  Extended(kAltF2);
+  EXPECT_EQ(Selector().TextModeChoice, 1);
+  Extended(kAltF2);
+  EXPECT_EQ(Selector().TextModeChoice, 0);
+  const uint8_t binModes[] = {0, 1, 2, 3, 4, 0};
+  for (uint8_t expected : binModes) {
+    Extended(kAltF3);
+    EXPECT_EQ(Selector().BinMode, expected);
+  }
+  Extended(kAltF4);
+  EXPECT_FALSE(Selector().FastLoad);
+  Extended(kAltF4);
+  EXPECT_TRUE(Selector().FastLoad);
+  EXPECT_FALSE(SelectorKey(27, 0));  // Escape leaves
+}
+
+TEST_F(SelectorKeys, EnterOnZeroSizeFileOpensNothing) {
+  List({"EMPTY.ANS", "PIC.GIF"});
+  Place(0, 2);
+  Selector().RedrawScreen = false;
+  EXPECT_TRUE(SelectorKey(13, 0));
+  EXPECT_FALSE(Selector().RedrawScreen);  // no viewer ran
+  Expect(0, 2);
+}
+
+TEST_F(SelectorKeys, EnterOnAMissingDirectoryRescansTheSameOne) {
+  List({"GONE"});
+  FileTableRecord(1).IsDirectory = true;
+  std::string before = platform::CurrentDirectory();
+  Place(0, 1);
+  Selector().RescanDirectory = false;
+  EXPECT_TRUE(SelectorKey(13, 0));
+  EXPECT_TRUE(Selector().RescanDirectory);
+  EXPECT_EQ(platform::CurrentDirectory(), before);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# The real-window test. Runs the zirconia window front end on an X display of
+# its own (Xvfb), types on it with real X key events (xdotool), photographs
+# the X screen (xwd) and holds what the window shows against the headless
+# front end's shots of the same moments.
+#
+#   window_test.sh ZIRCONIA_BINARY GALLERY_DIR
+#
+# Exit 0 when every check passes, 1 when one fails, 77 when it cannot run
+# here (a tool or the window front end is missing). On failure the captures
+# are kept in ./window_test_output.
+set -u
+
+bin=${1:?usage: window_test.sh ZIRCONIA_BINARY GALLERY_DIR}
+gallery=${2:?usage: window_test.sh ZIRCONIA_BINARY GALLERY_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+seed=7
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+for tool in Xvfb xdotool xwd convert python3; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+done
+[ -x "$bin" ] || skip "no zirconia binary at $bin"
+[ -d "$gallery" ] || skip "no gallery directory at $gallery"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zc-window-XXXXXX")
+xvfb_pid=""
+app_pid=""
+failures=0
+
+stop_process() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+}
+
+cleanup() {
+  stop_process "$app_pid"
+  stop_process "$xvfb_pid"
+  wait 2>/dev/null
+  if [ "$failures" -gt 0 ]; then
+    rm -rf window_test_output && cp -r "$work" window_test_output &&
+      echo "captures kept in $PWD/window_test_output"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+pass() { echo "ok - $*"; }
+fail() {
+  echo "not ok - $*"
+  failures=$((failures + 1))
+}
+
+# --- The X display ---------------------------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY
+
+# --- Helpers ---------------------------------------------------------------
+
+# headless NAME SCRIPT: a headless run of the same gallery and seed.
+headless() {
+  local name=$1 script=$2
+  "$bin" --headless --seed "$seed" --keys "$script" "$gallery" >/dev/null 2>"$work/$name.err"
+  local code=$?
+  if [ "$code" -ne 0 ]; then
+    echo "  headless run '$name' ended with $code: $(tail -2 "$work/$name.err")"
+  fi
+  return "$code"
+}
+
+# start_window: starts the window front end and sets app_pid and window_id.
+start_window() {
+  "$bin" --seed "$seed" "$gallery" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window_id=""
+  for _ in $(seq 150); do
+    window_id=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
+    [ -n "$window_id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$window_id" ]; then
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      local code=$?
+      app_pid=""
+      if grep -q -i -e "no window front end" -e "no display available" "$work/app.err"; then
+        skip "the window front end is not available: $(head -n 1 "$work/app.err")"
+      fi
+      echo "  zirconia ended with $code before showing a window: $(tail -3 "$work/app.err")"
+    fi
+    return 1
+  fi
+  # No window manager places the window: put it in the corner, so that it
+  # stays on the screen when it grows for a graphics mode.
+  xdotool windowmove "$window_id" 0 0 mousemove --window "$window_id" 20 20 \
+    windowfocus "$window_id" 2>/dev/null
+  return 0
+}
+
+# window_box: X,Y,W,H of the window's inside on the screen, now.
+window_box() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  echo "$X,$Y,$WIDTH,$HEIGHT"
+}
+
+capture() {
+  xwd -root -silent | convert xwd:- "png:$work/$1.png"
+}
+
+keys() {
+  xdotool key --delay 80 "$@"
+}
+
+# await_match NAME REFERENCE MIN SECONDS [REGION]: captures the screen until
+# the window shows REFERENCE (at least MIN of the pixels) or time runs out.
+await_match() {
+  local name=$1 ref=$2 min=$3 seconds=$4 region=${5:-}
+  local deadline=$((SECONDS + seconds)) result
+  while :; do
+    capture "$name"
+    result=$(python3 "$here/screen_match.py" match "$work/$name.png" "$work/$ref.png" \
+      "$(window_box)" $region "$min")
+    local code=$?
+    if [ "$code" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "  $result"
+      return "$code"
+    fi
+    sleep 0.2
+  done
+}
+
+# differ A B MIN: at least MIN of the window's pixels changed between captures.
+differ() {
+  local result
+  result=$(python3 "$here/screen_match.py" differ "$work/$1.png" "$work/$2.png" "$(window_box)" "$3")
+  local code=$?
+  echo "  $1 -> $2: $result"
+  return "$code"
+}
+
+# await_exit SECONDS: waits for the window front end to end; sets app_code.
+await_exit() {
+  local deadline=$((SECONDS + $1))
+  app_code=""
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+  wait "$app_pid"
+  app_code=$?
+  app_pid=""
+  return 0
+}
+
+# --- Headless references -----------------------------------------------------
+
+headless main "idle shot:$work/ref_main.png Esc" || fail "headless reference of the main screen"
+headless alt "idle Alt-F2 Alt-F3 Alt-F4 idle shot:$work/ref_alt.png Esc" ||
+  fail "headless reference after Alt-F2, Alt-F3, Alt-F4"
+headless picture "idle \"PL\" Enter idle shot:$work/ref_plasma.png Space idle Esc" ||
+  fail "headless reference of PLASMA.GIF"
+headless tower "idle \"T\" Enter wait:140 shot:$work/ref_tower.png Esc idle Esc" ||
+  fail "headless reference of the top of TOWER.ANS"
+
+status_row="0,368,720,384" # row 24 of the text screen: the three setting fields
+if python3 "$here/screen_match.py" match "$work/ref_alt.png" "$work/ref_main.png" 0,0,720,400 \
+  "$status_row" 0.999 >/dev/null; then
+  fail "Alt-F2, Alt-F3 and Alt-F4 change nothing in the headless status fields"
+fi
+
+# --- One run in the window -----------------------------------------------------
+
+if ! start_window; then
+  fail "the window front end shows a window"
+  exit 1
+fi
+pass "the window front end shows a window ($(window_box), \"$(xdotool getwindowname "$window_id")\")"
+
+if await_match main ref_main 0.98 30; then
+  pass "the main screen after start-up is the headless one, scaled"
+else
+  fail "the main screen after start-up is the headless one, scaled"
+fi
+
+keys alt+F2 alt+F3 alt+F4
+if await_match alt ref_alt 0.995 10 "$status_row"; then
+  pass "Alt-F2, Alt-F3 and Alt-F4 reach the program"
+else
+  fail "Alt-F2, Alt-F3 and Alt-F4 reach the program"
+fi
+keys alt+F2 alt+F4 # back to 80x25 and the fast load
+
+keys p l Return
+if await_match plasma ref_plasma 0.99 20 && xdotool getwindowname "$window_id" | grep -q 320x200; then
+  pass "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
+else
+  fail "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
+fi
+keys space
+sleep 1.5
+
+keys t Return
+if await_match tower_top ref_tower 0.98 20; then
+  pass "TOWER.ANS opens at the top of its page"
+else
+  fail "TOWER.ANS opens at the top of its page"
+fi
+xdotool keydown Down
+sleep 0.8
+capture held
+xdotool keyup Down
+if differ tower_top held 0.05; then
+  pass "a held Down scrolls the page"
+else
+  fail "a held Down scrolls the page"
+fi
+sleep 1
+keys Home
+sleep 0.5
+xdotool keydown Next
+sleep 1.0
+xdotool keyup Next
+capture released
+sleep 0.25
+capture gliding
+if differ released gliding 0.02; then
+  pass "the page glides on after PgDn is let go"
+else
+  fail "the page glides on after PgDn is let go"
+fi
+settled=""
+for _ in $(seq 20); do
+  capture still_a
+  sleep 0.3
+  capture still_b
+  if differ still_a still_b 0.0001 >/dev/null; then continue; fi
+  settled=yes
+  break
+done
+if [ -n "$settled" ] && differ gliding still_b 0.02; then
+  pass "the glide comes to a stop further down"
+else
+  fail "the glide comes to a stop further down"
+fi
+keys Escape
+sleep 1.5
+
+keys Escape
+if await_exit 20 && [ "$app_code" -eq 0 ]; then
+  pass "Esc in the list ends the run with exit code 0"
+else
+  fail "Esc in the list ends the run with exit code 0 (ended: ${app_code:-no})"
+fi
+stop_process "$app_pid"
+app_pid=""
+
+# --- A second run, closed by the window manager's close message ------------------
+
+if start_window; then
+  sleep 1
+  python3 "$here/close_window.py" "$window_id"
+  if await_exit 15 && [ "$app_code" -eq 0 ]; then
+    pass "closing the window ends the run with exit code 0"
+  else
+    fail "closing the window ends the run with exit code 0 (ended: ${app_code:-no})"
+  fi
+else
+  fail "the window front end shows a window a second time"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+exit 0
