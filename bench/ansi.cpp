@@ -16,6 +16,8 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/render/render.h"
+#include "platform/vga/vga.h"
 #include "textscreen/text_output.h"
 #include "xms/xms.h"
 
@@ -110,14 +112,23 @@ void BM_ClearLargestPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearLargestPage)->Unit(benchmark::kMillisecond);
 
+// One frame of the viewer as the window shows it: the copy and preset row
+// scan of DrawPage, then the adapter rendered to a 720x400 picture.
 void BM_DrawPageFrame(benchmark::State& state) {
   BenchPc pc(16384);
-  const uint16_t pageKb = 157;
-  const zirconia::XmsHandle handle = zirconia::XmsAllocate(pageKb);
+  const zirconia::XmsHandle handle = zirconia::XmsAllocate(157);
+  zirconia::AnsiBufferHandle() = handle;
+  std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << ArtFile(100000);
+  int32_t highWater = 0;
+  zirconia::InterpretAnsi("ART.ANS", 80, 1000, highWater);
   zirconia::SetTextRows(static_cast<uint8_t>(state.range(0)));
+  platform::RgbImage image;
   int32_t y = 0;
+  int64_t frame = 0;
   for (auto _ : state) {
     zirconia::DrawPage(handle, 80, 0, y);
+    platform::RenderScreen(pc.machine->vga(), frame++, image);
+    benchmark::DoNotOptimize(image.pixels.data());
     y = (y + 3) % 8000;
   }
 }

@@ -32,9 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream file(FuzzDirectory() / "INPUT.ANS", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  platform::MachineConfig config;
-  config.startDirectory = FuzzDirectory().string();
-  platform::Machine machine(config);
+  // One machine for the whole run: its DOS sees the rewritten file anew on
+  // every open and every directory search.
+  static platform::Machine machine([] {
+    platform::MachineConfig config;
+    config.startDirectory = FuzzDirectory().string();
+    return config;
+  }());
   platform::MachineBinding binding(machine);
   zirconia::InitSauceModule();
   zirconia::InitFileTableModule();

@@ -8,7 +8,8 @@ Every byte comes from sample_art.py and sample_formats.py beside this file;
 the output is the same on every run. The check regenerates the gallery and
 compares it byte for byte, has decoders nobody here wrote (ImageMagick's
 identify, netpbm's giftopnm, pcxtoppm and bmptoppm) decode every picture to
-the exact colours drawn, and reads the SAUCE record behind every ANSI piece.
+the exact colours drawn, and reads the SAUCE record behind every ANSI piece
+and GIF.
 It exits 77 when one of those tools is missing.
 """
 
@@ -143,7 +144,10 @@ def check_picture(path, name, pic, size):
     return problems
 
 
-def check_ansi(data, lines):
+def check_sauce(data, types):
+    """The SAUCE record at the end: Ctrl-Z (and any comment block) before it,
+    FileSize up to the Ctrl-Z, the expected (DataType, FileType, TInfo1,
+    TInfo2), our author, and a title that fits the list's 16 columns."""
     problems = []
     record = data[-128:]
     if record[:7] != b"SAUCE00":
@@ -153,15 +157,16 @@ def check_ansi(data, lines):
     size, data_type, file_type, tinfo1, tinfo2 = struct.unpack("<IBBHH", record[90:100])
     comments = record[104]
     eof = len(data) - 128 - (5 + 64 * comments if comments else 0) - 1
-    if data[eof] != 0x1A or data.index(0x1A) != eof:
+    if data[eof] != 0x1A or (types[0] == 1 and data.index(0x1A) != eof):
         problems.append("Ctrl-Z is not the one byte before the SAUCE data")
     if comments and data[eof + 1:eof + 6] != b"COMNT":
         problems.append("comment block missing")
     if size != eof:
-        problems.append("FileSize %d, text ends at %d" % (size, eof))
-    if (data_type, file_type, tinfo1, tinfo2) != (1, 1, 80, lines):
-        problems.append("types/sizes %r" % ((data_type, file_type, tinfo1, tinfo2),))
-    if not title or author != AUTHOR:
+        problems.append("FileSize %d, the data ends at %d" % (size, eof))
+    if (data_type, file_type, tinfo1, tinfo2) != types:
+        problems.append("types and sizes %r, expected %r" % ((data_type, file_type, tinfo1, tinfo2),
+                                                            types))
+    if not 0 < len(title) <= 16 or author != AUTHOR:
         problems.append("title %r, author %r" % (title, author))
     return problems
 
@@ -186,8 +191,10 @@ def check(root):
                 problems.append("differs from what tools/make_samples.py makes")
             if pic is not None:
                 problems += check_picture(path, name, pic, sizes[name])
+                if name.endswith(".GIF"):
+                    problems += check_sauce(on_disk, (2, 0) + sizes[name])
             elif name in lines:
-                problems += check_ansi(on_disk, lines[name])
+                problems += check_sauce(on_disk, (1, 1, 80, lines[name]))
         for problem in problems:
             print("%s: %s" % (name, problem))
         failures += bool(problems)

@@ -141,13 +141,27 @@ XmsError XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, M
 }
 
 void XmsDriver::Move(Registers& regs) {
-  // The move structure at DS:SI.
+  // The move structure at DS:SI. Programs move a cell at a time, so a
+  // structure in plain RAM is read in one copy.
   uint32_t record = (uint32_t{regs.ds} << 4) + regs.si;
-  uint32_t length = ReadDword(machine_, record + 0);
-  uint16_t sourceHandle = ReadWordAt(machine_, record + 4);
-  uint32_t sourceOffset = ReadDword(machine_, record + 6);
-  uint16_t destHandle = ReadWordAt(machine_, record + 10);
-  uint32_t destOffset = ReadDword(machine_, record + 12);
+  uint32_t length, sourceOffset, destOffset;
+  uint16_t sourceHandle, destHandle;
+  if (record + 16 <= 0xA0000) {
+    const uint8_t* bytes = machine_.Ram() + record;
+    auto word = [bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto dword = [&word](int at) { return uint32_t{word(at)} | uint32_t{word(at + 2)} << 16; };
+    length = dword(0);
+    sourceHandle = word(4);
+    sourceOffset = dword(6);
+    destHandle = word(10);
+    destOffset = dword(12);
+  } else {
+    length = ReadDword(machine_, record + 0);
+    sourceHandle = ReadWordAt(machine_, record + 4);
+    sourceOffset = ReadDword(machine_, record + 6);
+    destHandle = ReadWordAt(machine_, record + 10);
+    destOffset = ReadDword(machine_, record + 12);
+  }
 
   if (length % 2 != 0) return Fail(regs, XmsError::InvalidLength);
   MoveSide source, dest;

@@ -257,23 +257,14 @@ TEST_F(DosTree, NewFilesAreFoundAndOldNamesKept) {
   EXPECT_EQ(record.size, 1);
 }
 
-TEST(Dos, UnreadableDirectoryListsOnlyItsDots) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-  zctest::TempDir dir;
-  fs::create_directories(dir / "closed");
-  zctest::WriteFile(dir / "closed" / "x.txt", "x");
-  fs::permissions(dir / "closed", fs::perms::none);
-  MachineConfig config;
-  config.startDirectory = (dir / "closed").string();
-  Machine machine(config);
-  MachineBinding binding(machine);
-  SearchRecord record;
-  std::vector<std::string> names;
-  for (DosError e = platform::FindFirst("*.*", 0x10, record); e == DosError::None;
-       e = platform::FindNext(record))
-    names.push_back(record.name);
-  fs::permissions(dir / "closed", fs::perms::owner_all);
-  EXPECT_EQ(names, (std::vector<std::string>{".", ".."}));
+TEST_F(DosTree, DirectoryThatCannotBeReadListsOnlyItsDotsAndCanBeLeft) {
+  ASSERT_EQ(platform::ChangeDirectory("SUB\\DEEPER~1"), DosError::None);
+  const std::string inside = platform::CurrentDirectory();
+  fs::remove(dir_ / "sub" / "deeper name");
+  EXPECT_EQ(List("*.*", 0x10), (std::vector<std::string>{".[10]", "..[10]"}));
+  EXPECT_EQ(platform::CurrentDirectory(), inside);
+  EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  EXPECT_EQ(List("*.*", 0x10), (std::vector<std::string>{".[10]", "..[10]", "INNER.ANS[20]"}));
 }
 
 TEST(Dos, MissingStartDirectoryFallsBackToTheRoot) {

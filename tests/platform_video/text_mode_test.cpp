@@ -132,6 +132,18 @@ TEST_F(TextModeTest, PresetRowScanMovesThePageUp) {
   EXPECT_EQ(image.At(0, 399), 0xFF5555u);
 }
 
+TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
+  PutCell(1, 0, 0xDB, 0x0E);     // row 1 at the 160-byte pitch
+  PutCell(2, 40, 0xDB, 0x0D);    // with a 40-cell pitch: row 4, column 0
+  SetCrtc(Crtc::kStartLow, 80);  // the display starts one row down
+  EXPECT_EQ(Render(8).At(0, 0), 0xFFFF55u);
+  EXPECT_EQ(vga().TextCell(0, 0), 0x0EDB);
+  SetCrtc(Crtc::kStartLow, 0);
+  SetCrtc(Crtc::kOffset, 20);
+  EXPECT_EQ(vga().TextCell(5, 0), 0x0DDB);
+  EXPECT_EQ(Render(8).At(0, 5 * 16), 0xFF55FFu);
+}
+
 TEST_F(TextModeTest, CursorFollowsItsRegistersAndBlinks) {
   PutCell(2, 5, ' ', 0x0A);
   Int10(0x0200, 0, 0, 0x0205);  // row 2, column 5

@@ -43,6 +43,7 @@ stop_process() {
   kill -9 "$pid" 2>/dev/null
 }
 
+# shellcheck disable=SC2317  # runs from the trap
 cleanup() {
   stop_process "$app_pid"
   stop_process "$xvfb_pid"
@@ -72,7 +73,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+display_number=$(head -n 1 "$work/display")
+export DISPLAY=":$display_number"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
@@ -90,8 +92,12 @@ headless() {
 }
 
 # start_window: starts the window front end and sets app_pid and window_id.
+# In a sanitizer build its leak check is off: SDL, D-Bus and the X libraries
+# SDL loads and unloads keep a few allocations to the end of the process.
+# The program's own code is leak-checked by the headless runs.
 start_window() {
-  "$bin" --seed "$seed" "$gallery" >"$work/app.out" 2>"$work/app.err" &
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$bin" --seed "$seed" "$gallery" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window_id=""
   for _ in $(seq 150); do
@@ -121,8 +127,8 @@ start_window() {
 
 # window_box: X,Y,W,H of the window's inside on the screen, now.
 window_box() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window_id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   echo "$X,$Y,$WIDTH,$HEIGHT"
 }
 
@@ -137,12 +143,12 @@ keys() {
 # await_match NAME REFERENCE MIN SECONDS [REGION]: captures the screen until
 # the window shows REFERENCE (at least MIN of the pixels) or time runs out.
 await_match() {
-  local name=$1 ref=$2 min=$3 seconds=$4 region=${5:-}
+  local name=$1 ref=$2 min=$3 seconds=$4 region=("${@:5}")
   local deadline=$((SECONDS + seconds)) result
   while :; do
     capture "$name"
     result=$(python3 "$here/screen_match.py" match "$work/$name.png" "$work/$ref.png" \
-      "$(window_box)" $region "$min")
+      "$(window_box)" "${region[@]}" "$min")
     local code=$?
     if [ "$code" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then
       echo "  $result"

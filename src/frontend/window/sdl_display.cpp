@@ -1,7 +1,16 @@
 // Window, renderer and texture; the picture's geometry decides the size.
 #include "frontend/window/sdl_display.h"
 
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+// Last: the X headers define macros (None, Bool ...) that clash with names
+// elsewhere.
+#include <SDL_syswm.h>
 
 namespace frontend {
 namespace {
@@ -12,7 +21,34 @@ int AspectHeight(int width) { return width * 3 / 4; }
 constexpr int kDefaultWidth = 720;
 constexpr int kDefaultHeight = 400;
 
+// What to do when Xlib finds the display gone; Xlib ends the process
+// after its I/O error handler in any case.
+std::function<void()>& DisplayLossAction() {
+  static std::function<void()> action;
+  return action;
+}
+
+int OnDisplayLost(Display*) {
+  if (DisplayLossAction()) DisplayLossAction()();
+  _exit(1);
+}
+
+// SDL loads libX11 itself; its handler setter is looked up in the loaded
+// library so that the front end needs no link against it.
+void InstallXlibLossHandler() {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Setter = int (*(*)(int (*)(Display*)))(Display*);
+  auto setter = reinterpret_cast<Setter>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setter != nullptr) setter(OnDisplayLost);
+  dlclose(x11);
+}
+
 }  // namespace
+
+void SdlDisplay::SetDisplayLossAction(std::function<void()> action) {
+  DisplayLossAction() = std::move(action);
+}
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -33,6 +69,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
     return nullptr;
   }
   std::unique_ptr<SdlDisplay> display(new SdlDisplay(settings, window, renderer));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    display->connectionFd_ = ConnectionNumber(info.info.x11.display);
+    InstallXlibLossHandler();
+  }
   display->Resize(kDefaultWidth, kDefaultHeight);
   display->SetKeyboardGrab(true);
   return display;
@@ -42,6 +84,8 @@ SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Rendere
     : settings_(settings), window_(window), renderer_(renderer) {}
 
 SdlDisplay::~SdlDisplay() {
+  // Without its display every SDL call would talk to a closed connection.
+  if (gone_) return;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
@@ -63,7 +107,7 @@ int SdlDisplay::ScaleFor(int width, int aspectHeight) const {
 
 void SdlDisplay::Resize(int width, int height) {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
   width_ = width;
   height_ = height;
@@ -77,6 +121,9 @@ void SdlDisplay::FitWindow() {
     int scale = ScaleFor(width_, aspectHeight);
     int windowWidth = width_ * scale;
     int windowHeight = aspectHeight * scale;
+    int currentWidth = 0, currentHeight = 0;
+    SDL_GetWindowSize(window_, &currentWidth, &currentHeight);
+    if (currentWidth == windowWidth && currentHeight == windowHeight) return;
     SDL_SetWindowSize(window_, windowWidth, windowHeight);
     // A window that grew past the desktop's edge comes back onto it.
     SDL_Rect usable = UsableBounds();
@@ -91,14 +138,15 @@ void SdlDisplay::FitWindow() {
   }
 }
 
-void SdlDisplay::Show(const RgbPicture& picture, const std::string& title) {
+void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& title) {
   if (picture.width <= 0 || picture.height <= 0) return;
   if (picture.width != width_ || picture.height != height_) Resize(picture.width, picture.height);
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
   }
-  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), picture.width * 3);
+  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(),
+                                           picture.width * 4);
   Redraw();
 }
 
@@ -107,6 +155,21 @@ void SdlDisplay::Redraw() {
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+bool SdlDisplay::DisplayGone() {
+  if (gone_) return true;
+  if (connectionFd_ < 0) return false;
+  pollfd connection{connectionFd_, POLLIN, 0};
+  if (poll(&connection, 1, 0) <= 0) return false;
+  if ((connection.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    gone_ = true;
+  } else if ((connection.revents & POLLIN) != 0) {
+    // Readable with nothing to read: the server closed the connection.
+    char byte = 0;
+    gone_ = recv(connectionFd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+  return gone_;
 }
 
 void SdlDisplay::ToggleFullscreen() {

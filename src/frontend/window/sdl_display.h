@@ -5,10 +5,11 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "frontend/png_writer.h"
+#include "platform/render/render.h"
 
 namespace frontend {
 
@@ -26,9 +27,15 @@ class SdlDisplay {
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   // Shows `picture`; a new geometry resizes the window first.
-  void Show(const RgbPicture& picture, const std::string& title);
+  void Show(const platform::RgbImage& picture, const std::string& title);
   // Shows the last picture again (after the window was exposed or resized).
   void Redraw();
+  // Runs `action` (then ends the process with exit code 1) when the X
+  // library finds the display gone in the middle of a call.
+  static void SetDisplayLossAction(std::function<void()> action);
+  // True once the connection to the display server has closed (X11); the
+  // window and SDL must then be left alone.
+  bool DisplayGone();
   void ToggleFullscreen();
   void SetKeyboardGrab(bool grab);
   bool keyboardGrab() const { return grab_; }
@@ -49,6 +56,8 @@ class SdlDisplay {
   int height_ = 0;
   std::string title_;
   bool grab_ = true;
+  int connectionFd_ = -1;
+  bool gone_ = false;
 };
 
 }  // namespace frontend

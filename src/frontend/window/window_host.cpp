@@ -8,6 +8,7 @@
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/sdl_keys.h"
 #include "platform/machine.h"
+#include "platform/vga/vga.h"
 
 namespace frontend {
 namespace {
@@ -73,6 +74,8 @@ bool WindowHost::Sleep(int64_t micros) {
 }
 
 bool WindowHost::PumpEvents() {
+  if (display_.DisplayGone())
+    throw platform::HostStop{kExitDisplayGone, "the display went away"};
   bool delivered = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
@@ -142,11 +145,18 @@ void WindowHost::PresentIfDue() {
   if (Frame() != presentedFrame_) Present();
 }
 
+// Renders the frame and shows it when it differs from the one on screen, so
+// a still screen costs one render per wake and no drawing.
 void WindowHost::Present() {
   presentedFrame_ = Frame();
-  RgbPicture picture;
-  RenderDisplay(machine_, presentedFrame_, dots_, picture);
-  display_.Show(picture, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+  platform::RenderOptions options;
+  options.dots = dots_;
+  platform::RenderScreen(machine_.vga(), presentedFrame_, picture_, options);
+  if (picture_.width == shown_.width && picture_.height == shown_.height &&
+      picture_.pixels == shown_.pixels)
+    return;
+  display_.Show(picture_, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+  std::swap(picture_, shown_);
 }
 
 }  // namespace frontend

@@ -9,7 +9,7 @@
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen; neither reaches the program. Closing the window ends
-// the run with exit code 0.
+// the run with exit code 0; losing the display ends it with 1.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +20,7 @@
 
 #include "platform/host.h"
 #include "platform/host_key.h"
+#include "platform/render/render.h"
 
 namespace platform {
 class Machine;
@@ -30,6 +31,7 @@ namespace frontend {
 class SdlDisplay;
 
 constexpr int kExitWindowClosed = 0;
+constexpr int kExitDisplayGone = 1;
 
 class WindowHost : public platform::Host {
  public:
@@ -59,6 +61,8 @@ class WindowHost : public platform::Host {
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
   std::array<bool, static_cast<std::size_t>(platform::HostKey::Count)> down_{};
+  platform::RgbImage picture_;  // rendered now
+  platform::RgbImage shown_;    // on screen
 };
 
 }  // namespace frontend

@@ -49,8 +49,20 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
   {
     platform::Machine machine(options.machine);
     WindowHost host(machine, *display, options.dots);
+    // Losing the display inside an SDL call: the screen is still the
+    // machine's, so the captures at exit are taken before the process ends.
+    SdlDisplay::SetDisplayLossAction([&options, &machine, &host] {
+      std::fprintf(stderr, "zirconia: the display went away\n");
+      CaptureAtExit(options, machine, host.Frame());
+      std::fflush(nullptr);
+    });
     exitCode = RunMachine(machine, host, program);
+    SdlDisplay::SetDisplayLossAction(nullptr);
     CaptureAtExit(options, machine, host.Frame());
+  }
+  if (display->DisplayGone()) {
+    std::fprintf(stderr, "zirconia: the display went away\n");
+    return exitCode;  // no SDL teardown on a closed connection
   }
   display.reset();
   SDL_Quit();
