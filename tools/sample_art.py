@@ -199,7 +199,8 @@ def tower():
     for band, (top, height) in enumerate(((112, 16), (170, 14), (222, 12))):
         for r in range(top, top + height):
             for col in range(80):
-                v = (math.sin(col * 0.17 + band * 2 + r * 0.3) + math.sin(col * 0.05 - r * 0.2 + band)
+                v = (math.sin(col * 0.17 + band * 2 + r * 0.3)
+                     + math.sin(col * 0.05 - r * 0.2 + band)
                      + 1.2 * math.cos((r - top - height / 2) / height * math.pi))
                 if v > 1.9:
                     c.put(r, col, "█", 0x1F)
@@ -211,7 +212,8 @@ def tower():
     for col in range(80):
         height = 6 + 4 * math.sin(col * 0.11) + 2 * math.sin(col * 0.37 + 1)
         for r in range(int(ground - height), ground):
-            c.put(r, col, "▓" if r < ground - height + 1 else "█", 0x12 if r < ground - 2 else 0x02)
+            shape = "▓" if r < ground - height + 1 else "█"
+            c.put(r, col, shape, 0x12 if r < ground - 2 else 0x02)
     # The tower: an antenna with a blinking light, a spire, then the floors.
     centre = 39
     c.put(18, centre, "■", 0x8C)
@@ -227,7 +229,7 @@ def tower():
         if r % 4 == 0 and half > 3:
             c.put(r, centre, "▀", 0x0E)
             c.put(r, centre + 1, "▀", 0x0E)
-    for r in range(72, ground + 16):
+    for r in range(72, ground):
         for col in range(centre - 11, centre + 13):
             c.put(r, col, "█", 0x08)
         c.put(r, centre - 11, "▐", 0x07 | (c.get(r, centre - 12)[1] & 0x70))
@@ -238,13 +240,14 @@ def tower():
                 c.put(r, col, "█", 0x07)
             for col in (centre - 12, centre + 13):
                 c.put(r, col, "▀", 0x07 | (c.get(r, col)[1] & 0x70))
-        elif r < ground and floor % 2 == 0:
+        elif floor % 2 == 0:
             for col in range(centre - 9, centre + 11, 3):
                 lit = rng.random() < 0.55
                 attr = 0x0E if lit else 0x01
                 c.put(r, col, "▀", attr)
                 c.put(r, col + 1, "▀", attr)
-    c.text(ground - 3, centre - 3, " 0 1 0 ", 0x70)
+    for r in (ground - 2, ground - 1):  # the door
+        c.text(r, centre - 1, "████", 0x06)
     # The ground: grass, soil strata, a water cave, gems, then magma.
     strata = [("▒", 0x06), ("▓", 0x68), ("░", 0x67), ("▒", 0x08), ("▓", 0x48), ("░", 0x46),
               ("▓", 0x06), ("▒", 0x04), ("▓", 0x4C), ("▒", 0x4E)]
@@ -473,7 +476,8 @@ def checker():
 
 
 def sunset():
-    sky = ramp([(0, (10, 0, 40)), (0.55, (120, 20, 110)), (0.85, (240, 80, 90)), (1, (255, 170, 80))], 100)
+    sky = ramp([(0, (10, 0, 40)), (0.55, (120, 20, 110)), (0.85, (240, 80, 90)),
+                (1, (255, 170, 80))], 100)
     sun = ramp([(0, (255, 240, 110)), (0.5, (255, 150, 60)), (1, (240, 40, 130))], 60)
     hills = ramp([(0, (40, 10, 60)), (1, (80, 20, 90))], 8)
     grid = ramp([(0, (90, 20, 120)), (1, (255, 60, 220))], 20)
@@ -493,7 +497,8 @@ def sunset():
         if gap:
             continue
         half = int(math.sqrt(max(0, radius * radius - (y - cy) ** 2)))
-        pic.fill_rect(cx - half, y, 2 * half, 1, 100 + int((y - cy + radius) / (2 * radius) * 59.99))
+        shade = int((y - cy + radius) / (2 * radius) * 59.99)
+        pic.fill_rect(cx - half, y, 2 * half, 1, 100 + shade)
     for x in range(1280):
         top = int(horizon - 60 - 50 * math.sin(x / 170.0) - 30 * math.sin(x / 53.0 + 2))
         for y in range(top, horizon):
@@ -503,7 +508,7 @@ def sunset():
         pic.fill_rect(0, y, 1280, 1, 168)
         z = 40000.0 / depth
         fade = 188 - min(19, int(z / 60))
-        if int(z) % 160 < 9000.0 / depth ** 1.05 * 0 + max(2, 320 / depth):
+        if int(z) % 160 < max(2, 320 / depth):  # a line across, every 160 units of distance
             pic.fill_rect(0, y, 1280, 1, fade)
             continue
         for k in range(-24, 25):
@@ -538,7 +543,8 @@ def tunnel():
 
 
 def julia():
-    palette = ramp([(0, (0, 0, 0)), (0.3, (10, 80, 30)), (0.7, (160, 255, 120)), (1, (255, 255, 255))], 255)
+    palette = ramp([(0, (0, 0, 0)), (0.3, (10, 80, 30)), (0.7, (160, 255, 120)),
+                    (1, (255, 255, 255))], 255)
     palette.append((0, 0, 0))
     pic = Picture(320, 200, palette)
     for y in range(200):
@@ -553,7 +559,8 @@ def julia():
 
 
 def waves():
-    palette = ramp([(0, (0, 10, 50)), (0.5, (0, 120, 180)), (0.85, (120, 230, 255)), (1, (255, 255, 255))], 254)
+    palette = ramp([(0, (0, 10, 50)), (0.5, (0, 120, 180)), (0.85, (120, 230, 255)),
+                    (1, (255, 255, 255))], 254)
     pic = Picture(640, 480, with_label_colours(palette, ink=(255, 255, 255), shadow=(0, 10, 50)))
     for y in range(480):
         for x in range(640):

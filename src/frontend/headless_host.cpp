@@ -23,8 +23,8 @@ constexpr int64_t kTicksPerSecond = kTicksPerMicro * 1'000'000;
 // (8 + A) x 2^B x 4.17 ms. The BIOS keeps the codes last set.
 HeadlessHost::Typematic TypematicTiming(uint8_t delayCode, uint8_t rateCode) {
   int64_t delay = (1 + (delayCode & 3)) * 250 * kTicksPerMilli;
-  int64_t period = (8 + (rateCode & 7)) * (int64_t{1} << ((rateCode >> 3) & 3)) * 417 *
-                   kTicksPerMilli / 100;
+  int64_t period =
+      (8 + (rateCode & 7)) * (int64_t{1} << ((rateCode >> 3) & 3)) * 417 * kTicksPerMilli / 100;
   return HeadlessHost::Typematic{delay, period};
 }
 
@@ -44,7 +44,9 @@ HeadlessHost::HeadlessHost(platform::Machine& machine, std::vector<ScriptAction>
 
 HeadlessHost::~HeadlessHost() = default;
 
-int64_t HeadlessHost::NowMicros() { return now_ / kTicksPerMicro; }
+int64_t HeadlessHost::NowMicros() {
+  return now_ / kTicksPerMicro;
+}
 
 void HeadlessHost::WaitUntil(int64_t micros) {
   // A target beyond any script keeps the arithmetic in range.
@@ -196,13 +198,12 @@ void HeadlessHost::AdvanceTo(int64_t ticks) {
     int64_t limit = stallSince_ + settings_.stallLimitSeconds * kTicksPerSecond;
     if (ticks > limit) {
       now_ = limit;
-      Stop(kExitWatchdog, ScriptUsedUp()
-                              ? "watchdog: key script used up and the program has not waited for "
-                                "a key for " + std::to_string(settings_.stallLimitSeconds) +
-                                    " virtual seconds"
-                              : "watchdog: the program has not waited for a key at 'idle' for " +
-                                    std::to_string(settings_.stallLimitSeconds) +
-                                    " virtual seconds");
+      Stop(kExitWatchdog,
+           ScriptUsedUp() ? "watchdog: key script used up and the program has not waited for "
+                            "a key for " +
+                                std::to_string(settings_.stallLimitSeconds) + " virtual seconds"
+                          : "watchdog: the program has not waited for a key at 'idle' for " +
+                                std::to_string(settings_.stallLimitSeconds) + " virtual seconds");
     }
   }
   now_ = std::max(now_, ticks);

@@ -82,11 +82,11 @@ class HeadlessHost : public platform::Host {
   HeadlessSettings settings_;
   WallWatchdog wallWatchdog_;
 
-  int64_t now_ = 0;            // virtual clock in ticks
-  std::size_t cursor_ = 0;     // next script action
-  int64_t scriptDue_ = 0;      // when it may run
+  int64_t now_ = 0;                            // virtual clock in ticks
+  std::size_t cursor_ = 0;                     // next script action
+  int64_t scriptDue_ = 0;                      // when it may run
   std::multimap<int64_t, KeyChange> pending_;  // releases, by time (in order)
-  int64_t stallSince_ = -1;    // since when the script cannot advance, or -1
+  int64_t stallSince_ = -1;                    // since when the script cannot advance, or -1
 
   // Typematic repeat of the last key made while it stays down.
   platform::HostKey repeatKey_ = platform::HostKey::None;

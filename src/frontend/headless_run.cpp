@@ -28,13 +28,14 @@ int RunHeadless(const FrontendOptions& options, const std::function<void()>& pro
   return exitCode;
 }
 
-void CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine, int64_t frame) {
+void CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine,
+                   int64_t frame) {
   struct Request {
     const std::string& path;
     CaptureKind kind;
   };
-  for (const Request& request :
-       {Request{options.dumpAtExit, CaptureKind::Dump}, Request{options.shotAtExit, CaptureKind::Shot}}) {
+  for (const Request& request : {Request{options.dumpAtExit, CaptureKind::Dump},
+                                 Request{options.shotAtExit, CaptureKind::Shot}}) {
     if (request.path.empty()) continue;
     std::string error;
     if (!WriteCapture(machine, request.kind, request.path, frame, error))

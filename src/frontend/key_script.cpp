@@ -17,7 +17,9 @@ struct RawToken {
   int number = 0;
 };
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -72,7 +74,8 @@ std::optional<std::string> Unquote(std::string_view text) {
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
     char c = text[i];
     if (c == '"') return std::nullopt;  // a quote in the middle: two strings
-    if (c == '\\' && i + 2 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) c = text[++i];
+    if (c == '\\' && i + 2 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\'))
+      c = text[++i];
     out.push_back(c);
   }
   return out;
@@ -89,7 +92,8 @@ std::optional<KeyChord> ParseChord(std::string_view text) {
   for (bool found = true; found;) {
     found = false;
     for (const Prefix& prefix : kPrefixes) {
-      if (text.size() > prefix.name.size() && Lower(text.substr(0, prefix.name.size())) == prefix.name) {
+      if (text.size() > prefix.name.size() &&
+          Lower(text.substr(0, prefix.name.size())) == prefix.name) {
         chord.modifiers.push_back(prefix.key);
         text.remove_prefix(prefix.name.size());
         found = true;
@@ -190,7 +194,7 @@ std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptA
   if (head == "shot" || head == "dump" || head == "attrs") {
     std::optional<std::string> path = ParsePath(rest);
     if (!path) return "needs a file name";
-    ActionKind kind = head == "shot" ? ActionKind::Shot
+    ActionKind kind = head == "shot"   ? ActionKind::Shot
                       : head == "dump" ? ActionKind::Dump
                                        : ActionKind::Attrs;
     add(kind).path = *path;

@@ -76,9 +76,21 @@ struct OptionSpec {
 const std::vector<OptionSpec>& Options() {
   using O = FrontendOptions;
   static const std::vector<OptionSpec> kOptions = {
-      {"--help", false, [](O& o, const std::string&) { o.help = true; return std::string(); }},
-      {"--version", false, [](O& o, const std::string&) { o.version = true; return std::string(); }},
-      {"--headless", false, [](O& o, const std::string&) { o.headless = true; return std::string(); }},
+      {"--help", false,
+       [](O& o, const std::string&) {
+         o.help = true;
+         return std::string();
+       }},
+      {"--version", false,
+       [](O& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
+      {"--headless", false,
+       [](O& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+       }},
       {"--keys", true,
        [](O& o, const std::string& v) {
          o.keyScript += v + "\n";
@@ -226,7 +238,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       if (directoryGiven) {
-        parsed.error = "more than one directory given (" + parsed.options.directory + ", " + arg + ")";
+        parsed.error =
+            "more than one directory given (" + parsed.options.directory + ", " + arg + ")";
         return parsed;
       }
       parsed.options.directory = arg;
@@ -333,7 +346,9 @@ key script is used up and the program waits for a key.
 )";
 }
 
-std::string VersionText() { return std::string("zirconia ") + kVersion + "\n"; }
+std::string VersionText() {
+  return std::string("zirconia ") + kVersion + "\n";
+}
 
 std::string CheckDirectory(const std::string& path) {
   std::error_code error;

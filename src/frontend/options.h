@@ -16,7 +16,7 @@ struct FrontendOptions {
   bool help = false;
   bool version = false;
   bool headless = false;
-  std::string directory = ".";   // DIR: DOS's current directory at start
+  std::string directory = ".";  // DIR: DOS's current directory at start
   platform::MachineConfig machine;
 
   // Headless: the key script (all --keys and --keys-file texts in order).
@@ -36,7 +36,7 @@ struct FrontendOptions {
   // Window.
   int scale = 0;  // 0: the largest integer factor that fits the desktop
   bool fullscreen = false;
-  int dots = 9;   // character cell width in text modes
+  int dots = 9;  // character cell width in text modes
 
   // Developer: a built-in platform test program instead of the viewer.
   std::string program;

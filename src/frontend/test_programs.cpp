@@ -1,9 +1,10 @@
 // The built-in test programs. Like program modules they reach the PC only
 // through pc.h: BIOS calls, ports, text memory and the console.
 //
-//   echo     banner "ECHO READY" in 1Eh on row 3; each key read with INT 16h
-//            00h is shown as four hex digits (AH AL) from row 5 on; 'q' and
-//            two digits end the program with that exit code
+//   echo     banner "ECHO READY" in 1Eh on row 3 through the console; each
+//            key read with INT 16h 00h is shown as four hex digits (AH AL)
+//            from row 5 on; 'q' and two digits end the program with that
+//            exit code
 //   charset  the 256 characters in rows 1-8 (32 per row), character c with
 //            attribute FFh - c; "BOTTOM" in 4Fh on the last row; a key ends
 //   graphics mode 13h with DAC 1 = (10,20,30), 2 = (63,32,1), 3 = (0,63,0);
@@ -78,7 +79,9 @@ void WaitForRetraceStart() {
 }
 
 void EchoProgram() {
-  PutText(1, 3, "ECHO READY", 0x1E);
+  platform::MoveCursor(1, 3);
+  platform::SetConsoleAttribute(0x1E);
+  platform::WriteText("ECHO READY");
   int shown = 0;
   for (;;) {
     uint16_t word = ReadKeyWord();

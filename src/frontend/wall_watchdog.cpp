@@ -31,7 +31,9 @@ WallWatchdog::~WallWatchdog() {
   thread_.join();
 }
 
-void WallWatchdog::Progress() { lastProgressMillis_.store(SteadyMillis(), std::memory_order_relaxed); }
+void WallWatchdog::Progress() {
+  lastProgressMillis_.store(SteadyMillis(), std::memory_order_relaxed);
+}
 
 void WallWatchdog::Watch() {
   std::unique_lock<std::mutex> lock(mutex_);

@@ -4,9 +4,10 @@
 // Codes are packed least significant bit first across the data sub-blocks;
 // a bit buffer takes bytes from the current sub-block exactly when a code
 // needs them, so the data "ends" (status 3) at the same code as it would
-// reading byte by byte. Each string is unwound from the code table into the
-// stack from its top down, which leaves it in picture order, and copied
-// into the row in runs.
+// reading byte by byte. A string that fits in the rest of the row is
+// unwound from the code table backwards straight into the row; one that
+// runs past the row's end goes by way of the stack, filled from its top
+// down so that it ends in picture order.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -111,15 +111,12 @@ std::string EveryFrame(int frames, int from = 0) {
   return script;
 }
 
-// The page position after each of the frames captured by EveryFrame. A
-// capture at a frame start sees the preset row scan of the frame's update,
-// written as the retrace began, but the rows of the update before, which
-// are copied as the retrace ends: the rows come from the next capture.
+// The page position after each of the frames captured by EveryFrame: a
+// capture at a frame start shows the frame the viewer finished drawing.
 std::vector<int> Positions(const ViewerRun& run, int frames) {
   std::vector<int> positions;
   for (int i = 0; i + 1 < frames; ++i) {
-    positions.push_back((run.TopRow("d" + std::to_string(i + 1)) - 1) * 16 +
-                        run.FineScan("s" + std::to_string(i) + ".png"));
+    positions.push_back(run.ScanLine("d" + std::to_string(i), "s" + std::to_string(i) + ".png"));
   }
   return positions;
 }

@@ -1,10 +1,10 @@
 // CP437 to Unicode and UTF-8: the control-range glyphs, the line drawing
 // block and the encoder's byte lengths.
+#include "frontend/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "frontend/cp437.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ TEST(Cp437, MapsTheGlyphsOfEachRange) {
     char32_t glyph;
   };
   constexpr Case kCases[] = {
-      {0x00, U' '}, {0x01, U'☺'}, {0x0D, U'♪'}, {0x1F, U'▼'}, {0x20, U' '},  {0x41, U'A'},
-      {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'},  {0xC4, U'─'},
-      {0xDB, U'█'}, {0xDF, U'▀'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'},  {0xFF, U'\u00A0'},
+      {0x00, U' '}, {0x01, U'☺'}, {0x0D, U'♪'}, {0x1F, U'▼'}, {0x20, U' '}, {0x41, U'A'},
+      {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB0, U'░'}, {0xC4, U'─'},
+      {0xDB, U'█'}, {0xDF, U'▀'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : kCases) EXPECT_EQ(frontend::Cp437ToUnicode(c.byte), c.glyph) << int{c.byte};
 }

@@ -2,13 +2,14 @@
 // the keyboard controller with its virtual time: when keys go down and up,
 // how `wait`, `idle` and the waits of the program interleave, typematic
 // repeats, and the 124/125 stops.
+#include "frontend/headless_host.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "frontend/headless_host.h"
 #include "frontend/key_script.h"
 #include "platform/machine.h"
 
@@ -31,7 +32,9 @@ void RecordKeyboardByte() {
   platform::PortOut(0x20, 0x20);
 }
 
-constexpr int64_t FrameMicros(int64_t frame) { return frame * 1000000 / 70; }
+constexpr int64_t FrameMicros(int64_t frame) {
+  return frame * 1000000 / 70;
+}
 
 struct Outcome {
   int exitCode;
@@ -40,7 +43,7 @@ struct Outcome {
 
 // Runs `body` as the program, with the recording handler on vector 9.
 Outcome RunScript(const std::string& script, const std::function<void(platform::Machine&)>& body,
-            HeadlessSettings settings = {}) {
+                  HeadlessSettings settings = {}) {
   received.clear();
   frontend::ParsedScript parsed = frontend::ParseKeyScript(script);
   EXPECT_FALSE(parsed.error);
@@ -61,7 +64,8 @@ void PassFrames(platform::Machine& machine, int64_t frames) {
 }
 
 TEST(HeadlessHost, PressesReleaseAfterOneFrameAndWaitsCountFrames) {
-  Outcome outcome = RunScript("Down wait:2 Alt-F2 x", [](platform::Machine& m) { PassFrames(m, 10); });
+  Outcome outcome =
+      RunScript("Down wait:2 Alt-F2 x", [](platform::Machine& m) { PassFrames(m, 10); });
   EXPECT_EQ(outcome.exitCode, 7);
   std::vector<Received> expected = {
       {0, 0xE0},
@@ -131,7 +135,8 @@ TEST(HeadlessHost, HeldKeysRepeatAtTheTypematicRate) {
 
   HeadlessSettings noRepeat;
   noRepeat.typematic = false;
-  RunScript("hold:A:70", [](platform::Machine& m) { PassFrames(m, 80); }, noRepeat);
+  RunScript(
+      "hold:A:70", [](platform::Machine& m) { PassFrames(m, 80); }, noRepeat);
   EXPECT_EQ(makesOfA(), 1);
 }
 
@@ -143,7 +148,8 @@ TEST(HeadlessHost, WatchdogEndsARunThatNeverWaitsForAKey) {
     int64_t stallStartMicros;
   };
   for (const Case& c : {Case{"wait:70", 1000000}, Case{"wait:7 idle", 100000}, Case{"", 0}}) {
-    Outcome outcome = RunScript(c.script, [](platform::Machine& m) { PassFrames(m, 1'000'000); }, settings);
+    Outcome outcome = RunScript(
+        c.script, [](platform::Machine& m) { PassFrames(m, 1'000'000); }, settings);
     EXPECT_EQ(outcome.exitCode, frontend::kExitWatchdog) << c.script;
     EXPECT_EQ(outcome.endMicros, c.stallStartMicros + 3000000) << c.script;
   }

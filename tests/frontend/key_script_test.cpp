@@ -1,8 +1,8 @@
 // Key-script parsing: the tokens of each kind become the right actions, and
 // bad scripts are refused naming the token.
-#include <gtest/gtest.h>
-
 #include "frontend/key_script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST_P(TokenTest, ParsesToActions) {
 INSTANTIATE_TEST_SUITE_P(
     Tokens, TokenTest,
     testing::Values(
-        TokenCase{"Esc", {Press(HostKey::Escape)}},
-        TokenCase{"pgdn", {Press(HostKey::PageDown)}},
+        TokenCase{"Esc", {Press(HostKey::Escape)}}, TokenCase{"pgdn", {Press(HostKey::PageDown)}},
         TokenCase{"F12", {Press(HostKey::F12)}},
         TokenCase{"Alt-F2", {Press(HostKey::F2, {HostKey::LeftAlt})}},
         TokenCase{"Ctrl-Break", {Press(HostKey::Pause, {HostKey::LeftCtrl})}},
@@ -83,24 +82,21 @@ TEST_P(RefusalTest, NamesTheToken) {
   EXPECT_TRUE(parsed.actions.empty());
   EXPECT_EQ(parsed.error->token, GetParam().token);
   EXPECT_EQ(parsed.error->text, GetParam().text);
-  EXPECT_NE(parsed.error->Message().find(GetParam().text), std::string::npos);
+  std::string message = parsed.error->Message();
+  EXPECT_NE(message.find("token " + std::to_string(GetParam().token) + " ("), std::string::npos);
+  EXPECT_EQ(message.find_first_of("\n\t"), std::string::npos) << "one line: " << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
-    testing::Values(RefusalCase{"Esc Escape Frobnicate", 3, "Frobnicate"},
-                    RefusalCase{"F13", 1, "F13"},
-                    RefusalCase{"Alt-", 1, "Alt-"},
-                    RefusalCase{"Enter wait:x", 2, "wait:x"},
-                    RefusalCase{"wait:-1", 1, "wait:-1"},
-                    RefusalCase{"wait:99999999", 1, "wait:99999999"},
-                    RefusalCase{"hold:Down", 1, "hold:Down"},
-                    RefusalCase{"hold:Nope:3", 1, "hold:Nope:3"},
-                    RefusalCase{"down:", 1, "down:"},
-                    RefusalCase{"shot:", 1, "shot:"},
-                    RefusalCase{"Esc \"abc", 2, "\"abc"},
-                    RefusalCase{"\"ab\"cd", 1, "\"ab\"cd"},
-                    RefusalCase{"\"tab\there\"", 1, "\"tab\there\""},
-                    RefusalCase{"jump:3", 1, "jump:3"}));
+    testing::Values(
+        RefusalCase{"Esc Escape Frobnicate", 3, "Frobnicate"}, RefusalCase{"F13", 1, "F13"},
+        RefusalCase{"Alt-", 1, "Alt-"}, RefusalCase{"Enter wait:x", 2, "wait:x"},
+        RefusalCase{"wait:-1", 1, "wait:-1"}, RefusalCase{"wait:99999999", 1, "wait:99999999"},
+        RefusalCase{"hold:Down", 1, "hold:Down"}, RefusalCase{"hold:Nope:3", 1, "hold:Nope:3"},
+        RefusalCase{"down:", 1, "down:"}, RefusalCase{"shot:", 1, "shot:"},
+        RefusalCase{"Esc \"abc", 2, "\"abc"}, RefusalCase{"Esc \"ab\nc", 2, "\"ab\nc"},
+        RefusalCase{"\"ab\"cd", 1, "\"ab\"cd"}, RefusalCase{"\"tab\there\"", 1, "\"tab\there\""},
+        RefusalCase{"jump:3", 1, "jump:3"}));
 
 }  // namespace

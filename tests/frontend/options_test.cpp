@@ -1,8 +1,8 @@
 // The command line: each option fills its field, and each refusal names the
 // option (values out of range, missing values, unknown options).
-#include <gtest/gtest.h>
-
 #include "frontend/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,10 +10,30 @@ using frontend::FrontendOptions;
 using frontend::ParseCommandLine;
 
 TEST(CommandLine, FillsTheMachineAndFrontEndSettings) {
-  frontend::ParsedCommandLine parsed = ParseCommandLine(
-      {"--headless", "--rows", "50", "--xms=65535", "--vesa", "off", "--vesa-modes", "0x101,107",
-       "--granularity", "4", "--vesa-window-b", "off", "--mouse", "3:5", "--seed", "4294967295",
-       "--keys", "Esc", "--scale", "3", "--dots", "8", "--fullscreen", "art"});
+  frontend::ParsedCommandLine parsed = ParseCommandLine({"--headless",
+                                                         "--rows",
+                                                         "50",
+                                                         "--xms=65535",
+                                                         "--vesa",
+                                                         "off",
+                                                         "--vesa-modes",
+                                                         "0x101,107",
+                                                         "--granularity",
+                                                         "4",
+                                                         "--vesa-window-b",
+                                                         "off",
+                                                         "--mouse",
+                                                         "3:5",
+                                                         "--seed",
+                                                         "4294967295",
+                                                         "--keys",
+                                                         "Esc",
+                                                         "--scale",
+                                                         "3",
+                                                         "--dots",
+                                                         "8",
+                                                         "--fullscreen",
+                                                         "art"});
   ASSERT_EQ(parsed.error, "");
   const FrontendOptions& o = parsed.options;
   EXPECT_TRUE(o.headless);
@@ -81,10 +101,10 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
 TEST(CommandLine, HelpNamesEveryOption) {
   std::string help = frontend::HelpText();
   for (const char* option :
-       {"--headless", "--keys", "--keys-file", "--dump-at-exit", "--shot-at-exit", "--rows",
-        "--xms", "--vesa", "--vesa-modes", "--granularity", "--vesa-window-b", "--mouse", "--seed",
-        "--scale", "--fullscreen", "--dots", "--version", "--stall-limit", "--wall-limit",
-        "--typematic"})
+       {"--headless",      "--keys",    "--keys-file",   "--dump-at-exit", "--shot-at-exit",
+        "--rows",          "--xms",     "--vesa",        "--vesa-modes",   "--granularity",
+        "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
+        "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -1,7 +1,9 @@
 // PNG writer round trip through libpng's reader, with a width that is not a
 // multiple of four and distinct channel values, and the failure path.
-#include <gtest/gtest.h>
 #include "frontend/png_writer.h"
+
+#include <gtest/gtest.h>
+
 #include "support/headless_run.h"
 #include "support/png_read.h"
 

@@ -27,8 +27,8 @@ struct SpawnResult {
   std::string err;
 };
 
-SpawnResult Spawn(const std::vector<std::string>& args, const std::filesystem::path& workingDirectory,
-                  bool withoutDisplay = false) {
+SpawnResult Spawn(const std::vector<std::string>& args,
+                  const std::filesystem::path& workingDirectory, bool withoutDisplay = false) {
   TempDir scratch;
   std::filesystem::path outPath = scratch / "out.txt";
   std::filesystem::path errPath = scratch / "err.txt";
@@ -94,15 +94,14 @@ TEST(PlatformProgram, EchoShowsTheKeyWordsOfScriptedKeysAndExitsWithItsCode) {
   std::vector<std::string> end = ReadLines(dir / "end.txt");
   ASSERT_EQ(end.size(), 25u);
   // a, Enter, grey Up, Alt-F2..F4, F1, Shift-F1, Ctrl-Break, Q, q.
-  EXPECT_EQ(end[4].substr(0, 60),
-            "1E61 1C0D 4800 6900 6A00 6B00 3B00 5400 0000 1051 1071      ");
+  EXPECT_EQ(end[4].substr(0, 60), "1E61 1C0D 4800 6900 6A00 6B00 3B00 5400 0000 1051 1071      ");
 }
 
 TEST(PlatformProgram, ShotOfATextScreenIs720x400InTheAttributeColours) {
   TempDir dir;
-  zctest::RunResult run = RunHeadless(
-      {"--program", "echo", "--keys", "idle shot:" + (dir / "echo.png").string() + " \"q07\"",
-       dir.path().string()});
+  zctest::RunResult run =
+      RunHeadless({"--program", "echo", "--keys",
+                   "idle shot:" + (dir / "echo.png").string() + " \"q07\"", dir.path().string()});
   EXPECT_EQ(run.exitCode, 7) << run.stderrText;
   zctest::RgbImage shot = zctest::ReadPng((dir / "echo.png").string());
   ASSERT_EQ(shot.width, 720);
@@ -165,9 +164,9 @@ TEST(PlatformProgram, GraphicsModeShotIsAtTheModesResolutionAndDumpNamesTheMode)
 
 TEST(PlatformProgram, WaitCountsFramesOfTheVirtualClock) {
   TempDir dir;
-  zctest::RunResult run = RunHeadless({"--program", "retrace", "--keys", "wait:35 Esc",
-                                       "--dump-at-exit", (dir / "end.txt").string(),
-                                       dir.path().string()});
+  zctest::RunResult run =
+      RunHeadless({"--program", "retrace", "--keys", "wait:35 Esc", "--dump-at-exit",
+                   (dir / "end.txt").string(), dir.path().string()});
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   std::vector<std::string> end = ReadLines(dir / "end.txt");
   ASSERT_GE(end.size(), 2u);
@@ -190,9 +189,9 @@ TEST(PlatformProgram, ScriptUsedUpWhileTheProgramWaitsForAKeyEndsWith125) {
 TEST(PlatformProgram, WatchdogEndsRunsThatMakeNoProgressWith124) {
   TempDir dir;
   // Never blocks on the keyboard: 60 virtual seconds after the script ends.
-  zctest::RunResult waiting = RunHeadless({"--program", "retrace", "--keys", "wait:10",
-                                           "--dump-at-exit", (dir / "end.txt").string(),
-                                           dir.path().string()});
+  zctest::RunResult waiting =
+      RunHeadless({"--program", "retrace", "--keys", "wait:10", "--dump-at-exit",
+                   (dir / "end.txt").string(), dir.path().string()});
   EXPECT_EQ(waiting.exitCode, 124);
   EXPECT_TRUE(Contains(waiting.stderrText, "watchdog")) << waiting.stderrText;
   std::vector<std::string> end = ReadLines(dir / "end.txt");
@@ -244,7 +243,8 @@ TEST(PlatformProgram, HelpVersionAndTheWindowWithoutADisplay) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(Contains(version.out, "zirconia")) << version.out;
 
-  SpawnResult window = Spawn({"--program", "echo", "--dump-at-exit", "never.txt"}, dir.path(), true);
+  SpawnResult window =
+      Spawn({"--program", "echo", "--dump-at-exit", "never.txt"}, dir.path(), true);
   EXPECT_NE(window.exitCode, 0);
   EXPECT_TRUE(Contains(window.err, "use --headless")) << window.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "never.txt"));

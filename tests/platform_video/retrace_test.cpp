@@ -11,19 +11,19 @@ using platform::InputStatusAt;
 using platform::kRetraceMicros;
 using platform::PortIn;
 
-TEST(RetraceTiming, RetraceIsTheEndOfEachFrame) {
+TEST(RetraceTiming, RetraceIsTheStartOfEachFrame) {
   EXPECT_EQ(FrameStart(1), 14286);
   EXPECT_EQ(FrameStart(70), 1000000);
   const struct {
     int64_t micros;
     uint8_t status;
   } cases[] = {
-      {0, 0x00},
-      {FrameStart(1) - kRetraceMicros - 1, 0x00},
-      {FrameStart(1) - kRetraceMicros, 0x09},
-      {FrameStart(1) - 1, 0x09},
-      {FrameStart(1), 0x00},
-      {FrameStart(69) - 1, 0x09},
+      {0, 0x09},
+      {kRetraceMicros - 1, 0x09},
+      {kRetraceMicros, 0x00},
+      {FrameStart(1) - 1, 0x00},
+      {FrameStart(1), 0x09},
+      {FrameStart(69) + kRetraceMicros, 0x00},
   };
   for (const auto& c : cases) EXPECT_EQ(InputStatusAt(c.micros), c.status) << c.micros;
 }
@@ -31,21 +31,21 @@ TEST(RetraceTiming, RetraceIsTheEndOfEachFrame) {
 class RetracePollTest : public VideoTest {};
 
 TEST_F(RetracePollTest, APollSeeingTheSameValueSleepsUntilTheNextEdge) {
-  host_.now = 100;
+  host_.now = kRetraceMicros + 100;
   EXPECT_EQ(PortIn(0x3DA) & 0x08, 0);  // first read: at once
   EXPECT_TRUE(host_.waits.empty());
-  EXPECT_EQ(PortIn(0x3DA) & 0x08, 0x08);  // same value would come: sleep to retrace start
+  EXPECT_EQ(PortIn(0x3DA) & 0x08, 0x08);  // same value would come: sleep to the next frame
   ASSERT_EQ(host_.waits.size(), 1u);
-  EXPECT_EQ(host_.waits[0], FrameStart(1) - kRetraceMicros);
-  EXPECT_EQ(PortIn(0x3DA) & 0x08, 0);  // and to its end, the next frame's start
+  EXPECT_EQ(host_.waits[0], FrameStart(1));
+  EXPECT_EQ(PortIn(0x3DA) & 0x08, 0);  // and to the end of its retrace
   ASSERT_EQ(host_.waits.size(), 2u);
-  EXPECT_EQ(host_.waits[1], FrameStart(1));
+  EXPECT_EQ(host_.waits[1], FrameStart(1) + kRetraceMicros);
 }
 
 TEST_F(RetracePollTest, AChangedValueReturnsWithoutWaiting) {
-  host_.now = 0;
+  host_.now = kRetraceMicros;
   PortIn(0x3DA);                   // 0
-  host_.now = FrameStart(3) - 10;  // time passed elsewhere, now in retrace
+  host_.now = FrameStart(3) + 10;  // time passed elsewhere, now in retrace
   EXPECT_EQ(PortIn(0x3DA) & 0x08, 0x08);
   EXPECT_TRUE(host_.waits.empty());
 }
@@ -61,9 +61,9 @@ TEST_F(RetracePollTest, WaitForRetraceStartTakesOneFramePerCall) {
   waitForRetraceStart();
   int64_t first = host_.now;
   for (int i = 0; i < 5; ++i) waitForRetraceStart();
-  EXPECT_EQ(first, FrameStart(1) - kRetraceMicros);
-  EXPECT_EQ(host_.now, FrameStart(6) - kRetraceMicros);
-  EXPECT_LE(host_.waits.size(), 11u);  // each edge costs at most one wait
+  EXPECT_EQ(first, FrameStart(1));
+  EXPECT_EQ(host_.now, FrameStart(6));
+  EXPECT_LE(host_.waits.size(), 12u);  // two edges a call, at most one wait each
 }
 
 TEST(RetraceWithoutClock, PollLoopsStillEnd) {

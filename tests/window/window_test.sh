@@ -111,7 +111,7 @@ start_window() {
       wait "$app_pid"
       local code=$?
       app_pid=""
-      if grep -q -i -e "no window front end" -e "no display available" "$work/app.err"; then
+      if grep -q "no window front end" "$work/app.err"; then
         skip "the window front end is not available: $(head -n 1 "$work/app.err")"
       fi
       echo "  zirconia ended with $code before showing a window: $(tail -3 "$work/app.err")"

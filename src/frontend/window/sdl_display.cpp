@@ -16,7 +16,9 @@ namespace frontend {
 namespace {
 
 // The height a 4:3 monitor gives a picture of this width.
-int AspectHeight(int width) { return width * 3 / 4; }
+int AspectHeight(int width) {
+  return width * 3 / 4;
+}
 
 constexpr int kDefaultWidth = 720;
 constexpr int kDefaultHeight = 400;
@@ -94,7 +96,8 @@ SdlDisplay::~SdlDisplay() {
 SDL_Rect SdlDisplay::UsableBounds() const {
   SDL_Rect usable{0, 0, 1024, 768};
   int index = SDL_GetWindowDisplayIndex(window_);
-  if (index < 0 || SDL_GetDisplayUsableBounds(index, &usable) != 0) usable = SDL_Rect{0, 0, 1024, 768};
+  if (index < 0 || SDL_GetDisplayUsableBounds(index, &usable) != 0)
+    usable = SDL_Rect{0, 0, 1024, 768};
   return usable;
 }
 
@@ -145,8 +148,8 @@ void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& titl
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
   }
-  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(),
-                                           picture.width * 4);
+  if (texture_ != nullptr)
+    SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
   Redraw();
 }
 

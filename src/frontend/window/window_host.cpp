@@ -18,8 +18,12 @@ using platform::HostKey;
 constexpr int64_t kFramesPerSecond = 70;
 constexpr int64_t kCursorBlinkFrames = 8;
 
-constexpr int64_t FrameStartMicros(int64_t frame) { return frame * 1'000'000 / kFramesPerSecond; }
-constexpr int64_t FrameAt(int64_t micros) { return micros * kFramesPerSecond / 1'000'000; }
+constexpr int64_t FrameStartMicros(int64_t frame) {
+  return frame * 1'000'000 / kFramesPerSecond;
+}
+constexpr int64_t FrameAt(int64_t micros) {
+  return micros * kFramesPerSecond / 1'000'000;
+}
 
 bool HostCombinationHeld() {
   SDL_Keymod mods = SDL_GetModState();
@@ -37,7 +41,9 @@ int64_t WindowHost::NowMicros() {
       .count();
 }
 
-int64_t WindowHost::Frame() { return FrameAt(NowMicros()); }
+int64_t WindowHost::Frame() {
+  return FrameAt(NowMicros());
+}
 
 void WindowHost::WaitUntil(int64_t micros) {
   for (;;) {
@@ -57,7 +63,8 @@ void WindowHost::WaitForInput() {
     if (PumpEvents()) return;
     PresentIfDue();
     int64_t now = NowMicros();
-    int64_t nextBlink = FrameStartMicros((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
+    int64_t nextBlink =
+        FrameStartMicros((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
     if (Sleep(nextBlink - now)) return;
   }
 }
@@ -74,8 +81,7 @@ bool WindowHost::Sleep(int64_t micros) {
 }
 
 bool WindowHost::PumpEvents() {
-  if (display_.DisplayGone())
-    throw platform::HostStop{kExitDisplayGone, "the display went away"};
+  if (display_.DisplayGone()) throw platform::HostStop{kExitDisplayGone, "the display went away"};
   bool delivered = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
@@ -95,8 +101,7 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
           throw platform::HostStop{kExitWindowClosed, "window closed"};
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys held when the focus goes would otherwise stay down forever.
-          ReleaseAllKeys();
-          return true;
+          return ReleaseAllKeys();
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           display_.SetKeyboardGrab(display_.keyboardGrab());
           return false;
@@ -133,12 +138,15 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   return true;
 }
 
-void WindowHost::ReleaseAllKeys() {
+bool WindowHost::ReleaseAllKeys() {
+  bool released = false;
   for (std::size_t i = 0; i < down_.size(); ++i) {
     if (!down_[i]) continue;
     down_[i] = false;
     machine_.KeyEvent(static_cast<HostKey>(i), false);
+    released = true;
   }
+  return released;
 }
 
 void WindowHost::PresentIfDue() {

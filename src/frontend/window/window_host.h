@@ -48,7 +48,7 @@ class WindowHost : public platform::Host {
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
   bool HandleKey(const SDL_KeyboardEvent& key);
-  void ReleaseAllKeys();
+  bool ReleaseAllKeys();  // true when a key was down
   // Presents when a frame boundary has passed since the last frame shown.
   void PresentIfDue();
   void Present();

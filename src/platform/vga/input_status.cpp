@@ -6,15 +6,14 @@
 namespace platform {
 
 uint8_t InputStatusAt(int64_t micros) {
-  int64_t frame = FrameAt(micros);
-  bool retrace = micros >= FrameStart(frame + 1) - kRetraceMicros;
+  bool retrace = micros < FrameStart(FrameAt(micros)) + kRetraceMicros;
   return retrace ? (kStatusRetrace | kStatusDisplayDisabled) : 0;
 }
 
 int64_t NextStatusChange(int64_t micros) {
   int64_t frame = FrameAt(micros);
-  int64_t retraceStart = FrameStart(frame + 1) - kRetraceMicros;
-  return micros < retraceStart ? retraceStart : FrameStart(frame + 1);
+  int64_t retraceEnd = FrameStart(frame) + kRetraceMicros;
+  return micros < retraceEnd ? retraceEnd : FrameStart(frame + 1);
 }
 
 uint8_t InputStatus::Read() {

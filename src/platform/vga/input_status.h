@@ -1,9 +1,12 @@
 // Input status register 1 (3DAh) of a 70 Hz display, and the display's
 // frame clock that the renderer's blink timing shares.
 //
-// A frame lasts 1/70 s; its last kRetraceMicros are the vertical retrace,
-// during which bits 3 (vertical retrace) and 0 (display disabled) read 1.
-// Frame n starts at the first whole microsecond at or after n / 70 s.
+// A frame lasts 1/70 s and begins with the vertical retrace: for its first
+// kRetraceMicros, bits 3 (vertical retrace) and 0 (display disabled) read 1.
+// Frame n starts at the first whole microsecond at or after n / 70 s. The
+// front ends show (and capture) a frame at its start, when a program that
+// waited for the retrace has finished drawing it, and deliver script keys
+// there too.
 //
 // Cheap busy waits: a program waits for the retrace by polling this port.
 // When a read would return the same value as the previous read of the port,
