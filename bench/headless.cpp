@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kFrames = 700;
 
-void BM_RetraceWaitTenVirtualSeconds(benchmark::State& state) {
+void RetraceWaitTenVirtualSeconds(benchmark::State& state) {
   for (auto _ : state) {
     platform::Machine machine{platform::MachineConfig{}};
     frontend::HeadlessHost host(machine, {}, frontend::HeadlessSettings{});
@@ -22,7 +22,7 @@ void BM_RetraceWaitTenVirtualSeconds(benchmark::State& state) {
   }
   state.counters["virtual_s"] = 10;
 }
-BENCHMARK(BM_RetraceWaitTenVirtualSeconds)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(RetraceWaitTenVirtualSeconds)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

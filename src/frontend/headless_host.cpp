@@ -68,8 +68,10 @@ void HeadlessHost::WaitForInput() {
     CheckWallClock();
     RunDue(true, delivered);
     if (delivered) return;
-    if (ScriptUsedUp()) Stop(kExitScriptUsedUp, "key script used up; the program waits for a key");
-    AdvanceTo(NextEventTicks());
+    int64_t next = NextEventTicks();
+    if (ScriptUsedUp() || next == kNever)
+      Stop(kExitScriptUsedUp, "key script used up; the program waits for a key");
+    AdvanceTo(next);
   }
 }
 
@@ -98,46 +100,51 @@ void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
       continue;
     }
     if (cursor_ < script_.size() && scriptDue_ <= now_) {
-      const ScriptAction& action = script_[cursor_];
-      if (action.kind == ActionKind::Idle) {
-        if (!blockedOnKeyboard || delivered) return;
-      } else {
-        Execute(action);
-        if (action.kind == ActionKind::Press || action.kind == ActionKind::Down ||
-            action.kind == ActionKind::Up)
-          delivered = true;
-      }
-      ++cursor_;
+      if (script_[cursor_].kind == ActionKind::Idle && (!blockedOnKeyboard || delivered)) return;
+      // The cursor moves on before the action runs: a key can run program
+      // code (its interrupt handler), which might wait and so come back here.
+      ScriptAction action = script_[cursor_++];
       wallWatchdog_.Progress();
+      if (action.kind == ActionKind::Idle) {
+        // The script goes on at the next frame start, as after every other
+        // token, so a one-frame key press after `idle` meets a whole frame.
+        scriptDue_ = (now_ + kTicksPerFrame - 1) / kTicksPerFrame * kTicksPerFrame;
+        continue;
+      }
+      Execute(action);
+      if (action.kind == ActionKind::Press || action.kind == ActionKind::Down ||
+          action.kind == ActionKind::Up)
+        delivered = true;
       continue;
     }
     return;
   }
 }
 
+// The time the script goes on is set before any key reaches the machine.
 void HeadlessHost::Execute(const ScriptAction& action) {
   const KeyChord& chord = action.chord;
   switch (action.kind) {
     case ActionKind::Press: {
-      for (HostKey modifier : chord.modifiers) Deliver(modifier, true);
-      Deliver(chord.key, true);
       int64_t release = now_ + action.frames * kTicksPerFrame;
+      scriptDue_ = release;
       pending_.emplace(release, KeyChange{chord.key, false});
       for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
         pending_.emplace(release, KeyChange{*it, false});
-      scriptDue_ = release;
+      for (HostKey modifier : chord.modifiers) Deliver(modifier, true);
+      Deliver(chord.key, true);
       return;
     }
     case ActionKind::Down:
+      scriptDue_ = now_;
       for (HostKey modifier : chord.modifiers) Deliver(modifier, true);
       Deliver(chord.key, true);
-      scriptDue_ = now_;
       return;
     case ActionKind::Up:
+      scriptDue_ = now_;
       Deliver(chord.key, false);
       for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
         Deliver(*it, false);
-      scriptDue_ = now_;
       return;
     case ActionKind::Wait:
       scriptDue_ = now_ + action.frames * kTicksPerFrame;
@@ -145,8 +152,8 @@ void HeadlessHost::Execute(const ScriptAction& action) {
     case ActionKind::Shot:
     case ActionKind::Dump:
     case ActionKind::Attrs:
-      Capture(action);
       scriptDue_ = now_;
+      Capture(action);
       return;
     case ActionKind::Idle:
       return;

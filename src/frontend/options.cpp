@@ -67,15 +67,15 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 // An option: its name, whether it takes a value, and what it does with it.
 // `apply` returns an empty string or the reason the value is refused.
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool takesValue;
   std::function<std::string(FrontendOptions&, const std::string&)> apply;
 };
 
-const std::vector<OptionSpec>& Options() {
+const std::vector<OptionRule>& Options() {
   using O = FrontendOptions;
-  static const std::vector<OptionSpec> kOptions = {
+  static const std::vector<OptionRule> kOptions = {
       {"--help", false,
        [](O& o, const std::string&) {
          o.help = true;
@@ -256,25 +256,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : Options())
-      if (name == candidate.name) spec = &candidate;
-    if (spec == nullptr) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& candidate : Options())
+      if (name == candidate.name) rule = &candidate;
+    if (rule == nullptr) {
       parsed.error = "unknown option " + name + " (try --help)";
       return parsed;
     }
-    if (!spec->takesValue && value) {
+    if (!rule->takesValue && value) {
       parsed.error = name + " takes no value";
       return parsed;
     }
-    if (spec->takesValue && !value) {
+    if (rule->takesValue && !value) {
       if (i + 1 >= args.size()) {
         parsed.error = name + " needs a value";
         return parsed;
       }
       value = args[++i];
     }
-    std::string reason = spec->apply(parsed.options, value.value_or(""));
+    std::string reason = rule->apply(parsed.options, value.value_or(""));
     if (!reason.empty()) {
       parsed.error = name + ": " + reason;
       return parsed;

@@ -116,9 +116,10 @@ TEST(HeadlessHost, IdleWaitsForTheProgramToBlockOnTheKeyboard) {
   });
   EXPECT_EQ(outcome.exitCode, frontend::kExitScriptUsedUp);
   ASSERT_EQ(received.size(), 4u);
-  EXPECT_EQ(received[0], (Received{FrameMicros(10) + 1, 0x2D}));
+  // Each key after `idle` comes at the next frame start.
+  EXPECT_EQ(received[0], (Received{FrameMicros(11), 0x2D}));
   EXPECT_EQ(received[1].byte, 0xAD);
-  EXPECT_EQ(received[2], (Received{FrameMicros(30) + 1, 0x15}));
+  EXPECT_EQ(received[2], (Received{FrameMicros(31), 0x15}));
 }
 
 TEST(HeadlessHost, HeldKeysRepeatAtTheTypematicRate) {
