@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   fonts-pc console-data
   libgif-dev giflib-tools netpbm imagemagick
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps python3
 )
 
 missing=()
