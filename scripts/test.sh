@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: once in a
-# normal build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and
-# each fuzz target for a short bounded time.
+# Installs what is missing, builds, and runs the whole test suite: each fuzz
+# target for a short bounded time, then the tests once in a normal build and
+# once under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
+
+echo "== fuzz targets (libFuzzer, bounded)"
+"$root/scripts/fuzz.sh" 20
 
 echo "== normal build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -17,6 +20,3 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
   -DZC_BENCH=OFF >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
-
-echo "== fuzz targets (libFuzzer, bounded)"
-"$root/scripts/fuzz.sh" 20

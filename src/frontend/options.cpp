@@ -219,6 +219,11 @@ const std::vector<OptionRule>& Options() {
          o.dots = v == "8" ? 8 : 9;
          return std::string();
        }},
+      {"--frame-log", true,
+       [](O& o, const std::string& v) {
+         o.frameLog = v;
+         return v.empty() ? std::string("needs a file name") : std::string();
+       }},
       {"--program", true,
        [](O& o, const std::string& v) {
          o.program = v;
@@ -320,6 +325,9 @@ Window:
   --scale N                integer zoom 1 to 16 (default: the largest that fits)
   --fullscreen             start in full screen
   --dots 8|9               character cell width in text modes (default 9: 720x400)
+  --frame-log FILE         write a line per frame presented to FILE: frame number,
+                           host microseconds when it was taken up and when shown,
+                           1 if drawn or 0 if the screen was unchanged
   In the window, Ctrl+Alt+G releases or takes back the keyboard grab and
   Ctrl+Alt+F toggles full screen; closing the window ends the run with exit code 0.
 

@@ -1,5 +1,5 @@
-// Test support for the ANSI viewer on an emulated PC: a machine whose DOS
-// current directory is a fresh temporary directory, with the XMS layer
+// Test support for the ANSI viewer on an emulated PC: a booted machine whose
+// DOS current directory is a fresh temporary directory, with the XMS layer
 // detected, and helpers to fill and read back an XMS block.
 #pragma once
 
@@ -12,27 +12,20 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "support/headless_run.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 #include "xms/xms.h"
 
 namespace zctest {
 
-// Holds the directory so it exists before the machine is built on it.
-struct DirectoryHolder {
-  TempDir directory;
-};
-
-inline platform::MachineConfig InDirectory(const TempDir& directory, uint32_t xmsKb = 16384) {
+inline platform::MachineConfig WithXms(uint32_t xmsKb) {
   platform::MachineConfig config;
-  config.startDirectory = directory.path().string();
   config.xmsKb = xmsKb;
   return config;
 }
 
-class AnsiMachineTest : protected DirectoryHolder, public MachineTest {
+class AnsiMachineTest : public MachineInDirectoryTest {
  protected:
-  explicit AnsiMachineTest(uint32_t xmsKb = 16384) : MachineTest(InDirectory(directory, xmsKb)) {
+  explicit AnsiMachineTest(uint32_t xmsKb = 16384) : MachineInDirectoryTest(WithXms(xmsKb)) {
     zirconia::XmsInit();
   }
 

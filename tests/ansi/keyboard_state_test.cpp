@@ -9,7 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/pc.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace zirconia {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "ansi/ansi_machine.h"
 #include "ansi/keyboard_state.h"
-#include "ansi/scripted_host.h"
 #include "platform/machine.h"
 #include "platform/vga/input_status.h"
 #include "textscreen/fade.h"
@@ -22,7 +21,6 @@ namespace {
 
 using platform::HostKey;
 using zctest::kFrameMicros;
-using zctest::ScriptedHost;
 
 uint8_t ReadCrtc(uint8_t index) {
   platform::PortOut(0x3D4, index);
@@ -36,13 +34,14 @@ void WriteCrtc(uint8_t index, uint8_t value) {
 
 class ScrollViewTest : public zctest::AnsiMachineTest {
  protected:
-  ScrollViewTest() : scripted_(machine_) {
-    machine_.SetHost(&scripted_);
+  ScrollViewTest() {
+    host_.onWait = [this](int64_t) {
+      if (machine_.InterruptsEnabled()) ++waitsWithInterrupts_;
+    };
     InitTextOutputModule();
     InitKeyboardStateModule();
     InitFadeModule();
   }
-  ~ScrollViewTest() override { machine_.SetHost(nullptr); }
 
   // A page whose every cell names its row: character = row, attribute =
   // column, so any misplaced copy shows.
@@ -71,7 +70,7 @@ class ScrollViewTest : public zctest::AnsiMachineTest {
     EXPECT_EQ(text[count * 160], 0xEE);
   }
 
-  ScriptedHost scripted_;
+  int waitsWithInterrupts_ = 0;
 };
 
 TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) {
@@ -88,24 +87,24 @@ TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) 
     SetTextRows(c.textRows);
     std::memset(platform::TextMemory(), 0xEE, 32768);
     WriteCrtc(0x08, 0xA0 | 0x1F);  // bits 5-7 belong to the adapter and stay
-    const int waitsBefore = scripted_.waitsWithInterrupts;
+    const int waitsBefore = waitsWithInterrupts_;
     DrawPage(handle, 80, 0, c.y);
     ExpectRowsShown(c.firstRow, TextRows() + 1);
     EXPECT_EQ(ReadCrtc(0x08), 0xA0 | c.fine) << "y " << c.y;
     // Interrupts were off for every wait of the frame, and are on again.
-    EXPECT_EQ(scripted_.waitsWithInterrupts, waitsBefore);
+    EXPECT_EQ(waitsWithInterrupts_, waitsBefore);
     EXPECT_TRUE(machine_.InterruptsEnabled());
     // It returns as the vertical retrace begins.
-    EXPECT_TRUE(platform::InputStatusAt(scripted_.NowMicros()) & platform::kStatusRetrace);
+    EXPECT_TRUE(platform::InputStatusAt(host_.NowMicros()) & platform::kStatusRetrace);
   }
 }
 
 TEST_F(ScrollViewTest, DrawPageReturnsOncePerFrame) {
   XmsHandle handle = RowNumberedPage(40);
   DrawPage(handle, 80, 0, 0);
-  const int64_t start = scripted_.NowMicros();
+  const int64_t start = host_.NowMicros();
   for (int i = 0; i < 70; ++i) DrawPage(handle, 80, 0, i);
-  const int64_t elapsed = scripted_.NowMicros() - start;
+  const int64_t elapsed = host_.NowMicros() - start;
   EXPECT_NEAR(static_cast<double>(elapsed), 1e6, kFrameMicros / 2.0);
 }
 
@@ -113,9 +112,9 @@ TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
   const platform::FarPtr biosVector = platform::GetInterruptVector(9);
   XmsHandle handle = RowNumberedPage(200);
   // Scroll down, then leave with Esc while the page still moves.
-  scripted_.At(5, HostKey::PageDown, true);
-  scripted_.At(40, HostKey::PageDown, false);
-  scripted_.At(42, HostKey::Escape, true);
+  host_.KeyAt(5, HostKey::PageDown, true);
+  host_.KeyAt(40, HostKey::PageDown, false);
+  host_.KeyAt(42, HostKey::Escape, true);
   std::memset(platform::TextMemory(), 0xEE, 32768);
   ScrollView(handle, 200, 80);
 
@@ -128,16 +127,16 @@ TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
   // Esc was seen before the handler went: its entry stays set.
   EXPECT_EQ(KeyState()[kScanEscape], 1);
   // The frame of the Esc, the fade's 7 writes and the last DrawPage.
-  EXPECT_NEAR(static_cast<double>(scripted_.NowMicros()), 42.0 * kFrameMicros + 9 * kFrameMicros,
+  EXPECT_NEAR(static_cast<double>(host_.NowMicros()), 42.0 * kFrameMicros + 9 * kFrameMicros,
               2.0 * kFrameMicros);
 }
 
 TEST_F(ScrollViewTest, KeysHeldBeforeTheViewerCountAsUp) {
   XmsHandle handle = RowNumberedPage(200);
   KeyState()[kScanEnter] = 1;  // left over from the last viewer
-  scripted_.At(3, HostKey::Enter, true);
+  host_.KeyAt(3, HostKey::Enter, true);
   ScrollView(handle, 200, 80);
-  EXPECT_GE(scripted_.NowMicros(), 3 * kFrameMicros);
+  EXPECT_GE(host_.NowMicros(), 3 * kFrameMicros);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "ansi/ansi_machine.h"
 #include "ansi/ansi_view.h"
 #include "ansi/keyboard_state.h"
-#include "ansi/scripted_host.h"
 #include "platform/machine.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -22,24 +21,21 @@ using zctest::kFrameMicros;
 
 class ViewDriverTest : public zctest::AnsiMachineTest {
  protected:
-  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb), scripted_(machine_) {
-    machine_.SetHost(&scripted_);
+  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {
     InitTextOutputModule();
     InitFadeModule();
     InitAnsiModules();
   }
-  ~ViewDriverTest() override { machine_.SetHost(nullptr); }
 
   // Text memory as it stood at the first wait at or after `frame`.
   void SnapshotAt(int frame) {
-    scripted_.onWait = [this, frame](int64_t now) {
+    host_.onWait = [this, frame](int64_t now) {
       if (now < frame * kFrameMicros || !snapshot_.empty()) return;
       const uint8_t* text = platform::TextMemory();
       snapshot_.assign(text, text + 26 * 160);
     };
   }
 
-  zctest::ScriptedHost scripted_;
   std::vector<uint8_t> snapshot_;
 
  public:
@@ -50,7 +46,7 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   const uint16_t freeKb = XmsLargestFreeKb();
   std::memset(platform::TextMemory(), 0xEE, 32768);
   SnapshotAt(8);
-  scripted_.At(10, HostKey::Escape, true);
+  host_.KeyAt(10, HostKey::Escape, true);
   ViewAnsiFile("MISSING.ANS", 0, 1000);
   ASSERT_EQ(snapshot_.size(), 26u * 160);
   for (std::size_t i = 0; i < snapshot_.size(); i += 2) {
@@ -65,7 +61,7 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
 
 // Runs a view that must not start: no keyboard handler, no page, only the
 // fade out, and the XMS memory as it was.
-void ExpectNoView(ViewDriverTest& test, zctest::ScriptedHost& host, int32_t lineLimit) {
+void ExpectNoView(ViewDriverTest& test, zctest::VirtualHost& host, int32_t lineLimit) {
   zctest::WriteFile(test.Directory() / "ART.ANS", "some art\r\n");
   const platform::FarPtr biosVector = platform::GetInterruptVector(9);
   const uint16_t freeKb = XmsLargestFreeKb();
@@ -84,7 +80,7 @@ void ExpectNoView(ViewDriverTest& test, zctest::ScriptedHost& host, int32_t line
 
 TEST_F(ViewDriverTest, PageLargerThanABlockCanBeIsNotShown) {
   // 500000 rows would need 78126 KB; a 16-bit size would wrap to 12590.
-  ExpectNoView(*this, scripted_, 500000);
+  ExpectNoView(*this, host_, 500000);
 }
 
 class SmallXms : public ViewDriverTest {
@@ -94,7 +90,7 @@ class SmallXms : public ViewDriverTest {
 
 TEST_F(SmallXms, FastPageWithoutItsBlockIsNotShown) {
   // 1000 rows take 157 KB; only 64 are free.
-  ExpectNoView(*this, scripted_, 1000);
+  ExpectNoView(*this, host_, 1000);
 }
 
 }  // namespace

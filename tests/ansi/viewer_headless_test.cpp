@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ansi/page_sink.h"
-#include "ansi/png_read.h"
 #include "frontend/cp437.h"
 #include "support/headless_run.h"
+#include "support/png_read.h"
 
 namespace zirconia {
 namespace {
@@ -83,11 +83,11 @@ class ViewerRun {
   // The preset row scan a picture shows: the first row boundary lies that
   // many pixel rows above a cell's height. -100 for a missing picture.
   int FineScan(const std::string& shot, int charHeight = 16) const {
-    const zctest::Picture picture = zctest::ReadPng(File(shot));
+    const zctest::RgbImage picture = zctest::ReadPng(File(shot));
     if (picture.height == 0) return -100;
     const int x = picture.width - 5;
     int boundary = 1;
-    while (boundary < charHeight && picture.Pixel(x, boundary) == picture.Pixel(x, 0)) ++boundary;
+    while (boundary < charHeight && picture.At(x, boundary) == picture.At(x, 0)) ++boundary;
     return (charHeight - boundary) % charHeight;
   }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace {
 
 using frontend::ActionKind;
@@ -57,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"dump:\"my screen.txt\"",
                   {ScriptAction{ActionKind::Dump, {}, 0, "my screen.txt", 1}}},
         TokenCase{"attrs:a.hex", {ScriptAction{ActionKind::Attrs, {}, 0, "a.hex", 1}}},
-        TokenCase{"  # only a comment\n\t ", {}}));
+        TokenCase{"  # only a comment\n\t ", {}}),
+    [](const testing::TestParamInfo<TokenCase>& info) {
+      return zctest::CaseName(info.param.script);
+    });
 
 TEST(KeyScript, NumbersTokensAcrossLinesAndComments) {
   frontend::ParsedScript parsed = ParseKeyScript("Down # a comment Up\n  wait:2\nEnter");
@@ -97,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"down:", 1, "down:"}, RefusalCase{"shot:", 1, "shot:"},
         RefusalCase{"Esc \"abc", 2, "\"abc"}, RefusalCase{"Esc \"ab\nc", 2, "\"ab\nc"},
         RefusalCase{"\"ab\"cd", 1, "\"ab\"cd"}, RefusalCase{"\"tab\there\"", 1, "\"tab\there\""},
-        RefusalCase{"jump:3", 1, "jump:3"}));
+        RefusalCase{"jump:3", 1, "jump:3"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) {
+      return zctest::CaseName(info.param.script);
+    });
 
 }  // namespace

@@ -33,6 +33,8 @@ TEST(CommandLine, FillsTheMachineAndFrontEndSettings) {
                                                          "--dots",
                                                          "8",
                                                          "--fullscreen",
+                                                         "--frame-log",
+                                                         "frames.txt",
                                                          "art"});
   ASSERT_EQ(parsed.error, "");
   const FrontendOptions& o = parsed.options;
@@ -51,6 +53,7 @@ TEST(CommandLine, FillsTheMachineAndFrontEndSettings) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.dots, 8);
   EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.frameLog, "frames.txt");
   EXPECT_EQ(o.directory, "art");
 }
 
@@ -104,7 +107,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
        {"--headless",      "--keys",    "--keys-file",   "--dump-at-exit", "--shot-at-exit",
         "--rows",          "--xms",     "--vesa",        "--vesa-modes",   "--granularity",
         "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
-        "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic"})
+        "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic",
+        "--frame-log"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -1,7 +1,7 @@
-// Test support for the graphics device: a booted emulated PC (the user's
-// screen in text mode 3) bound to the test's thread, a spy on INT 10h that
-// records every video BIOS call the program makes, and readers that look at
-// the screen without going through the device under test.
+// Test support for the graphics device: the booted machine of MachineTest
+// (the user's screen in text mode 3), a spy on INT 10h that records every
+// video BIOS call the program makes, and readers that look at the screen
+// without going through the device under test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,24 +13,11 @@
 #include <vector>
 
 #include "graphics/graphics_device.h"
-#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "support/machine_test.h"
 
 namespace zctest {
-
-// Time passes only when asked; no input ever arrives.
-class StillHost : public platform::Host {
- public:
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override {
-    if (micros > now_) now_ = micros;
-  }
-  void WaitForInput() override { throw platform::HostStop{125, "no input in this test"}; }
-
- private:
-  int64_t now_ = 0;
-};
 
 inline platform::MachineConfig Granularity(uint16_t kb) {
   platform::MachineConfig config;
@@ -48,12 +35,9 @@ class BankRecordingDevice : public zirconia::GraphicsDevice {
   std::vector<uint16_t> banks;
 };
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public MachineTest {
  protected:
-  explicit GraphicsTest(platform::MachineConfig config = {})
-      : machine_(std::move(config)), binding_(machine_) {
-    machine_.SetHost(&host_);
-    machine_.Boot();
+  explicit GraphicsTest(platform::MachineConfig config = {}) : MachineTest(std::move(config)) {
     // Every INT 10h goes through the spy first, then to the BIOS.
     bios_ = machine_.GetVector(0x10);
     machine_.SetVector(0x10, machine_.InstallRoutine([this](platform::Registers& regs) {
@@ -168,9 +152,6 @@ class GraphicsTest : public ::testing::Test {
     return false;
   }
 
-  StillHost host_;
-  platform::Machine machine_;
-  platform::MachineBinding binding_;
   platform::FarPtr bios_{};
   std::vector<platform::Registers> calls_;
   std::string teletype_;

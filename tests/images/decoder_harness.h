@@ -1,4 +1,4 @@
-// Test support for the picture decoders: a Machine whose DOS drive shows a
+// Test support for the picture decoders: a machine whose DOS drive shows a
 // temporary directory, a sink that records what a decoder hands over, and
 // small readers for the reference outputs of the netpbm tools.
 #pragma once
@@ -15,6 +15,7 @@
 #include "images/image_sink.h"
 #include "platform/machine.h"
 #include "support/headless_run.h"
+#include "support/machine_test.h"
 
 namespace zctest {
 
@@ -67,28 +68,20 @@ inline zirconia::PcxImageSink RecordingPcxSink() {
   return {RecordPcxBegin, RecordRow};
 }
 
-// A machine whose current DOS directory is a fresh temporary directory.
-class DecoderTest : public ::testing::Test {
+// A machine at power-on whose current DOS directory is a fresh temporary
+// directory.
+class DecoderTest : public MachineInDirectoryTest {
  protected:
-  DecoderTest() : machine_(Config(dir_)), binding_(machine_) { CurrentRecording() = Recording{}; }
+  DecoderTest() : MachineInDirectoryTest({}, Start::kPoweredOn) {
+    CurrentRecording() = Recording{};
+  }
 
   // Puts `bytes` into the DOS directory under an 8.3 name.
   void PutFile(const std::string& dosName, const std::string& bytes) {
-    WriteFile(dir_ / dosName, bytes);
+    WriteFile(directory / dosName, bytes);
   }
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  const std::filesystem::path& dir() const { return directory.path(); }
   Recording& recording() { return CurrentRecording(); }
-
- private:
-  static platform::MachineConfig Config(const TempDir& dir) {
-    platform::MachineConfig config;
-    config.startDirectory = dir.path().string();
-    return config;
-  }
-
-  TempDir dir_;
-  platform::Machine machine_;
-  platform::MachineBinding binding_;
 };
 
 // --- Reference tools ----------------------------------------------------------

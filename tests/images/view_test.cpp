@@ -4,48 +4,17 @@
 // and the text mode and fade palette given back.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
 #include "decoder_harness.h"
 #include "frontend/display_state.h"
 #include "images/image_views.h"
-#include "platform/host.h"
 #include "shell/display_modes.h"
+#include "support/machine_test.h"
 #include "textscreen/fade.h"
 
 namespace zctest {
 namespace {
 
 using platform::HostKey;
-
-// Time passes only in waits; each wait for input types the next scripted key
-// after letting the test look at the screen.
-class ScriptHost : public platform::Host {
- public:
-  explicit ScriptHost(platform::Machine& machine) : machine_(machine) {}
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override {
-    ++waits;
-    if (onWait) onWait();
-    if (keys.empty()) throw platform::HostStop{125, "no key left in the script"};
-    Type(keys.front());
-    keys.pop_front();
-  }
-  void Type(HostKey key) {
-    machine_.KeyEvent(key, true);
-    machine_.KeyEvent(key, false);
-  }
-
-  std::deque<HostKey> keys;
-  std::function<void()> onWait;
-  int waits = 0;
-
- private:
-  platform::Machine& machine_;
-  int64_t now_ = 0;
-};
 
 // A picture whose pixel (x, y) has colour 1 + (x / 8 + y / 8) mod 7, and a
 // palette of pure colours, so that a screen pixel tells which picture pixel
@@ -141,43 +110,30 @@ std::string GifOf(int width, int height) {
 
 enum class Format { Gif, Pcx, Bmp };
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public MachineInDirectoryTest {
  protected:
-  ViewTest() : machine_(Config(dir_)), binding_(machine_), host_(machine_) {
-    machine_.SetHost(&host_);
-    machine_.Boot();
+  ViewTest() {
     platform::KeyWaiting();  // the run time's console starts, as at program start
     zirconia::InitFadeModule();
     zirconia::InitImagesModule();
   }
 
-  static platform::MachineConfig Config(const TempDir& dir) {
-    platform::MachineConfig config;
-    config.startDirectory = dir.path().string();
-    return config;
-  }
-
   void View(Format format, int width, int height) {
     switch (format) {
       case Format::Gif:
-        WriteFile(dir_ / "PIC.GIF", GifOf(width, height));
+        WriteFile(directory / "PIC.GIF", GifOf(width, height));
         zirconia::ViewGifFile("PIC.GIF");
         break;
       case Format::Pcx:
-        WriteFile(dir_ / "PIC.PCX", PcxOf(width, height));
+        WriteFile(directory / "PIC.PCX", PcxOf(width, height));
         zirconia::ViewPcxFile("PIC.PCX");
         break;
       case Format::Bmp:
-        WriteFile(dir_ / "PIC.BMP", BmpOf(width, height));
+        WriteFile(directory / "PIC.BMP", BmpOf(width, height));
         zirconia::ViewBmpFile("PIC.BMP");
         break;
     }
   }
-
-  TempDir dir_;
-  platform::Machine machine_;
-  platform::MachineBinding binding_;
-  ScriptHost host_;
 };
 
 struct ModeCase {
@@ -207,8 +163,8 @@ TEST_F(ViewTest, ModeChoiceAndCentring) {
     for (int mode = 3; mode <= 7; ++mode) zirconia::ModeAvailable()[mode] = false;
     for (int mode : c.available) zirconia::ModeAvailable()[mode] = true;
     frontend::RgbPicture screen;
-    host_.onWait = [&] { frontend::RenderDisplay(machine_, 0, 9, screen); };
-    host_.keys = {HostKey::Space};
+    host_.onInputWait = [&] { frontend::RenderDisplay(machine_, 0, 9, screen); };
+    host_.QueueKey(HostKey::Space);
     View(c.format, c.width, c.height);
     ASSERT_EQ(screen.width, c.screenWidth);
     ASSERT_EQ(screen.height, c.screenHeight);
@@ -234,33 +190,34 @@ TEST_F(ViewTest, ModeChoiceAndCentring) {
 
 TEST_F(ViewTest, KeysTypedWhileDecodingDoNotEndTheView) {
   // Keys waiting before the picture is shown, an extended one among them.
-  host_.Type(HostKey::A);
-  host_.Type(HostKey::Right);
-  host_.Type(HostKey::Enter);
-  host_.keys = {HostKey::F5};  // the key that ends the view: extended
+  Press(machine_, HostKey::A);
+  Press(machine_, HostKey::Right);
+  Press(machine_, HostKey::Enter);
+  host_.QueueKey(HostKey::F5);  // the key that ends the view: extended
   View(Format::Gif, 320, 200);
-  EXPECT_EQ(host_.waits, 1) << "the view waited for one key after the picture";
+  EXPECT_EQ(host_.inputWaits, 1) << "the view waited for one key after the picture";
   EXPECT_FALSE(platform::KeyWaiting()) << "no scan code left for the selector";
 }
 
 TEST_F(ViewTest, FadePaletteComesBackAfterThePicture) {
   zirconia::FadePalette()[7] = zirconia::RgbTriple{11, 22, 33};
-  host_.keys = {HostKey::Space};
+  host_.QueueKey(HostKey::Space);
   View(Format::Bmp, 100, 50);
   EXPECT_EQ(zirconia::FadePalette()[7].green, 22);
   EXPECT_EQ(zirconia::FadePalette()[7].blue, 33);
 }
 
 TEST_F(ViewTest, RefusedFileLeavesTheTextScreenAndStillWaitsForAKey) {
-  WriteFile(dir_ / "BAD.GIF", "not a picture");
+  WriteFile(directory / "BAD.GIF", "not a picture");
   bool textDuringWait = false;
-  host_.onWait = [&] { textDuringWait = frontend::ReadTextScreen(machine_).text; };
-  host_.keys = {HostKey::Space, HostKey::Space};
+  host_.onInputWait = [&] { textDuringWait = frontend::ReadTextScreen(machine_).text; };
+  host_.QueueKey(HostKey::Space);
+  host_.QueueKey(HostKey::Space);
   zirconia::ViewGifFile("BAD.GIF");
   EXPECT_TRUE(textDuringWait);
-  EXPECT_EQ(host_.waits, 1);
+  EXPECT_EQ(host_.inputWaits, 1);
   zirconia::ViewPcxFile("MISSING.PCX");
-  EXPECT_EQ(host_.waits, 2);
+  EXPECT_EQ(host_.inputWaits, 2);
 }
 
 }  // namespace

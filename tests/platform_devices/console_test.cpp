@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "fake_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga/vga.h"
+#include "support/machine_test.h"
 
 namespace {
 
@@ -31,21 +31,15 @@ uint8_t AttributeAt(Machine& machine, int column, int row) {
   return machine.vga().TextMemory()[(row - 1) * 160 + (column - 1) * 2 + 1];
 }
 
-// A booted machine bound to the test, with a fake host.
-class ConsoleTest : public testing::Test {
+// A booted machine with a screen of `rows` rows.
+class ConsoleTest : public zctest::MachineTest {
  protected:
-  explicit ConsoleTest(int rows = 25)
-      : machine_(Config(rows)), binding_(machine_), host_(machine_) {
-    machine_.Boot();
-  }
+  explicit ConsoleTest(int rows = 25) : MachineTest(Config(rows)) {}
   static MachineConfig Config(int rows) {
     MachineConfig config;
     config.rows = rows;
     return config;
   }
-  Machine machine_;
-  MachineBinding binding_;
-  devtest::FakeHost host_;
 };
 
 TEST_F(ConsoleTest, StartAttributeIsTheOneUnderTheCursorWithoutBlink) {
@@ -148,7 +142,7 @@ TEST_F(ConsoleTest, ReadKeyGivesExtendedKeysInTwoReads) {
   EXPECT_EQ(platform::ReadKey(), 0);
   EXPECT_EQ(platform::ReadKey(), 0x69);
   EXPECT_FALSE(platform::KeyWaiting());
-  devtest::Press(machine_, HostKey::Enter);
+  zctest::Press(machine_, HostKey::Enter);
   EXPECT_TRUE(platform::KeyWaiting());
   EXPECT_EQ(platform::ReadKey(), 13);
 }
@@ -203,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConsoleRows, testing::Values(25, 50));
 
 TEST(ConsoleBreak, CtrlBreakWhileReadingEndsWith255) {
   Machine machine(MachineConfig{});
-  devtest::FakeHost host(machine);
+  zctest::VirtualHost host(machine);
   host.QueueKey(HostKey::Pause, {HostKey::RightCtrl});
   bool returned = false;
   int code = machine.Run(host, [&] {
@@ -222,9 +216,9 @@ TEST(ConsoleBreak, CtrlBreakWhileReadingEndsWith255) {
 
 TEST(ConsoleBreak, CtrlBreakIsSeenAtTheNextWrite) {
   Machine machine(MachineConfig{});
-  devtest::FakeHost host(machine);
+  zctest::VirtualHost host(machine);
   int code = machine.Run(host, [&] {
-    devtest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
+    zctest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
     platform::WriteText("never");
   });
   EXPECT_EQ(code, 255);
@@ -233,7 +227,7 @@ TEST(ConsoleBreak, CtrlBreakIsSeenAtTheNextWrite) {
 
 TEST(ConsoleBreak, NoInputLeftStopsTheRunThroughTheHost) {
   Machine machine(MachineConfig{});
-  devtest::FakeHost host(machine);
+  zctest::VirtualHost host(machine);
   int code = machine.Run(host, [] { platform::ReadKey(); });
   EXPECT_EQ(code, 125);
 }

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "fake_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga/vga.h"
+#include "support/virtual_host.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(Heap, ExhaustionIsRuntimeError203) {
   MachineConfig config;
   config.heapBytes = 16 * 1024;
   Machine machine(config);
-  devtest::FakeHost host(machine);
+  zctest::VirtualHost host(machine);
   bool survived = false;
   int code = machine.Run(host, [&] {
     platform::HeapTake(10000);

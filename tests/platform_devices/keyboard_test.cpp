@@ -5,11 +5,12 @@
 
 #include <vector>
 
-#include "fake_host.h"
 #include "platform/bios/keyboard_bios.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/keyboard/scan_codes.h"
 #include "platform/machine.h"
+#include "support/case_name.h"
+#include "support/virtual_host.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{
                         "Shift keypad 8", HostKey::Keypad8, {HostKey::LeftShift}, 0x4838, 0x4838},
                     KeyCase{"keypad Enter", HostKey::KeypadEnter, {}, 0xE00D, 0x1C0D},
-                    KeyCase{"keypad /", HostKey::KeypadSlash, {}, 0xE02F, 0x352F}));
+                    KeyCase{"keypad /", HostKey::KeypadSlash, {}, 0xE02F, 0x352F}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return zctest::CaseName(info.param.what); });
 
 TEST(Keyboard, CapsAndNumLockToggleOnTheMakeOnly) {
   Machine machine(MachineConfig{});
@@ -105,15 +107,15 @@ TEST(Keyboard, CapsAndNumLockToggleOnTheMakeOnly) {
   machine.KeyEvent(HostKey::CapsLock, true);
   machine.KeyEvent(HostKey::CapsLock, true);
   machine.KeyEvent(HostKey::CapsLock, false);
-  devtest::Press(machine, HostKey::Q);
-  devtest::Press(machine, HostKey::Q, {HostKey::LeftShift});
+  zctest::Press(machine, HostKey::Q);
+  zctest::Press(machine, HostKey::Q, {HostKey::LeftShift});
   EXPECT_EQ(Int16(machine, 0x1000), 0x1051);
   EXPECT_EQ(Int16(machine, 0x1000), 0x1071);
   EXPECT_EQ(Int16(machine, 0x0200) & 0x40, 0x40) << "Caps Lock in the shift flags";
 
-  devtest::Press(machine, HostKey::NumLock);
-  devtest::Press(machine, HostKey::Keypad7);
-  devtest::Press(machine, HostKey::Home);  // the grey key stays a cursor key
+  zctest::Press(machine, HostKey::NumLock);
+  zctest::Press(machine, HostKey::Keypad7);
+  zctest::Press(machine, HostKey::Home);  // the grey key stays a cursor key
   EXPECT_EQ(Int16(machine, 0x1000), 0x4737);
   EXPECT_EQ(Int16(machine, 0x1000), 0x47E0);
 }
@@ -135,7 +137,7 @@ TEST(Keyboard, PeekLeavesTheKeyAndReportsEmptyThroughZeroFlag) {
   uint16_t flags = 0;
   Int16(machine, 0x0100, &flags);
   EXPECT_NE(flags & kZeroFlag, 0);
-  devtest::Press(machine, HostKey::Down);
+  zctest::Press(machine, HostKey::Down);
   EXPECT_EQ(Int16(machine, 0x0100, &flags), 0x5000);
   EXPECT_EQ(flags & kZeroFlag, 0);
   EXPECT_EQ(Int16(machine, 0x1100, &flags), 0x50E0);
@@ -148,7 +150,7 @@ TEST(Keyboard, FullBufferDropsFurtherKeys) {
   const HostKey letters[] = {HostKey::A, HostKey::B, HostKey::C, HostKey::D, HostKey::E, HostKey::F,
                              HostKey::G, HostKey::H, HostKey::I, HostKey::J, HostKey::K, HostKey::L,
                              HostKey::M, HostKey::N, HostKey::O, HostKey::P, HostKey::Q};
-  for (HostKey key : letters) devtest::Press(machine, key);
+  for (HostKey key : letters) zctest::Press(machine, key);
   std::string got;
   while (!BufferEmpty(machine)) got.push_back(static_cast<char>(Int16(machine, 0x1000) & 0xFF));
   EXPECT_EQ(got, "abcdefghijklmno");
@@ -156,10 +158,12 @@ TEST(Keyboard, FullBufferDropsFurtherKeys) {
 
 TEST(Keyboard, ReadWaitsForInputWithTheWaitingFlagSet) {
   Machine machine(MachineConfig{});
-  devtest::FakeHost host(machine);
+  zctest::VirtualHost host(machine);
+  bool sawWaitingForKey = false;
+  host.onInputWait = [&] { sawWaitingForKey = sawWaitingForKey || machine.WaitingForKey(); };
   host.QueueKey(HostKey::W);
   EXPECT_EQ(Int16(machine, 0x0000), 0x1177);
-  EXPECT_TRUE(host.sawWaitingForKey);
+  EXPECT_TRUE(sawWaitingForKey);
   EXPECT_FALSE(machine.WaitingForKey());
   // Nothing more to come: the host stops the run from inside the wait.
   EXPECT_THROW(Int16(machine, 0x0000), platform::HostStop);
@@ -169,7 +173,7 @@ TEST(Keyboard, ReadWaitsForInputWithTheWaitingFlagSet) {
 TEST(Keyboard, KeysWaitWhileInterruptsAreOff) {
   Machine machine(MachineConfig{});
   machine.SetInterruptsEnabled(false);
-  devtest::Press(machine, HostKey::Up);
+  zctest::Press(machine, HostKey::Up);
   EXPECT_EQ(machine.keyboard().PendingBytes(), 4u) << "E0 48 E0 C8 held in the controller";
   EXPECT_EQ(machine.Ram()[0x41A], machine.Ram()[0x41C]) << "nothing in the BIOS buffer yet";
   machine.SetInterruptsEnabled(true);
@@ -211,15 +215,15 @@ TEST(Keyboard, ProgramHandlerGetsTheBytesAndTheBiosBufferNothing) {
   platform::FarPtr saved = platform::GetInterruptVector(9);
   platform::SetInterruptVector(9, platform::RoutineAddress(RecordingHandler));
 
-  devtest::Press(machine, HostKey::Down);
-  devtest::Press(machine, HostKey::Keypad2);
+  zctest::Press(machine, HostKey::Down);
+  zctest::Press(machine, HostKey::Keypad2);
   machine.KeyEvent(HostKey::Escape, true);
   EXPECT_EQ(handlerBytes, (std::vector<uint8_t>{0xE0, 0x50, 0xE0, 0xD0, 0x50, 0xD0, 0x01}));
   EXPECT_TRUE(BufferEmpty(machine));
 
   platform::SetInterruptVector(9, saved);
   machine.KeyEvent(HostKey::Escape, false);
-  devtest::Press(machine, HostKey::Enter);
+  zctest::Press(machine, HostKey::Enter);
   EXPECT_EQ(handlerBytes.size(), 7u);
   EXPECT_EQ(Int16(machine, 0x1000), 0x1C0D) << "the BIOS has the keys again";
 }
@@ -230,7 +234,7 @@ TEST(Keyboard, HandlerWithoutEndOfInterruptBlocksFurtherBytes) {
   handlerBytes.clear();
   platform::SetInterruptVector(
       9, platform::RoutineAddress(+[] { handlerBytes.push_back(platform::PortIn(0x60)); }));
-  devtest::Press(machine, HostKey::A);
+  zctest::Press(machine, HostKey::A);
   EXPECT_EQ(handlerBytes, std::vector<uint8_t>{0x1E});
 }
 
@@ -239,21 +243,21 @@ TEST(Keyboard, PauseAndCtrlBreakSequences) {
   MachineBinding binding(machine);
   handlerBytes.clear();
   platform::SetInterruptVector(9, platform::RoutineAddress(RecordingHandler));
-  devtest::Press(machine, HostKey::Pause);
-  devtest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
+  zctest::Press(machine, HostKey::Pause);
+  zctest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
   EXPECT_EQ(handlerBytes, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5,  // Pause
                                                 0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}));
 }
 
 TEST(Keyboard, CtrlBreakSetsTheFlagAndLeavesAZeroWord) {
   Machine machine(MachineConfig{});
-  devtest::Press(machine, HostKey::A);
-  devtest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
+  zctest::Press(machine, HostKey::A);
+  zctest::Press(machine, HostKey::Pause, {HostKey::LeftCtrl});
   EXPECT_EQ(machine.Ram()[0x471] & 0x80, 0x80);
   EXPECT_EQ(Int16(machine, 0x1000), 0x0000) << "the buffer was emptied first";
   EXPECT_TRUE(BufferEmpty(machine));
   // A plain Pause is swallowed and gives no key.
-  devtest::Press(machine, HostKey::Pause);
+  zctest::Press(machine, HostKey::Pause);
   EXPECT_TRUE(BufferEmpty(machine));
 }
 

@@ -1,42 +1,24 @@
-// Shared set-up of the video tests: a machine bound to the test's thread,
-// a virtual clock that records every wait, and INT 10h shorthands.
+// Shared set-up of the video tests: a machine at power-on bound to the
+// test's thread with a virtual clock that records every wait, INT 10h
+// shorthands, and the screen as the display would show it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <utility>
 
-#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/render/render.h"
 #include "platform/vga/vga.h"
+#include "support/machine_test.h"
 
 namespace videotest {
 
-// A host whose clock moves only when the machine waits, and which keeps the
-// times it was asked to wait for.
-class RecordingHost : public platform::Host {
- public:
-  int64_t NowMicros() override { return now; }
-  void WaitUntil(int64_t micros) override {
-    waits.push_back(micros);
-    if (micros > now) now = micros;
-  }
-  void WaitForInput() override { throw platform::HostStop{125, "no input in a video test"}; }
-
-  int64_t now = 0;
-  std::vector<int64_t> waits;
-};
-
-class VideoTest : public ::testing::Test {
+class VideoTest : public zctest::MachineTest {
  protected:
   explicit VideoTest(platform::MachineConfig config = {})
-      : machine_(std::make_unique<platform::Machine>(std::move(config))), binding_(*machine_) {
-    machine_->SetHost(&host_);
-  }
-  ~VideoTest() override { machine_->SetHost(nullptr); }
+      : MachineTest(std::move(config), Start::kPoweredOn) {}
 
   platform::Registers Int10(platform::Registers regs) {
     platform::Interrupt(0x10, regs);
@@ -50,7 +32,7 @@ class VideoTest : public ::testing::Test {
     regs.dx = dx;
     return Int10(regs);
   }
-  platform::Vga& vga() { return machine_->vga(); }
+  platform::Vga& vga() { return machine_.vga(); }
   platform::RgbImage Render(int64_t frame = 0, int dots = 9) {
     platform::RgbImage image;
     platform::RenderScreen(vga(), frame, image, platform::RenderOptions{dots});
@@ -65,10 +47,6 @@ class VideoTest : public ::testing::Test {
     text[(row * 80 + column) * 2] = code;
     text[(row * 80 + column) * 2 + 1] = attribute;
   }
-
-  RecordingHost host_;
-  std::unique_ptr<platform::Machine> machine_;
-  platform::MachineBinding binding_;
 };
 
 }  // namespace videotest

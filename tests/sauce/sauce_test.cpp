@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/headless_run.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "../../tools/crunch_screen/screen_art.h"
 #include "platform/pc.h"
+#include "support/machine_test.h"
 #include "textscreen/crunch.h"
-#include "textscreen/machine_fixture.h"
 
 namespace {
 

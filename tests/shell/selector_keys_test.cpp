@@ -7,7 +7,7 @@
 
 #include "shell/file_table.h"
 #include "shell/selector.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 #include "shell/program.h"
 #include "support/headless_run.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ TEST_P(ProgramRun, EscapeGivesTheUserScreenBack) {
   config.startDirectory = dir.path().string();
   platform::Machine machine(config);
   zctest::VirtualHost host(machine);
-  host.Press(platform::HostKey::Down);
-  host.Press(platform::HostKey::Enter);  // into SUB: the directory changes
-  host.Press(platform::HostKey::Escape);
+  host.QueueKey(platform::HostKey::Down);
+  host.QueueKey(platform::HostKey::Enter);  // into SUB: the directory changes
+  host.QueueKey(platform::HostKey::Escape);
   UserScreen before;
   std::string startDirectory;
   int exitCode = machine.Run(host, [&] {

@@ -5,7 +5,7 @@
 #include <png.h>
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace zctest {
@@ -29,7 +29,7 @@ struct RgbImage {
 };
 
 // An empty image (width 0) when the file is missing or not a PNG.
-inline RgbImage ReadPng(const std::string& path) {
+inline RgbImage ReadPng(const std::filesystem::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   RgbImage result;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace {
 

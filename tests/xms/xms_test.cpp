@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/pc.h"
-#include "textscreen/machine_fixture.h"
+#include "support/machine_test.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ TEST_P(FreeMemory, LargestBlockIsReportedUnsigned) {
 
 INSTANTIATE_TEST_SUITE_P(Totals, FreeMemory,
                          ::testing::Values(FreeCase{64, 64}, FreeCase{65535, 65535},
-                                           FreeCase{16384, 16384}));
+                                           FreeCase{16384, 16384}),
+                         [](const ::testing::TestParamInfo<FreeCase>& info) {
+                           return std::to_string(info.param.totalKb) + "KB";
+                         });
 
 class WithDriver : public zctest::MachineTest {
  protected:

@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "frontend/display_state.h"
+#include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/sdl_keys.h"
 #include "platform/machine.h"
+#include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
 
 namespace frontend {
@@ -15,15 +17,14 @@ namespace {
 
 using platform::HostKey;
 
-constexpr int64_t kFramesPerSecond = 70;
-constexpr int64_t kCursorBlinkFrames = 8;
+// Frames follow the adapter's own clock (platform::FrameAt, FrameStart):
+// frame n starts at n/70 s after the machine started, whatever the waits
+// before it took, so presenting never drifts against the retrace the
+// program sees.
+using platform::FrameAt;
+using platform::FrameStart;
 
-constexpr int64_t FrameStartMicros(int64_t frame) {
-  return frame * 1'000'000 / kFramesPerSecond;
-}
-constexpr int64_t FrameAt(int64_t micros) {
-  return micros * kFramesPerSecond / 1'000'000;
-}
+constexpr int64_t kCursorBlinkFrames = 8;
 
 bool HostCombinationHeld() {
   SDL_Keymod mods = SDL_GetModState();
@@ -32,8 +33,13 @@ bool HostCombinationHeld() {
 
 }  // namespace
 
-WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, int dots)
-    : machine_(machine), display_(display), dots_(dots), start_(std::chrono::steady_clock::now()) {}
+WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, int dots,
+                       FrameLog* frameLog)
+    : machine_(machine),
+      display_(display),
+      dots_(dots),
+      frameLog_(frameLog),
+      start_(std::chrono::steady_clock::now()) {}
 
 int64_t WindowHost::NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -51,7 +57,7 @@ void WindowHost::WaitUntil(int64_t micros) {
     PresentIfDue();
     int64_t now = NowMicros();
     if (now >= micros) return;
-    int64_t nextFrame = FrameStartMicros(FrameAt(now) + 1);
+    int64_t nextFrame = FrameStart(FrameAt(now) + 1);
     Sleep(std::min(micros, nextFrame) - now);
   }
 }
@@ -63,8 +69,7 @@ void WindowHost::WaitForInput() {
     if (PumpEvents()) return;
     PresentIfDue();
     int64_t now = NowMicros();
-    int64_t nextBlink =
-        FrameStartMicros((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
+    int64_t nextBlink = FrameStart((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
     if (Sleep(nextBlink - now)) return;
   }
 }
@@ -156,15 +161,18 @@ void WindowHost::PresentIfDue() {
 // Renders the frame and shows it when it differs from the one on screen, so
 // a still screen costs one render per wake and no drawing.
 void WindowHost::Present() {
-  presentedFrame_ = Frame();
+  int64_t begin = NowMicros();
+  presentedFrame_ = FrameAt(begin);
   platform::RenderOptions options;
   options.dots = dots_;
   platform::RenderScreen(machine_.vga(), presentedFrame_, picture_, options);
-  if (picture_.width == shown_.width && picture_.height == shown_.height &&
-      picture_.pixels == shown_.pixels)
-    return;
-  display_.Show(picture_, "ZiRCoNiA - " + DisplayModeTitle(machine_));
-  std::swap(picture_, shown_);
+  bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
+                 picture_.pixels != shown_.pixels;
+  if (changed) {
+    display_.Show(picture_, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+    std::swap(picture_, shown_);
+  }
+  if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);
 }
 
 }  // namespace frontend

@@ -28,6 +28,7 @@ class Machine;
 
 namespace frontend {
 
+class FrameLog;
 class SdlDisplay;
 
 constexpr int kExitWindowClosed = 0;
@@ -35,7 +36,9 @@ constexpr int kExitDisplayGone = 1;
 
 class WindowHost : public platform::Host {
  public:
-  WindowHost(platform::Machine& machine, SdlDisplay& display, int dots);
+  // `frameLog`, when not null, gets a line for every frame presented.
+  WindowHost(platform::Machine& machine, SdlDisplay& display, int dots,
+             FrameLog* frameLog = nullptr);
 
   int64_t NowMicros() override;
   void WaitUntil(int64_t micros) override;
@@ -58,6 +61,7 @@ class WindowHost : public platform::Host {
   platform::Machine& machine_;
   SdlDisplay& display_;
   int dots_;
+  FrameLog* frameLog_;
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
   std::array<bool, static_cast<std::size_t>(platform::HostKey::Count)> down_{};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/headless_run.h"
+#include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/window_host.h"
 #include "platform/machine.h"
@@ -22,6 +23,8 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+constexpr int kExitCommandLine = 2;
+
 int NoDisplay(const std::string& detail) {
   std::string message = "zirconia: no display available; use --headless";
   if (!detail.empty()) message += " (" + detail + ")";
@@ -32,6 +35,11 @@ int NoDisplay(const std::string& detail) {
 }  // namespace
 
 int RunWindow(const FrontendOptions& options, const std::function<void()>& program) {
+  FrameLog frameLog;
+  if (!options.frameLog.empty() && !frameLog.Open(options.frameLog)) {
+    std::fprintf(stderr, "zirconia: cannot write the frame log %s\n", options.frameLog.c_str());
+    return kExitCommandLine;
+  }
   // SDL_VIDEODRIVER names a driver on purpose (offscreen, dummy); otherwise
   // a display needs X or Wayland.
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") &&
@@ -48,7 +56,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
   int exitCode = 0;
   {
     platform::Machine machine(options.machine);
-    WindowHost host(machine, *display, options.dots);
+    WindowHost host(machine, *display, options.dots, frameLog.open() ? &frameLog : nullptr);
     // Losing the display inside an SDL call: the screen is still the
     // machine's, so the captures at exit are taken before the process ends.
     SdlDisplay::SetDisplayLossAction([&options, &machine, &host] {

@@ -33,20 +33,18 @@ HandleTable::~HandleTable() {
 }
 
 void HandleTable::CloseAll() {
-  for (int& fd : descriptors_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  for (BufferedFile& file : files_) file.Close();
 }
 
-int HandleTable::Descriptor(uint16_t handle) const {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kSlots) return -1;
-  return descriptors_[handle - kFirstHandle];
+BufferedFile* HandleTable::File(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kSlots) return nullptr;
+  BufferedFile& file = files_[handle - kFirstHandle];
+  return file.IsOpen() ? &file : nullptr;
 }
 
 DosError HandleTable::Open(const std::string& hostPath, uint16_t& handle) {
   std::size_t slot = 0;
-  while (slot < kSlots && descriptors_[slot] >= 0) ++slot;
+  while (slot < kSlots && files_[slot].IsOpen()) ++slot;
   if (slot == kSlots) return DosError::TooManyOpenFiles;
 
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -56,16 +54,16 @@ DosError HandleTable::Open(const std::string& hostPath, uint16_t& handle) {
     ::close(fd);
     return DosError::AccessDenied;
   }
-  descriptors_[slot] = fd;
+  files_[slot].Attach(fd);
   handle = static_cast<uint16_t>(kFirstHandle + slot);
   return DosError::None;
 }
 
 DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return DosError::InvalidHandle;
+  BufferedFile* file = File(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return DosError::ReadFault;
+  if (::fstat(file->Descriptor(), &info) != 0) return DosError::ReadFault;
   // DOS sizes are 32-bit; a larger host file shows its first 4 GB.
   uint64_t bytes = static_cast<uint64_t>(info.st_size);
   size = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
@@ -73,34 +71,22 @@ DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
 }
 
 DosError HandleTable::Seek(uint16_t handle, uint32_t position) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return DosError::InvalidHandle;
-  if (::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) return DosError::ReadFault;
-  return DosError::None;
+  BufferedFile* file = File(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  return file->Seek(position);
 }
 
 DosError HandleTable::Read(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead) {
   bytesRead = 0;
-  int fd = Descriptor(handle);
-  if (fd < 0) return DosError::InvalidHandle;
-  auto* to = static_cast<uint8_t*>(buffer);
-  while (bytesRead < count) {
-    ssize_t got = ::read(fd, to + bytesRead, count - bytesRead);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return DosError::ReadFault;
-    }
-    if (got == 0) break;  // end of file
-    bytesRead += static_cast<uint32_t>(got);
-  }
-  return DosError::None;
+  BufferedFile* file = File(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  return file->Read(buffer, count, bytesRead);
 }
 
 DosError HandleTable::Close(uint16_t handle) {
-  int fd = Descriptor(handle);
-  if (fd < 0) return DosError::InvalidHandle;
-  ::close(fd);
-  descriptors_[handle - kFirstHandle] = -1;
+  BufferedFile* file = File(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  file->Close();
   return DosError::None;
 }
 

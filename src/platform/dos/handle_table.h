@@ -1,12 +1,14 @@
 // DOS file handles over host file descriptors, read-only. Handles 0-4 are
 // the standard devices, so files get 5 and up; the table has 20 slots as a
-// DOS of the time would give one program.
+// DOS of the time would give one program. Each slot reads ahead through its
+// own buffer (buffered_file.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "platform/dos/buffered_file.h"
 #include "platform/pc.h"
 
 namespace platform {
@@ -16,7 +18,7 @@ class HandleTable {
   static constexpr uint16_t kFirstHandle = 5;
   static constexpr std::size_t kSlots = 20;
 
-  HandleTable() { descriptors_.fill(-1); }
+  HandleTable() = default;
   ~HandleTable();
   HandleTable(const HandleTable&) = delete;
   HandleTable& operator=(const HandleTable&) = delete;
@@ -31,9 +33,10 @@ class HandleTable {
   void CloseAll();
 
  private:
-  int Descriptor(uint16_t handle) const;
+  // The open file behind a handle, or nullptr.
+  BufferedFile* File(uint16_t handle);
 
-  std::array<int, kSlots> descriptors_;
+  std::array<BufferedFile, kSlots> files_;
 };
 
 }  // namespace platform

@@ -1,0 +1,28 @@
+// Frame log lines go through stdio's buffer: a few bytes per frame and one
+// write call every few kilobytes, so logging does not disturb the pacing it
+// records.
+#include "frontend/window/frame_log.h"
+
+#include <cinttypes>
+
+namespace frontend {
+
+FrameLog::~FrameLog() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool FrameLog::Open(const std::string& path) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) return false;
+  std::fputs("# frame begin_us end_us drawn\n", file_);
+  return true;
+}
+
+void FrameLog::Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn) {
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "%" PRId64 " %" PRId64 " %" PRId64 " %d\n", frame, beginMicros, endMicros,
+               drawn ? 1 : 0);
+}
+
+}  // namespace frontend

@@ -1,0 +1,36 @@
+// The window's frame log: a pacing diagnostic, off unless --frame-log names
+// a file. One line per frame the host presented:
+//
+//   FRAME BEGIN END DRAWN
+//
+// FRAME is the 70 Hz frame number, BEGIN the host time (microseconds since
+// the machine started) at which the host took the frame up, END the time
+// presenting it finished, and DRAWN 1 when the picture changed and went to
+// the window, 0 when the screen was still and nothing needed drawing. Frame
+// n starts at n/70 s, so BEGIN minus that is the host's lateness; a frame
+// number missing from a run of lines is a frame never shown.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace frontend {
+
+class FrameLog {
+ public:
+  FrameLog() = default;
+  ~FrameLog();
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  // Creates (or empties) `path`; false when it cannot be written.
+  bool Open(const std::string& path);
+  bool open() const { return file_ != nullptr; }
+  void Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace frontend
