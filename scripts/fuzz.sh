@@ -19,6 +19,16 @@ for target in "$build"/fuzz_*; do
   echo "-- $name for ${seconds}s"
   args=("$corpus")
   if [ -d "$seeds" ]; then args+=("$seeds"); fi
+  # Real files made by others, beside the project, seed the decoders too.
+  shared="$root/../shared/testdata"
+  case "$name" in
+    fuzz_gif | fuzz_pcx | fuzz_bmp) extra="$shared/images/${name#fuzz_}" ;;
+    fuzz_ansi | fuzz_sauce) extra="$shared/ansi" ;;
+    *) extra="" ;;
+  esac
+  if [ -n "$extra" ] && [ -d "$extra" ]; then
+    while IFS= read -r -d '' dir; do args+=("$dir"); done < <(find "$extra" -type d -print0)
+  fi
   "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -artifact_prefix="$build/crashes/$name-" -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 3
 done

@@ -19,6 +19,14 @@ bool FrameLog::Open(const std::string& path) {
   return true;
 }
 
+void FrameLog::Start(std::chrono::steady_clock::time_point origin) {
+  if (file_ == nullptr) return;
+  auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(origin.time_since_epoch()).count();
+  std::fprintf(file_, "# host time 0 = %lld us on the monotonic clock\n",
+               static_cast<long long>(micros));
+}
+
 void FrameLog::Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn) {
   if (file_ == nullptr) return;
   std::fprintf(file_, "%" PRId64 " %" PRId64 " %" PRId64 " %d\n", frame, beginMicros, endMicros,

@@ -8,9 +8,12 @@
 // presenting it finished, and DRAWN 1 when the picture changed and went to
 // the window, 0 when the screen was still and nothing needed drawing. Frame
 // n starts at n/70 s, so BEGIN minus that is the host's lateness; a frame
-// number missing from a run of lines is a frame never shown.
+// number missing from a run of lines is a frame never shown. Lines starting
+// with '#' are comments; one of them gives the host's time zero on the
+// system's monotonic clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,6 +30,10 @@ class FrameLog {
   // Creates (or empties) `path`; false when it cannot be written.
   bool Open(const std::string& path);
   bool open() const { return file_ != nullptr; }
+  // Notes where the host's time zero lies on the steady clock (the system's
+  // monotonic clock), so that a script can line its own timestamps up with
+  // the frames.
+  void Start(std::chrono::steady_clock::time_point origin);
   void Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn);
 
  private:

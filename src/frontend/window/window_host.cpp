@@ -39,7 +39,9 @@ WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, int dots
       display_(display),
       dots_(dots),
       frameLog_(frameLog),
-      start_(std::chrono::steady_clock::now()) {}
+      start_(std::chrono::steady_clock::now()) {
+  if (frameLog_ != nullptr) frameLog_->Start(start_);
+}
 
 int64_t WindowHost::NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -

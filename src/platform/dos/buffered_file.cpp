@@ -62,7 +62,7 @@ DosError BufferedFile::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
       long got = HostRead(to + bytesRead, wanted);
       if (got < 0) return DosError::ReadFault;
       if (got == 0) break;  // end of file
-      start_ += static_cast<uint64_t>(got);
+      start_ += length_ + static_cast<uint64_t>(got);
       length_ = 0;
       next_ = 0;
       bytesRead += static_cast<uint32_t>(got);
