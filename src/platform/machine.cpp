@@ -2,6 +2,8 @@
 // the interrupt controller, and the run of one program.
 #include "platform/machine.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/bios/keyboard_bios.h"
@@ -26,6 +28,38 @@ constexpr uint32_t kTextWindowSize = kTextWindowEnd - kTextWindowStart;
 
 // ROM routines are one byte apart in their segment; the byte holds IRET.
 constexpr uint8_t kIretOpcode = 0xCF;
+
+// The pieces of the memory map, for the block transfers.
+enum class Area { Ram, GraphicsWindow, TextWindow, Rom };
+
+// Splits [linear, linear + bytes) at the edges of the map's pieces and at
+// 1 MB, and calls run(area, address, done, length) for each piece.
+template <typename Run>
+void ForEachArea(uint32_t linear, std::size_t bytes, Run run) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    linear &= Machine::kMemorySize - 1;
+    Area area = Area::Rom;
+    uint32_t end = Machine::kMemorySize;
+    if (linear < kGraphicsWindowStart) {
+      area = Area::Ram;
+      end = kGraphicsWindowStart;
+    } else if (linear < kGraphicsWindowEnd) {
+      area = Area::GraphicsWindow;
+      end = kGraphicsWindowEnd;
+    } else if (linear < kTextWindowStart) {
+      area = Area::Ram;
+      end = kTextWindowStart;
+    } else if (linear < kTextWindowEnd) {
+      area = Area::TextWindow;
+      end = kTextWindowEnd;
+    }
+    auto length = static_cast<uint32_t>(std::min<std::size_t>(bytes - done, end - linear));
+    run(area, linear, done, length);
+    done += length;
+    linear += length;
+  }
+}
 
 }  // namespace
 
@@ -151,6 +185,61 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
   } else if (linear < 0xC0000) {
     ram_[linear] = value;  // ROM from C0000h up is not writable
   }
+}
+
+void Machine::ReadBlock(uint32_t linear, uint8_t* destination, std::size_t bytes) {
+  ForEachArea(linear, bytes, [&](Area area, uint32_t at, std::size_t done, uint32_t length) {
+    uint8_t* to = destination + done;
+    switch (area) {
+      case Area::GraphicsWindow:
+        vga_->ReadWindowBlock(at - kGraphicsWindowStart, to, length);
+        break;
+      case Area::TextWindow:
+        std::memmove(to, vga_->TextMemory() + (at - kTextWindowStart), length);
+        break;
+      case Area::Ram:
+      case Area::Rom:
+        std::memmove(to, &ram_[at], length);
+        break;
+    }
+  });
+}
+
+void Machine::WriteBlock(uint32_t linear, const uint8_t* source, std::size_t bytes) {
+  ForEachArea(linear, bytes, [&](Area area, uint32_t at, std::size_t done, uint32_t length) {
+    const uint8_t* from = source + done;
+    switch (area) {
+      case Area::GraphicsWindow:
+        vga_->WriteWindowBlock(at - kGraphicsWindowStart, from, length);
+        break;
+      case Area::TextWindow:
+        std::memmove(vga_->TextMemory() + (at - kTextWindowStart), from, length);
+        break;
+      case Area::Ram:
+        std::memmove(&ram_[at], from, length);
+        break;
+      case Area::Rom:
+        break;  // not writable
+    }
+  });
+}
+
+void Machine::FillBlock(uint32_t linear, uint8_t value, std::size_t bytes) {
+  ForEachArea(linear, bytes, [&](Area area, uint32_t at, std::size_t, uint32_t length) {
+    switch (area) {
+      case Area::GraphicsWindow:
+        vga_->FillWindowBlock(at - kGraphicsWindowStart, value, length);
+        break;
+      case Area::TextWindow:
+        std::memset(vga_->TextMemory() + (at - kTextWindowStart), value, length);
+        break;
+      case Area::Ram:
+        std::memset(&ram_[at], value, length);
+        break;
+      case Area::Rom:
+        break;  // not writable
+    }
+  });
 }
 
 // --- Interrupts --------------------------------------------------------------------

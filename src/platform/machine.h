@@ -101,6 +101,11 @@ class Machine {
   uint8_t* Ram() { return ram_.data(); }
   uint8_t Read8(uint32_t linear);
   void Write8(uint32_t linear, uint8_t value);
+  // Runs of bytes from `linear` on, with the result of Read8 or Write8 on
+  // each byte in turn (addresses wrap at 1 MB), a piece of the map at a time.
+  void ReadBlock(uint32_t linear, uint8_t* destination, std::size_t bytes);
+  void WriteBlock(uint32_t linear, const uint8_t* source, std::size_t bytes);
+  void FillBlock(uint32_t linear, uint8_t value, std::size_t bytes);
 
   // --- Interrupts ---
   // A host routine placed in ROM; the result is its far address, which can

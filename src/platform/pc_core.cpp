@@ -1,8 +1,6 @@
 // pc.h's ports, memory, interrupts and program end, on the bound machine.
 // (The console, DOS and heap calls of pc.h live in pc_console.cpp and
 // pc_dos.cpp.)
-#include <cstring>
-
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
 
@@ -20,52 +18,16 @@ uint16_t MemRead16(FarPtr address) {
   return static_cast<uint16_t>(m.Read8(linear) | m.Read8(linear + 1) << 8);
 }
 
-namespace {
-// True when [linear, linear + bytes) is plain RAM that can be copied directly.
-bool IsPlainRam(uint32_t linear, std::size_t bytes) {
-  return linear + bytes <= 0xA0000;
-}
-bool IsTextWindow(uint32_t linear, std::size_t bytes) {
-  return linear >= 0xB8000 && linear + bytes <= 0xC0000;
-}
-}  // namespace
-
 void MemCopyIn(FarPtr destination, const void* source, std::size_t bytes) {
-  Machine& m = Machine::Current();
-  uint32_t linear = destination.Linear();
-  const auto* from = static_cast<const uint8_t*>(source);
-  if (IsPlainRam(linear, bytes)) {
-    std::memcpy(m.Ram() + linear, from, bytes);
-  } else if (IsTextWindow(linear, bytes)) {
-    std::memcpy(m.vga().TextMemory() + (linear - 0xB8000), from, bytes);
-  } else {
-    for (std::size_t i = 0; i < bytes; ++i) m.Write8(static_cast<uint32_t>(linear + i), from[i]);
-  }
+  Machine::Current().WriteBlock(destination.Linear(), static_cast<const uint8_t*>(source), bytes);
 }
 
 void MemCopyOut(void* destination, FarPtr source, std::size_t bytes) {
-  Machine& m = Machine::Current();
-  uint32_t linear = source.Linear();
-  auto* to = static_cast<uint8_t*>(destination);
-  if (IsPlainRam(linear, bytes)) {
-    std::memcpy(to, m.Ram() + linear, bytes);
-  } else if (IsTextWindow(linear, bytes)) {
-    std::memcpy(to, m.vga().TextMemory() + (linear - 0xB8000), bytes);
-  } else {
-    for (std::size_t i = 0; i < bytes; ++i) to[i] = m.Read8(static_cast<uint32_t>(linear + i));
-  }
+  Machine::Current().ReadBlock(source.Linear(), static_cast<uint8_t*>(destination), bytes);
 }
 
 void MemFill(FarPtr destination, uint8_t value, std::size_t bytes) {
-  Machine& m = Machine::Current();
-  uint32_t linear = destination.Linear();
-  if (IsPlainRam(linear, bytes)) {
-    std::memset(m.Ram() + linear, value, bytes);
-  } else if (IsTextWindow(linear, bytes)) {
-    std::memset(m.vga().TextMemory() + (linear - 0xB8000), value, bytes);
-  } else {
-    for (std::size_t i = 0; i < bytes; ++i) m.Write8(static_cast<uint32_t>(linear + i), value);
-  }
+  Machine::Current().FillBlock(destination.Linear(), value, bytes);
 }
 
 uint8_t* TextMemory() { return Machine::Current().vga().TextMemory(); }

@@ -22,6 +22,9 @@ struct TokenCase {
   const char* script;
   std::vector<ScriptAction> actions;
 };
+void PrintTo(const TokenCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.script));
+}
 
 class TokenTest : public testing::TestWithParam<TokenCase> {};
 
@@ -78,6 +81,9 @@ struct RefusalCase {
   int token;
   const char* text;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.script));
+}
 
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 

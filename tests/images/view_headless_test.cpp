@@ -305,11 +305,11 @@ TEST_P(ViewKeys, TypedDuringDecodingThrownAwayAnyKeyEndsNothingLeft) {
   // would arrive when the view already waits for its key, and end it. So
   // the keys that must meet the decoder are made in the same instant as
   // Enter (down:/up: tokens do not let a frame pass): the selector reads
-  // Enter, and a letter, an extended key and another Enter sit in the BIOS
-  // buffer while the picture is read. Were any of them kept, the view would
-  // be gone by the first dump, or the picture opened again by the second.
+  // Enter, and a letter, an extended key and Esc sit in the BIOS buffer
+  // while the picture is read. Were they kept, the letter would end the
+  // view at once and Esc the program, before the first dump.
   const std::string script =
-      "idle \"PIC.GIF\" down:Enter up:Enter down:A up:A down:Right up:Right down:Enter up:Enter"
+      "idle \"PIC.GIF\" down:Enter up:Enter down:A up:A down:Right up:Right down:Esc up:Esc"
       " idle dump:" +
       (out / "view.txt").string() + " " + GetParam().ending +
       " idle dump:" + (out / "list.txt").string() + " attrs:" + (out / "list.attrs").string() +

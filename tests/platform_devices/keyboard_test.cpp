@@ -43,6 +43,9 @@ struct KeyCase {
   uint16_t enhanced;  // INT 16h 10h
   uint16_t plain;     // INT 16h 00h
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KeyTranslation : public testing::TestWithParam<KeyCase> {};
 

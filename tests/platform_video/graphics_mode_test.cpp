@@ -1,6 +1,8 @@
 // Graphics modes: the BIOS pixel services in every mode of the graphics
 // device's table, the planar path through the Graphics Controller, and what
 // the renderer makes of each memory layout.
+#include <iomanip>
+
 #include "platform/bios/video_bios.h"
 #include "video_fixture.h"
 
@@ -18,6 +20,10 @@ struct ModeCase {
   int height;
   std::vector<uint8_t> colours;  // written and read back
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << std::hex << std::uppercase << std::setfill('0') << std::setw(2) << c.mode
+      << "h " << std::dec << c.width << "x" << c.height;
+}
 
 platform::MachineConfig AllVbeModes() {
   platform::MachineConfig config;

@@ -53,6 +53,9 @@ struct FreeCase {
   uint32_t totalKb;
   uint16_t expectedKb;
 };
+void PrintTo(const FreeCase& c, std::ostream* os) {
+  *os << c.totalKb << " KB in all, " << c.expectedKb << " KB largest";
+}
 
 class FreeMemory : public ::testing::TestWithParam<FreeCase> {};
 

@@ -33,4 +33,8 @@ void FrameLog::Record(int64_t frame, int64_t beginMicros, int64_t endMicros, boo
                drawn ? 1 : 0);
 }
 
+void FrameLog::Note(const std::string& text) {
+  if (file_ != nullptr) std::fprintf(file_, "# %s\n", text.c_str());
+}
+
 }  // namespace frontend

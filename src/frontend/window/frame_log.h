@@ -9,8 +9,8 @@
 // the window, 0 when the screen was still and nothing needed drawing. Frame
 // n starts at n/70 s, so BEGIN minus that is the host's lateness; a frame
 // number missing from a run of lines is a frame never shown. Lines starting
-// with '#' are comments; one of them gives the host's time zero on the
-// system's monotonic clock.
+// with '#' are comments: the host's time zero on the system's monotonic
+// clock and the renderer that draws the window.
 #pragma once
 
 #include <chrono>
@@ -34,6 +34,8 @@ class FrameLog {
   // monotonic clock), so that a script can line its own timestamps up with
   // the frames.
   void Start(std::chrono::steady_clock::time_point origin);
+  // Names the renderer that presents the frames, in a comment line.
+  void Note(const std::string& text);
   void Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn);
 
  private:

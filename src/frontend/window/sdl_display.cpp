@@ -160,6 +160,12 @@ void SdlDisplay::Redraw() {
   SDL_RenderPresent(renderer_);
 }
 
+std::string SdlDisplay::rendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return "unknown";
+  return info.name;
+}
+
 bool SdlDisplay::DisplayGone() {
   if (gone_) return true;
   if (connectionFd_ < 0) return false;

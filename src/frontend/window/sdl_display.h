@@ -40,6 +40,8 @@ class SdlDisplay {
   void SetKeyboardGrab(bool grab);
   bool keyboardGrab() const { return grab_; }
   uint32_t windowId() const { return SDL_GetWindowID(window_); }
+  // The SDL render driver drawing the window ("opengl", "software" ...).
+  std::string rendererName() const;
 
  private:
   SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Renderer* renderer);

@@ -76,15 +76,23 @@ void WindowHost::WaitForInput() {
   }
 }
 
+// SDL's event wait counts whole milliseconds and may wake a little late:
+// it waits until one to two milliseconds before the deadline, and a fine
+// sleep covers the rest. Waking early would present a frame before its time
+// (and once more at it); waking late would show frames late.
 bool WindowHost::Sleep(int64_t micros) {
-  if (micros <= 0) return false;
-  if (micros < 2000) {
-    std::this_thread::sleep_for(std::chrono::microseconds(micros));
-    return false;
+  int64_t deadline = NowMicros() + micros;
+  for (;;) {
+    int64_t left = deadline - NowMicros();
+    if (left <= 0) return false;
+    if (left < 2000) {
+      std::this_thread::sleep_for(std::chrono::microseconds(left));
+      continue;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000 - 1)) != 0)
+      return HandleEvent(event);
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(micros / 1000)) == 0) return false;
-  return HandleEvent(event);
 }
 
 bool WindowHost::PumpEvents() {

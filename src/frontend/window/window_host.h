@@ -55,7 +55,8 @@ class WindowHost : public platform::Host {
   // Presents when a frame boundary has passed since the last frame shown.
   void PresentIfDue();
   void Present();
-  // Sleeps up to `micros`, handling an event that arrives meanwhile.
+  // Sleeps `micros`, or until an event arrives (handled; true when it was
+  // key input for the machine).
   bool Sleep(int64_t micros);
 
   platform::Machine& machine_;

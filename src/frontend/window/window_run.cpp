@@ -53,6 +53,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
     SDL_Quit();
     return NoDisplay(error);
   }
+  frameLog.Note("renderer " + display->rendererName());
   int exitCode = 0;
   {
     platform::Machine machine(options.machine);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,12 @@ class Vga {
   // The graphics window at A000h (64 KB), with the rules of the current mode.
   uint8_t ReadWindow(uint32_t offset);
   void WriteWindow(uint32_t offset, uint8_t value);
+  // Runs of window bytes from `offset` on, each byte as ReadWindow or
+  // WriteWindow would take it (offsets wrap within the 64 KB window); the
+  // byte-per-pixel modes copy straight to and from linear memory.
+  void ReadWindowBlock(uint32_t offset, uint8_t* destination, std::size_t count);
+  void WriteWindowBlock(uint32_t offset, const uint8_t* source, std::size_t count);
+  void FillWindowBlock(uint32_t offset, uint8_t value, std::size_t count);
   // The colour text buffer at B800h (32 KB).
   uint8_t* TextMemory() { return textMemory_.data(); }
   const uint8_t* TextMemory() const { return textMemory_.data(); }
@@ -95,6 +102,10 @@ class Vga {
  private:
   void RegisterPorts();
   uint8_t* BankedByte(uint32_t offset, bool forWrite);
+  // Linear memory behind window offsets [offset, offset + count) of a
+  // byte-per-pixel mode; count is cut where video memory ends (to 0, with
+  // nullptr, when the run starts past it).
+  uint8_t* LinearRun(uint32_t offset, std::size_t& count, bool forWrite);
 
   Machine& machine_;
   const VideoMode* mode_ = nullptr;
