@@ -91,7 +91,9 @@ Machine& Machine::Current() {
 MachineBinding::MachineBinding(Machine& machine) : previous_(boundMachine) {
   boundMachine = &machine;
 }
-MachineBinding::~MachineBinding() { boundMachine = previous_; }
+MachineBinding::~MachineBinding() {
+  boundMachine = previous_;
+}
 
 int Machine::Run(Host& host, const std::function<void()>& program) {
   MachineBinding binding(*this);
@@ -136,7 +138,9 @@ void Machine::Boot() {
 
 // --- Time ----------------------------------------------------------------------
 
-int64_t Machine::NowMicros() const { return host_ != nullptr ? host_->NowMicros() : 0; }
+int64_t Machine::NowMicros() const {
+  return host_ != nullptr ? host_->NowMicros() : 0;
+}
 
 void Machine::WaitUntil(int64_t micros) {
   if (host_ != nullptr) host_->WaitUntil(micros);
@@ -151,7 +155,9 @@ void Machine::WaitForInput() {
 
 // --- Port bus -------------------------------------------------------------------
 
-void Machine::RegisterPort(uint16_t port, PortHandler handler) { ports_[port] = std::move(handler); }
+void Machine::RegisterPort(uint16_t port, PortHandler handler) {
+  ports_[port] = std::move(handler);
+}
 
 uint8_t Machine::PortIn(uint16_t port) {
   auto it = ports_.find(port);
@@ -283,7 +289,8 @@ void Machine::CallFar(FarPtr entry, Registers& regs) {
 
 FarPtr Machine::ProgramRoutine(void (*routine)()) {
   for (std::size_t i = 0; i < programRoutines_.size(); ++i)
-    if (programRoutines_[i] == routine) return FarPtr{static_cast<uint16_t>(i), kProgramCodeSegment};
+    if (programRoutines_[i] == routine)
+      return FarPtr{static_cast<uint16_t>(i), kProgramCodeSegment};
   programRoutines_.push_back(routine);
   return FarPtr{static_cast<uint16_t>(programRoutines_.size() - 1), kProgramCodeSegment};
 }
@@ -303,7 +310,9 @@ void Machine::RequestIrq(int irq) {
   ServiceInterrupts();
 }
 
-void Machine::EndOfInterrupt() { irqInService_ = false; }
+void Machine::EndOfInterrupt() {
+  irqInService_ = false;
+}
 
 void Machine::SetInterruptsEnabled(bool enabled) {
   interruptsEnabled_ = enabled;
@@ -324,6 +333,8 @@ void Machine::ServiceInterrupts() {
   }
 }
 
-void Machine::KeyEvent(HostKey key, bool down) { keyboard_->KeyEvent(key, down); }
+void Machine::KeyEvent(HostKey key, bool down) {
+  keyboard_->KeyEvent(key, down);
+}
 
 }  // namespace platform

@@ -43,12 +43,12 @@ struct MachineConfig {
   uint32_t xmsKb = 16384;            // XMS total; 0 = no driver
   bool vesa = true;                  // VBE functions present
   std::vector<uint16_t> vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107};
-  uint16_t granularityKb = 64;       // VBE window granularity
-  bool vesaWindowB = true;           // window B can be positioned
+  uint16_t granularityKb = 64;  // VBE window granularity
+  bool vesaWindowB = true;      // window B can be positioned
   bool mouse = true;
   uint16_t mouseButtons = 2;
-  uint8_t mouseType = 4;             // 1 bus, 2 serial, 3 InPort, 4 PS/2, 5 HP
-  uint32_t seed = 1;                 // random source
+  uint8_t mouseType = 4;               // 1 bus, 2 serial, 3 InPort, 4 PS/2, 5 HP
+  uint32_t seed = 1;                   // random source
   std::size_t heapBytes = 400 * 1024;  // conventional memory the run time's heap may use
 };
 
@@ -121,7 +121,7 @@ class Machine {
   FarPtr ProgramRoutine(void (*routine)());
   // The interrupt controller (IRQ 0-7 on vectors 8-15).
   void RequestIrq(int irq);
-  void EndOfInterrupt();                   // non-specific EOI (20h to port 20h)
+  void EndOfInterrupt();                    // non-specific EOI (20h to port 20h)
   void SetInterruptsEnabled(bool enabled);  // STI / CLI
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
@@ -149,7 +149,7 @@ class Machine {
   Host* host_ = nullptr;
   std::vector<uint8_t> ram_;
   std::unordered_map<uint16_t, PortHandler> ports_;
-  std::vector<Routine> routines_;  // ROM routines, by index
+  std::vector<Routine> routines_;            // ROM routines, by index
   std::vector<void (*)()> programRoutines_;  // the program's routines, by index
   uint8_t pendingIrqs_ = 0;
   bool irqInService_ = false;

@@ -105,9 +105,9 @@ void EnableInterrupts();   // STI
 uint8_t ConsoleAttribute();
 void SetConsoleAttribute(uint8_t attribute);
 void ClearScreen();
-void MoveCursor(int column, int row);  // 1-based
-int CursorColumn();                    // 1-based
-int CursorRow();                       // 1-based
+void MoveCursor(int column, int row);    // 1-based
+int CursorColumn();                      // 1-based
+int CursorRow();                         // 1-based
 void WriteText(std::string_view bytes);  // CP437 bytes; 0x0D and 0x0A act
 void WriteLineEnd();                     // carriage return and line feed
 // Output straight into text memory (the default) or through the video BIOS

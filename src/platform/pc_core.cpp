@@ -6,11 +6,19 @@
 
 namespace platform {
 
-uint8_t PortIn(uint16_t port) { return Machine::Current().PortIn(port); }
-void PortOut(uint16_t port, uint8_t value) { Machine::Current().PortOut(port, value); }
+uint8_t PortIn(uint16_t port) {
+  return Machine::Current().PortIn(port);
+}
+void PortOut(uint16_t port, uint8_t value) {
+  Machine::Current().PortOut(port, value);
+}
 
-uint8_t MemRead(FarPtr address) { return Machine::Current().Read8(address.Linear()); }
-void MemWrite(FarPtr address, uint8_t value) { Machine::Current().Write8(address.Linear(), value); }
+uint8_t MemRead(FarPtr address) {
+  return Machine::Current().Read8(address.Linear());
+}
+void MemWrite(FarPtr address, uint8_t value) {
+  Machine::Current().Write8(address.Linear(), value);
+}
 
 uint16_t MemRead16(FarPtr address) {
   Machine& m = Machine::Current();
@@ -30,20 +38,34 @@ void MemFill(FarPtr destination, uint8_t value, std::size_t bytes) {
   Machine::Current().FillBlock(destination.Linear(), value, bytes);
 }
 
-uint8_t* TextMemory() { return Machine::Current().vga().TextMemory(); }
+uint8_t* TextMemory() {
+  return Machine::Current().vga().TextMemory();
+}
 
-void Interrupt(uint8_t vector, Registers& regs) { Machine::Current().CallInterrupt(vector, regs); }
-void FarCall(FarPtr entry, Registers& regs) { Machine::Current().CallFar(entry, regs); }
-FarPtr GetInterruptVector(uint8_t vector) { return Machine::Current().GetVector(vector); }
+void Interrupt(uint8_t vector, Registers& regs) {
+  Machine::Current().CallInterrupt(vector, regs);
+}
+void FarCall(FarPtr entry, Registers& regs) {
+  Machine::Current().CallFar(entry, regs);
+}
+FarPtr GetInterruptVector(uint8_t vector) {
+  return Machine::Current().GetVector(vector);
+}
 void SetInterruptVector(uint8_t vector, FarPtr handler) {
   Machine::Current().SetVector(vector, handler);
 }
 FarPtr RoutineAddress(InterruptRoutine routine) {
   return Machine::Current().ProgramRoutine(routine);
 }
-void DisableInterrupts() { Machine::Current().SetInterruptsEnabled(false); }
-void EnableInterrupts() { Machine::Current().SetInterruptsEnabled(true); }
+void DisableInterrupts() {
+  Machine::Current().SetInterruptsEnabled(false);
+}
+void EnableInterrupts() {
+  Machine::Current().SetInterruptsEnabled(true);
+}
 
-void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void EndProgram(int exitCode) {
+  throw ProgramEnd{exitCode};
+}
 
 }  // namespace platform

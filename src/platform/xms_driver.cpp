@@ -190,26 +190,14 @@ void XmsDriver::Move(Registers& regs) {
   }
 }
 
+// The conventional side goes through the machine's memory map, so a move can
+// reach RAM, the text buffer or the graphics window alike.
 void XmsDriver::ReadSide(const MoveSide& side, uint8_t* to, uint32_t length) {
-  uint32_t linear = side.offset;
-  if (linear + length <= 0xA0000) {
-    std::memcpy(to, machine_.Ram() + linear, length);
-  } else if (linear >= kTextWindowStart && linear + length <= kTextWindowEnd) {
-    std::memcpy(to, machine_.vga().TextMemory() + (linear - kTextWindowStart), length);
-  } else {
-    for (uint32_t i = 0; i < length; ++i) to[i] = machine_.Read8(linear + i);
-  }
+  machine_.ReadBlock(side.offset, to, length);
 }
 
 void XmsDriver::WriteSide(const MoveSide& side, const uint8_t* from, uint32_t length) {
-  uint32_t linear = side.offset;
-  if (linear + length <= 0xA0000) {
-    std::memcpy(machine_.Ram() + linear, from, length);
-  } else if (linear >= kTextWindowStart && linear + length <= kTextWindowEnd) {
-    std::memcpy(machine_.vga().TextMemory() + (linear - kTextWindowStart), from, length);
-  } else {
-    for (uint32_t i = 0; i < length; ++i) machine_.Write8(linear + i, from[i]);
-  }
+  machine_.WriteBlock(side.offset, from, length);
 }
 
 }  // namespace platform

@@ -234,50 +234,32 @@ TEST_P(Placement, ModeAndEveryScreenPixel) {
 
 const std::vector<std::string> kOnly640x400 = {"--vesa-modes", "100"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, Placement,
-    testing::Values(
-        PlacementCase{"Gif320x200FillsMode13h", Format::Gif, 320, 200, {}, "13h", 320, 200, 0, 0},
-        PlacementCase{"Pcx320x200FillsMode13h", Format::Pcx, 320, 200, {}, "13h", 320, 200, 0, 0},
-        PlacementCase{"Bmp320x200FillsMode13h", Format::Bmp, 320, 200, {}, "13h", 320, 200, 0, 0},
-        PlacementCase{
-            "Gif321x200Needs640x400", Format::Gif, 321, 200, {}, "100h", 640, 400, 160, 100},
-        // 321 pixels make rows of 324 bytes: centred as 324 wide, the three
-        // padding columns on the right.
-        PlacementCase{
-            "Bmp321x200Needs640x400", Format::Bmp, 321, 200, {}, "100h", 640, 400, 158, 100},
-        PlacementCase{"Gif640x480Takes640x480", Format::Gif, 640, 480, {}, "101h", 640, 480, 0, 0},
-        // 640x400 is too short and 640x480 not offered: the middle of the
-        // picture, columns 160-479 of rows 140-339, in mode 13h.
-        PlacementCase{"Gif640x480WithOnly640x400", Format::Gif, 640, 480, kOnly640x400, "13h", 320,
-                      200, -160, -140},
-        PlacementCase{
-            "Gif1600x1200FallsBackTo13h", Format::Gif, 1600, 1200, {}, "13h", 320, 200, -640, -500},
-        PlacementCase{
-            "Bmp1600x1200FallsBackTo13h", Format::Bmp, 1600, 1200, {}, "13h", 320, 200, -640, -500},
-        PlacementCase{"Pcx1600x1200Takes1024x768",
-                      Format::Pcx,
-                      1600,
-                      1200,
-                      {},
-                      "105h",
-                      1024,
-                      768,
-                      -288,
-                      -216},
-        PlacementCase{"Pcx1280x1024Takes1024x768",
-                      Format::Pcx,
-                      1280,
-                      1024,
-                      {},
-                      "105h",
-                      1024,
-                      768,
-                      -128,
-                      -128}),
-    [](const testing::TestParamInfo<PlacementCase>& info) {
-      return std::string(info.param.label);
-    });
+// clang-format off
+const PlacementCase kPlacements[] = {
+    // label                  format       width height options     mode   screen    origin
+    {"Gif320x200",            Format::Gif,  320,  200, {},           "13h",   320, 200,    0,    0},
+    {"Pcx320x200",            Format::Pcx,  320,  200, {},           "13h",   320, 200,    0,    0},
+    {"Bmp320x200",            Format::Bmp,  320,  200, {},           "13h",   320, 200,    0,    0},
+    {"Gif321x200",            Format::Gif,  321,  200, {},           "100h",  640, 400,  160,  100},
+    // 321 pixels make rows of 324 bytes: centred as 324 wide, the three
+    // padding columns on the right.
+    {"Bmp321x200",            Format::Bmp,  321,  200, {},           "100h",  640, 400,  158,  100},
+    {"Gif640x480",            Format::Gif,  640,  480, {},           "101h",  640, 480,    0,    0},
+    // 640x400 is too short and 640x480 not offered: the middle of the
+    // picture, columns 160-479 of rows 140-339, in mode 13h.
+    {"Gif640x480Only640x400", Format::Gif,  640,  480, kOnly640x400, "13h",   320, 200, -160, -140},
+    // No mode holds it: GIF and BMP fall back to 13h, PCX to 105h.
+    {"Gif1600x1200",          Format::Gif, 1600, 1200, {},           "13h",   320, 200, -640, -500},
+    {"Bmp1600x1200",          Format::Bmp, 1600, 1200, {},           "13h",   320, 200, -640, -500},
+    {"Pcx1600x1200",          Format::Pcx, 1600, 1200, {},           "105h", 1024, 768, -288, -216},
+    {"Pcx1280x1024",          Format::Pcx, 1280, 1024, {},           "105h", 1024, 768, -128, -128},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Views, Placement, testing::ValuesIn(kPlacements),
+                         [](const testing::TestParamInfo<PlacementCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 // --- Keys ---------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/machine.h"
+#include "platform/vga/input_status.h"
 
 namespace zctest {
 
@@ -63,7 +64,7 @@ class VirtualHost : public platform::Host {
     if (inputs.empty()) throw platform::HostStop{125, "inputs used up"};
     Input input = std::move(inputs.front());
     inputs.pop_front();
-    now += 14286;  // the input comes a frame later
+    now += platform::FrameStart(1);  // the input comes a frame later
     input(machine_);
   }
 

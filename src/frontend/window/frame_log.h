@@ -10,7 +10,10 @@
 // n starts at n/70 s, so BEGIN minus that is the host's lateness; a frame
 // number missing from a run of lines is a frame never shown. Lines starting
 // with '#' are comments: the host's time zero on the system's monotonic
-// clock and the renderer that draws the window.
+// clock, the renderer that draws the window, and each moment the program
+// starts waiting for a key (after it, the host wakes only for input and
+// cursor-blink toggles, so frame numbers jump). Lines are written as they
+// happen, so a script can follow the log while the window runs.
 #pragma once
 
 #include <chrono>
@@ -37,6 +40,8 @@ class FrameLog {
   // Names the renderer that presents the frames, in a comment line.
   void Note(const std::string& text);
   void Record(int64_t frame, int64_t beginMicros, int64_t endMicros, bool drawn);
+  // A comment line: from `micros` on, the program waits for a key.
+  void WaitingForKey(int64_t micros);
 
  private:
   std::FILE* file_ = nullptr;

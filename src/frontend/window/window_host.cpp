@@ -2,6 +2,7 @@
 #include "frontend/window/window_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "frontend/display_state.h"
@@ -25,6 +26,12 @@ using platform::FrameAt;
 using platform::FrameStart;
 
 constexpr int64_t kCursorBlinkFrames = 8;
+
+// A key's break reaches the machine no sooner than this many frame starts
+// after its make. The scroll viewer looks at the keys once a frame, and a
+// tap quicker than a frame (a fast typist, a remote desktop, xdotool) would
+// otherwise come and go unseen.
+constexpr int64_t kMinimumHoldFrames = 2;
 
 bool HostCombinationHeld() {
   SDL_Keymod mods = SDL_GetModState();
@@ -67,12 +74,13 @@ void WindowHost::WaitUntil(int64_t micros) {
 void WindowHost::WaitForInput() {
   // The program has just drawn what it waits over: show it at once.
   Present();
+  if (frameLog_ != nullptr) frameLog_->WaitingForKey(NowMicros());
   for (;;) {
     if (PumpEvents()) return;
     PresentIfDue();
     int64_t now = NowMicros();
     int64_t nextBlink = FrameStart((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
-    if (Sleep(nextBlink - now)) return;
+    if (Sleep(std::min(nextBlink, NextReleaseMicros()) - now)) return;
   }
 }
 
@@ -97,7 +105,7 @@ bool WindowHost::Sleep(int64_t micros) {
 
 bool WindowHost::PumpEvents() {
   if (display_.DisplayGone()) throw platform::HostStop{kExitDisplayGone, "the display went away"};
-  bool delivered = false;
+  bool delivered = DeliverDueReleases();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
   return delivered;
@@ -149,15 +157,45 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   bool down = key.type == SDL_KEYDOWN;
   if (!down && !down_[index]) return false;  // its make went to the host, not the program
   down_[index] = down;
+  if (down) {
+    if (releasePending_[index]) {  // pressed again before its break went out
+      releasePending_[index] = false;
+      machine_.KeyEvent(hostKey, false);
+    }
+    if (key.repeat == 0) makeFrame_[index] = Frame();
+  } else if (Frame() < makeFrame_[index] + kMinimumHoldFrames) {
+    releasePending_[index] = true;
+    return false;
+  }
   machine_.KeyEvent(hostKey, down);  // a repeat is one more make
   return true;
+}
+
+bool WindowHost::DeliverDueReleases() {
+  bool delivered = false;
+  int64_t frame = Frame();
+  for (std::size_t i = 0; i < releasePending_.size(); ++i) {
+    if (!releasePending_[i] || frame < makeFrame_[i] + kMinimumHoldFrames) continue;
+    releasePending_[i] = false;
+    machine_.KeyEvent(static_cast<HostKey>(i), false);
+    delivered = true;
+  }
+  return delivered;
+}
+
+int64_t WindowHost::NextReleaseMicros() const {
+  int64_t next = INT64_MAX;
+  for (std::size_t i = 0; i < releasePending_.size(); ++i)
+    if (releasePending_[i]) next = std::min(next, FrameStart(makeFrame_[i] + kMinimumHoldFrames));
+  return next;
 }
 
 bool WindowHost::ReleaseAllKeys() {
   bool released = false;
   for (std::size_t i = 0; i < down_.size(); ++i) {
-    if (!down_[i]) continue;
+    if (!down_[i] && !releasePending_[i]) continue;
     down_[i] = false;
+    releasePending_[i] = false;
     machine_.KeyEvent(static_cast<HostKey>(i), false);
     released = true;
   }

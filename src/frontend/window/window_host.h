@@ -5,7 +5,9 @@
 // presenting a frame at each boundary. While it waits for a key, the host
 // wakes only for input, window events and the next cursor-blink toggle, so
 // an idle viewer costs almost no CPU. Key-down and key-up events go to the
-// machine as make and break codes, SDL's key repeats as further makes.
+// machine as make and break codes, SDL's key repeats as further makes; a
+// break comes no sooner than two frame starts after its make, so even a very
+// quick tap is seen by a program that samples the keys once a frame.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen; neither reaches the program. Closing the window ends
@@ -52,6 +54,10 @@ class WindowHost : public platform::Host {
   bool HandleEvent(const SDL_Event& event);
   bool HandleKey(const SDL_KeyboardEvent& key);
   bool ReleaseAllKeys();  // true when a key was down
+  // Breaks held back so that each key is down for a frame the program sees;
+  // true when one reached the machine.
+  bool DeliverDueReleases();
+  int64_t NextReleaseMicros() const;  // when the next held-back break is due
   // Presents when a frame boundary has passed since the last frame shown.
   void PresentIfDue();
   void Present();
@@ -65,9 +71,12 @@ class WindowHost : public platform::Host {
   FrameLog* frameLog_;
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
-  std::array<bool, static_cast<std::size_t>(platform::HostKey::Count)> down_{};
-  platform::RgbImage picture_;  // rendered now
-  platform::RgbImage shown_;    // on screen
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
+  std::array<bool, kKeys> down_{};
+  std::array<bool, kKeys> releasePending_{};
+  std::array<int64_t, kKeys> makeFrame_{};  // frame of each key's last first make
+  platform::RgbImage picture_;              // rendered now
+  platform::RgbImage shown_;                // on screen
 };
 
 }  // namespace frontend

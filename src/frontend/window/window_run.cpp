@@ -35,11 +35,6 @@ int NoDisplay(const std::string& detail) {
 }  // namespace
 
 int RunWindow(const FrontendOptions& options, const std::function<void()>& program) {
-  FrameLog frameLog;
-  if (!options.frameLog.empty() && !frameLog.Open(options.frameLog)) {
-    std::fprintf(stderr, "zirconia: cannot write the frame log %s\n", options.frameLog.c_str());
-    return kExitCommandLine;
-  }
   // SDL_VIDEODRIVER names a driver on purpose (offscreen, dummy); otherwise
   // a display needs X or Wayland.
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") &&
@@ -53,7 +48,16 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
     SDL_Quit();
     return NoDisplay(error);
   }
-  frameLog.Note("renderer " + display->rendererName());
+  FrameLog frameLog;
+  if (!options.frameLog.empty()) {
+    if (!frameLog.Open(options.frameLog)) {
+      std::fprintf(stderr, "zirconia: cannot write the frame log %s\n", options.frameLog.c_str());
+      display.reset();
+      SDL_Quit();
+      return kExitCommandLine;
+    }
+    frameLog.Note("renderer " + display->rendererName());
+  }
   int exitCode = 0;
   {
     platform::Machine machine(options.machine);

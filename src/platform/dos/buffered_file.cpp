@@ -44,10 +44,10 @@ uint32_t BufferedFile::Take(uint8_t* to, uint32_t count) {
   return take;
 }
 
-long BufferedFile::HostRead(uint8_t* to, uint32_t count) {
+ssize_t BufferedFile::HostRead(uint8_t* to, uint32_t count) {
   for (;;) {
     ssize_t got = ::read(fd_, to, count);
-    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    if (got >= 0 || errno != EINTR) return got;
   }
 }
 
@@ -59,7 +59,7 @@ DosError BufferedFile::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
   while (bytesRead < count) {
     uint32_t wanted = count - bytesRead;
     if (wanted >= readAhead_) {
-      long got = HostRead(to + bytesRead, wanted);
+      ssize_t got = HostRead(to + bytesRead, wanted);
       if (got < 0) return DosError::ReadFault;
       if (got == 0) break;  // end of file
       start_ += length_ + static_cast<uint64_t>(got);
@@ -69,7 +69,7 @@ DosError BufferedFile::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
       continue;
     }
     if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kCapacity);
-    long got = HostRead(buffer_.get(), readAhead_);
+    ssize_t got = HostRead(buffer_.get(), readAhead_);
     if (got < 0) return DosError::ReadFault;
     if (got == 0) break;  // end of file
     start_ += length_;

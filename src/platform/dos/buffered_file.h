@@ -20,6 +20,8 @@
 // straight into the caller's memory once the buffer is used up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -46,7 +48,7 @@ class BufferedFile {
   // Copies up to `count` buffered bytes out; the result is how many.
   uint32_t Take(uint8_t* to, uint32_t count);
   // One host read, retried when a signal interrupts it.
-  long HostRead(uint8_t* to, uint32_t count);
+  ssize_t HostRead(uint8_t* to, uint32_t count);
 
   int fd_ = -1;
   std::unique_ptr<uint8_t[]> buffer_;  // kCapacity bytes, made on first use
