@@ -53,16 +53,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zc-measure-XXXXXX")
 xvfb_pid=""
 app_pid=""
 
-stop_process() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -9 "$pid" 2>/dev/null
-}
+# shellcheck source=tests/window/x_session.sh
+source "$root/tests/window/x_session.sh"
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {
@@ -110,19 +102,7 @@ ticks_per_second=$(getconf CLK_TCK)
 
 # --- The X display -----------------------------------------------------------
 
-# -noreset: no server reset when the last client leaves.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-display_number=$(head -n 1 "$work/display")
-export DISPLAY=":$display_number"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+start_x_display
 
 # --- The window ----------------------------------------------------------------
 

@@ -32,16 +32,8 @@ xvfb_pid=""
 app_pid=""
 failures=0
 
-stop_process() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 20); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -9 "$pid" 2>/dev/null
-}
+# shellcheck source=tests/window/x_session.sh
+source "$here/x_session.sh"
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {
@@ -65,20 +57,7 @@ fail() {
 
 # --- The X display ---------------------------------------------------------
 
-# -noreset: no server reset when the last client leaves, which would refuse
-# the next connection for a moment.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-display_number=$(head -n 1 "$work/display")
-export DISPLAY=":$display_number"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+start_x_display
 
 # --- Helpers ---------------------------------------------------------------
 

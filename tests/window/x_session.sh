@@ -1,0 +1,34 @@
+# Shared by the real-window test and the window measurement: an X display of
+# their own (Xvfb) and the stopping of the processes they start. Source it
+# after `work` (a scratch directory) and `skip` (a function that gives up)
+# are defined.
+
+# stop_process PID: TERM, then KILL after `tries` tenths of a second.
+stop_process() {
+  local pid=$1 tries=${2:-30}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq "$tries"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+}
+
+# start_x_display: starts Xvfb on a free display number, sets xvfb_pid and
+# DISPLAY, and points SDL at it. -noreset: no server reset when the last
+# client leaves, which would refuse the next connection for a moment.
+start_x_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  unset WAYLAND_DISPLAY
+}
