@@ -168,7 +168,10 @@ void DrawListRows() {
   for (int16_t r = 1; r <= kListRows; ++r) {
     int16_t i = static_cast<int16_t>(selector.TopIndex + r);
     const FileEntry* entry = i >= 1 && i <= selector.FileCount ? FileTableEntry(i) : nullptr;
-    std::string row{kSetAttribute, static_cast<char>(i == selector.CurrentIndex ? 0x0E : 0x06)};
+    // Rows past the end of the list are blank in brown, also the first row
+    // of an empty list, where CurrentIndex stays 1.
+    bool highlighted = entry != nullptr && i == selector.CurrentIndex;
+    std::string row{kSetAttribute, static_cast<char>(highlighted ? 0x0E : 0x06)};
     row += PadText(entry ? entry->Name.View() : "", 12, ' ');
     row += kSkipCell;
     row += PadText(entry ? entry->Title.View() : "", 16, ' ');

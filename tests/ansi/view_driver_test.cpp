@@ -10,6 +10,7 @@
 #include "ansi/ansi_view.h"
 #include "ansi/keyboard_state.h"
 #include "platform/machine.h"
+#include "platform/vga/vga.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
 
@@ -57,6 +58,44 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   EXPECT_EQ(XmsLargestFreeKb(), freeKb);
   EXPECT_EQ(TextRows(), 25);
   EXPECT_EQ(AnsiBufferHandle(), 0);
+}
+
+// What the screen is while the page is shown, in both text modes: the
+// chosen rows, no cursor, 80-cell rows, the palette faded in; and 80x25
+// with a black palette once the view is over.
+TEST_F(ViewDriverTest, ThePageIsShownInTheChosenModeWithoutACursor) {
+  struct Case {
+    uint8_t textMode;
+    int rows;
+    uint8_t maxScanLine;
+  };
+  const Case cases[] = {{0, 25, 15}, {1, 50, 7}};
+  zctest::WriteFile(directory / "ART.ANS", "\x1b[1;31mart\r\n");
+  for (std::size_t i = 0; i < 256; ++i) FadePalette()[i] = {10, 20, 30};
+  for (const Case& c : cases) {
+    const int64_t start = host_.NowMicros();
+    const int startFrame = static_cast<int>(start / kFrameMicros);
+    bool seen = false;
+    host_.onWait = [&](int64_t now) {
+      if (seen || now < start + 12 * kFrameMicros) return;
+      seen = true;
+      const platform::Vga& vga = machine_.vga();
+      EXPECT_EQ(vga.TextRows(), c.rows) << int{c.textMode};
+      EXPECT_EQ(vga.crtc().Register(0x09) & 0x1F, c.maxScanLine) << int{c.textMode};
+      EXPECT_NE(vga.crtc().Register(0x0A) & 0x20, 0) << "cursor shown, mode " << int{c.textMode};
+      EXPECT_EQ(vga.crtc().Register(0x13), 40) << int{c.textMode};
+      EXPECT_EQ(vga.dac().Color(4), (platform::DacColor{10, 20, 30})) << int{c.textMode};
+      EXPECT_EQ(vga.TextCell(0, 0), 0x0C61) << int{c.textMode};
+    };
+    host_.KeyAt(startFrame + 14, HostKey::Escape, true);
+    host_.KeyAt(startFrame + 15, HostKey::Escape, false);
+    ViewAnsiFile("ART.ANS", c.textMode, 1000);
+    host_.onWait = nullptr;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(machine_.vga().TextRows(), 25);
+    EXPECT_EQ(TextRows(), 25);
+    EXPECT_EQ(machine_.vga().dac().Color(4), platform::DacColor{}) << int{c.textMode};
+  }
 }
 
 // Runs a view that must not start: no keyboard handler, no page, only the

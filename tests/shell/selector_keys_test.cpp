@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
 #include "shell/file_table.h"
 #include "shell/selector.h"
 #include "support/machine_test.h"
@@ -141,6 +142,63 @@ TEST_F(SelectorKeys, SettingsCycle) {
   Extended(kAltF4);
   EXPECT_TRUE(Selector().FastLoad);
   EXPECT_FALSE(SelectorKey(27, 0));  // Escape leaves
+}
+
+TEST_F(SelectorKeys, ListRowsLeaveTheStripesAndColumn80) {
+  constexpr uint8_t kMarker = 0xB1, kMarkerAttribute = 0x5A;
+  auto cell = [](int column, int row) {
+    return platform::TextMemory() + (row - 1) * 160 + (column - 1) * 2;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    int16_t top, current;
+    std::vector<std::string> rowNames;  // rows 17 to 22
+    std::vector<uint8_t> attributes;
+  };
+  const Case cases[] = {
+      {"window in the middle",
+       {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"},
+       2,
+       5,
+       {"F3", "F4", "F5", "F6", "F7", "F8"},
+       {0x06, 0x06, 0x0E, 0x06, 0x06, 0x06}},
+      {"short list", {"..", "A.ANS"}, 0, 2, {"..", "A.ANS", "", "", "", ""}, {6, 0x0E, 6, 6, 6, 6}},
+      {"empty list: blank brown rows", {}, 0, 1, {"", "", "", "", "", ""}, {6, 6, 6, 6, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyFileTable();
+    List(c.names);
+    if (!c.names.empty()) {
+      FileTableRecord(1).Title = "Subdirectory";
+      FileTableRecord(1).Author = "Someone Else Entirely";
+    }
+    Place(c.top, c.current);
+    for (int r = 17; r <= 22; ++r)
+      for (int col = 1; col <= 80; ++col)
+        cell(col, r)[0] = kMarker, cell(col, r)[1] = kMarkerAttribute;
+    DrawListRows();
+    for (int r = 17; r <= 22; ++r) {
+      const std::string& name = c.rowNames[r - 17];
+      std::string expected = name + std::string(12 - name.size(), ' ');
+      bool first = c.top == 0 && r == 17 && !c.names.empty();
+      std::string title = first ? "Subdirectory    " : std::string(16, ' ');
+      std::string author = first ? "Someone Else En" : std::string(15, ' ');
+      expected += '\x14' + title + '\x14' + author;
+      for (int col = 35; col <= 80; ++col) {
+        const uint8_t* at = cell(col, r);
+        if (col == 47 || col == 64 || col == 80) {
+          EXPECT_EQ(at[0], kMarker) << r << "," << col;
+          EXPECT_EQ(at[1], kMarkerAttribute) << r << "," << col;
+        } else {
+          EXPECT_EQ(at[0], static_cast<uint8_t>(expected[col - 35])) << r << "," << col;
+          EXPECT_EQ(at[1], c.attributes[r - 17]) << r << "," << col;
+        }
+      }
+      EXPECT_EQ(cell(34, r)[0], kMarker) << r;
+    }
+  }
 }
 
 TEST_F(SelectorKeys, EnterOnZeroSizeFileOpensNothing) {
