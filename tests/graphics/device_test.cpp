@@ -2,7 +2,9 @@
 // of the graphics device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -201,6 +203,93 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrorReportTest,
                                        [](GraphicsDevice& d) { d.Error("Graphics", -7, "Odd"); },
                                        "Graphics : -7 : Odd"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The mode set's register values: the BIOS keeps video memory with bit 7 of
+// AL, VBE with bit 15 of BX, and VBE asks for the mode's information first.
+TEST_F(DeviceTest, ModeSetKeepsVideoMemoryOnlyWhenNotClearing) {
+  struct Case {
+    uint16_t mode;
+    bool clear;
+    uint16_t ax, bx;  // the mode-set call: INT 10h 00h, or 4F02h
+  };
+  const Case cases[] = {
+      {0x13, true, 0x0013, 0},
+      {0x13, false, 0x0093, 0},
+      {0x101, true, 0x4F02, 0x0101},
+      {0x101, false, 0x4F02, 0x8101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.mode << (c.clear ? " clear" : " keep"));
+    SetBiosMode(3);
+    GraphicsDevice device;
+    TakeCalls();
+    device.Init(FindMode(c.mode), c.clear);
+    std::vector<platform::Registers> calls = TakeCalls();
+    auto set = std::find_if(calls.begin(), calls.end(), [](const platform::Registers& regs) {
+      return regs.ah() == 0x00 || regs.ax == 0x4F02;
+    });
+    ASSERT_NE(set, calls.end());
+    EXPECT_EQ(set->ax, c.ax);
+    if (c.mode >= 0x100) {
+      EXPECT_EQ(set->bx, c.bx);
+      ASSERT_NE(set, calls.begin());
+      EXPECT_EQ(std::prev(set)->ax, 0x4F01);
+      EXPECT_EQ(std::prev(set)->cx, c.mode);
+    }
+    EXPECT_EQ(CurrentMode(), c.mode);
+    device.Done();
+  }
+}
+
+// Which VBE statuses end the program: AL other than 4Fh is error 200, AH 01h
+// error 201, any other AH succeeds; of the two window calls of a banked row
+// only window B's status counts.
+struct VbeStatusCase {
+  const char* shows;
+  uint16_t function;   // the VBE call whose answer is changed
+  int window;          // for 4F05h: BL of the call, else -1
+  uint16_t status;     // the AX it answers
+  const char* report;  // what the screen shows, "" when the program goes on
+};
+
+TEST_F(DeviceTest, VbeStatusRules) {
+  const VbeStatusCase cases[] = {
+      {"current mode with status 02h", 0x4F03, -1, 0x024F, ""},
+      {"current mode with status 03h", 0x4F03, -1, 0x034F, ""},
+      {"current mode failed", 0x4F03, -1, 0x014F, "Graphics : 201 : Vesa error!"},
+      {"current mode not supported", 0x4F03, -1, 0x0000, "Graphics : 200 : Vesa not supported!"},
+      {"AL is looked at before AH", 0x4F03, -1, 0x0100, "Graphics : 200 : Vesa not supported!"},
+      {"mode information failed", 0x4F01, -1, 0x014F, "Graphics : 201 : Vesa error!"},
+      {"mode set failed", 0x4F02, -1, 0x014F, "Graphics : 201 : Vesa error!"},
+      {"mode set not supported", 0x4F02, -1, 0x0002, "Graphics : 200 : Vesa not supported!"},
+      {"window A refused: not examined", 0x4F05, 0, 0x014F, ""},
+      {"window A not supported: not examined", 0x4F05, 0, 0x0000, ""},
+      {"window B refused", 0x4F05, 1, 0x014F, "Graphics : 201 : Vesa error!"},
+      {"window B not supported", 0x4F05, 1, 0x0005, "Graphics : 200 : Vesa not supported!"},
+      {"window B with status 02h", 0x4F05, 1, 0x024F, ""},
+  };
+  const std::vector<uint8_t> row(640, 0x4D);
+  for (const VbeStatusCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    SetBiosMode(3);
+    teletype_.clear();
+    answer_ = [&](const platform::Registers& asked, platform::Registers& answer) {
+      if (asked.ax == c.function && (c.window < 0 || asked.bl() == c.window)) answer.ax = c.status;
+    };
+    GraphicsDevice device;
+    std::optional<int> end = EndCodeOf([&] {
+      device.Init(FindMode(0x101), true);
+      device.PutRow(102, 0, 640, row.data());  // crosses the window's end: two SetBanks
+    });
+    answer_ = nullptr;
+    EXPECT_EQ(teletype_, c.report);
+    EXPECT_EQ(end.has_value(), *c.report != '\0');
+    if (!end) {
+      EXPECT_EQ(FrameByte(102 * 640, 64), 0x4D);
+      EXPECT_EQ(FrameByte(102 * 640 + 639, 64), 0x4D);
+    }
+  }
+}
 
 class NoVesaTest : public zctest::GraphicsTest {
  protected:

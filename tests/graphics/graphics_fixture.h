@@ -43,7 +43,9 @@ class GraphicsTest : public MachineTest {
     machine_.SetVector(0x10, machine_.InstallRoutine([this](platform::Registers& regs) {
       calls_.push_back(regs);
       if (regs.ah() == 0x0E) teletype_ += static_cast<char>(regs.al());
+      const platform::Registers asked = regs;
       machine_.CallFar(bios_, regs);
+      if (answer_) answer_(asked, regs);
     }));
   }
 
@@ -153,6 +155,9 @@ class GraphicsTest : public MachineTest {
   }
 
   platform::FarPtr bios_{};
+  // When set, may change what the BIOS answered to a call (`asked` holds
+  // the call's inputs), as a BIOS that reports other statuses would.
+  std::function<void(const platform::Registers& asked, platform::Registers& answer)> answer_;
   std::vector<platform::Registers> calls_;
   std::string teletype_;
 };

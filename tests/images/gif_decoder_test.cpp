@@ -125,6 +125,33 @@ TEST_F(GifDecoderTest, ExtensionsAndStrayZerosAreSkipped) {
   EXPECT_EQ(recording().rows.size(), 2u);
 }
 
+// Each label consumes its fixed count of bytes whatever its block-size byte
+// says, and an unknown label has no terminator: reading any of these as
+// plain sub-blocks would swallow the image introducer that follows.
+TEST_F(GifDecoderTest, ExtensionsConsumeTheirFixedByteCounts) {
+  const struct {
+    const char* shows;
+    std::string extension;
+  } cases[] = {
+      {"graphic control: 6 bytes, its size byte says 2",
+       std::string("\x21\xF9\x02\x01\x02\x03\x04\x00", 8)},
+      {"graphic control: the sixth byte is taken whatever it is",
+       std::string("\x21\xF9\x04\x01\x02\x03\x04\x09", 8)},
+      {"plain text: 13 bytes, its size byte says 5",
+       std::string("\x21\x01\x05", 3) + std::string(12, 'p') + std::string(1, '\x00')},
+      {"application: 12 bytes, its size byte says 3",
+       std::string("\x21\xFF\x03", 3) + std::string(11, 'a') + std::string("\x01z\x00", 3)},
+      {"unknown label: one length byte and its bytes, no terminator",
+       std::string("\x21\x99\x02zz", 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    recording() = Recording{};
+    EXPECT_EQ(Decode(GifHeader(3, 2, 2) + c.extension + GoodImage()), 0);
+    EXPECT_EQ(recording().rows.size(), 2u);
+  }
+}
+
 TEST_F(GifDecoderTest, LocalTableReplacesTheFirstEntriesOfTheGlobalOne) {
   std::string bytes = GifHeader(3, 2, 0);
   bytes[10] = '\x87';  // a 256-entry global table follows
