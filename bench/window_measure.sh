@@ -109,13 +109,7 @@ start_x_display
 frames=$work/frames.log
 "$bin" --seed 7 --frame-log "$frames" "$gallery" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-window_id=""
-for _ in $(seq 150); do
-  window_id=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
-  [ -n "$window_id" ] && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+find_window "$app_pid"
 if [ -z "$window_id" ]; then
   if grep -q "no window front end" "$work/app.err" 2>/dev/null; then
     skip "the window front end is not available: $(head -n 1 "$work/app.err")"

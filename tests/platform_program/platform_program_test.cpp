@@ -3,8 +3,6 @@
 // reports them, exit codes pass through, and the front end's own outcomes
 // (usage errors, refused scripts, 124 and 125) behave as documented.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -21,41 +19,10 @@ using Pixel = zctest::RgbImage::Pixel;
 
 // Runs the binary with `args` in `workingDirectory`, optionally without any
 // display in the environment; stdout and stderr are kept.
-struct SpawnResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-SpawnResult Spawn(const std::vector<std::string>& args,
-                  const std::filesystem::path& workingDirectory, bool withoutDisplay = false) {
-  TempDir scratch;
-  std::filesystem::path outPath = scratch / "out.txt";
-  std::filesystem::path errPath = scratch / "err.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(workingDirectory.c_str()) != 0) _exit(97);
-    if (withoutDisplay) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      unsetenv("SDL_VIDEODRIVER");
-    }
-    std::vector<std::string> all = {ZC_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
-    execv(ZC_BINARY, argv.data());
-    _exit(98);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  SpawnResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = zctest::ReadFile(outPath);
-  result.err = zctest::ReadFile(errPath);
-  return result;
+zctest::SpawnResult Spawn(const std::vector<std::string>& args,
+                          const std::filesystem::path& workingDirectory,
+                          bool withoutDisplay = false) {
+  return zctest::Spawn(args, zctest::SpawnOptions{workingDirectory, withoutDisplay});
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -235,15 +202,15 @@ TEST(PlatformProgram, UsageErrorsExitWith2BeforeAnyMachineStarts) {
 
 TEST(PlatformProgram, HelpVersionAndTheWindowWithoutADisplay) {
   TempDir dir;
-  SpawnResult help = Spawn({"--help"}, dir.path());
+  zctest::SpawnResult help = Spawn({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(Contains(help.out, "--keys-file")) << help.out;
   EXPECT_TRUE(Contains(help.out, "--fullscreen")) << help.out;
-  SpawnResult version = Spawn({"--version"}, dir.path());
+  zctest::SpawnResult version = Spawn({"--version"}, dir.path());
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(Contains(version.out, "zirconia")) << version.out;
 
-  SpawnResult window =
+  zctest::SpawnResult window =
       Spawn({"--program", "echo", "--dump-at-exit", "never.txt"}, dir.path(), true);
   EXPECT_NE(window.exitCode, 0);
   EXPECT_TRUE(Contains(window.err, "use --headless")) << window.err;
@@ -253,9 +220,10 @@ TEST(PlatformProgram, HelpVersionAndTheWindowWithoutADisplay) {
 TEST(PlatformProgram, CapturePathsAreRelativeToTheWorkingDirectory) {
   TempDir work;
   TempDir art;
-  SpawnResult run = Spawn({"--headless", "--program", "echo", "--keys",
-                           "idle dump:rel.txt dump:sub/missing/x.txt \"q03\"", art.path().string()},
-                          work.path());
+  zctest::SpawnResult run =
+      Spawn({"--headless", "--program", "echo", "--keys",
+             "idle dump:rel.txt dump:sub/missing/x.txt \"q03\"", art.path().string()},
+            work.path());
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_EQ(ReadLines(work / "rel.txt").size(), 25u);
   EXPECT_FALSE(std::filesystem::exists(art / "rel.txt"));

@@ -60,27 +60,56 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
   return lines;
 }
 
-// Runs `zirconia --headless ARGS...`; stdout is discarded, stderr kept.
-inline RunResult RunHeadless(const std::vector<std::string>& args) {
+// How a child run of the binary is set up.
+struct SpawnOptions {
+  std::filesystem::path workingDirectory;  // empty: the test's own
+  bool withoutDisplay = false;             // no DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER
+};
+
+struct SpawnResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `zirconia ARGS...` in a child process; stdout and stderr are kept.
+inline SpawnResult Spawn(const std::vector<std::string>& args, const SpawnOptions& options = {}) {
   TempDir scratch;
-  std::filesystem::path errPath = scratch / "stderr.txt";
+  std::filesystem::path outPath = scratch / "out.txt";
+  std::filesystem::path errPath = scratch / "err.txt";
   pid_t pid = fork();
   if (pid == 0) {
-    std::vector<std::string> all = {ZC_BINARY, "--headless"};
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+      _exit(97);
+    if (options.withoutDisplay) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    }
+    std::vector<std::string> all = {ZC_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (!freopen("/dev/null", "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
     execv(ZC_BINARY, argv.data());
     _exit(98);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  RunResult result;
+  SpawnResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.stderrText = ReadFile(errPath);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
   return result;
+}
+
+// Runs `zirconia --headless ARGS...`; stderr is kept.
+inline RunResult RunHeadless(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  SpawnResult spawned = Spawn(all);
+  return RunResult{spawned.exitCode, spawned.err};
 }
 
 // ../shared beside the project, or empty when this clone has none.

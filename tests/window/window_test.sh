@@ -80,13 +80,7 @@ start_window() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$bin" --seed "$seed" "$gallery" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  window_id=""
-  for _ in $(seq 150); do
-    window_id=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
-    [ -n "$window_id" ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  find_window "$app_pid"
   if [ -z "$window_id" ]; then
     if ! kill -0 "$app_pid" 2>/dev/null; then
       wait "$app_pid"

@@ -32,3 +32,16 @@ start_x_display() {
   export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
   unset WAYLAND_DISPLAY
 }
+
+# find_window PID: sets window_id to PID's visible window, waiting up to 15 s;
+# empty when none showed (or the process ended first).
+find_window() {
+  local pid=$1
+  window_id=""
+  for _ in $(seq 150); do
+    window_id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$window_id" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
