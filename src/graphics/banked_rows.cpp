@@ -27,38 +27,37 @@ uint32_t GraphicsDevice::WindowBytes() const {
   return static_cast<uint32_t>(Granularity) << 10;
 }
 
-void GraphicsDevice::BankedPut(int16_t y, int16_t x, int16_t count, const uint8_t* buf) {
+void GraphicsDevice::BankedRun(int16_t y, int16_t x, int16_t count,
+                               const std::function<void(uint32_t, int, int)>& copy) {
   uint32_t offset = static_cast<uint32_t>(y) * Width + static_cast<uint32_t>(x);
   uint32_t windowBytes = WindowBytes();
   auto position = static_cast<uint16_t>(offset / windowBytes);
   SetBank(position);
   uint32_t windowOffset = offset % windowBytes;
+  // The test is made with the mode's width, not the run's: a run that starts
+  // within the window's last row of bytes always takes the two-piece path.
   if (windowOffset < kWindowSize - Width) {
-    CopyToWindow(windowOffset, buf, count);
+    copy(windowOffset, 0, count);
     return;
   }
   // The run may cross the window's end: the rest goes to the start of the
   // next window step (which continues the frame buffer at 64 KB steps).
   int first = std::min<int>(static_cast<int>(kWindowSize - windowOffset), count);
-  CopyToWindow(windowOffset, buf, first);
+  copy(windowOffset, 0, first);
   SetBank(static_cast<uint16_t>(position + 1));
-  CopyToWindow(0, buf + first, count - first);
+  copy(0, first, count - first);
+}
+
+void GraphicsDevice::BankedPut(int16_t y, int16_t x, int16_t count, const uint8_t* buf) {
+  BankedRun(y, x, count, [buf](uint32_t windowOffset, int runOffset, int bytes) {
+    CopyToWindow(windowOffset, buf + runOffset, bytes);
+  });
 }
 
 void GraphicsDevice::BankedGet(int16_t y, int16_t x, int16_t count, uint8_t* buf) {
-  uint32_t offset = static_cast<uint32_t>(y) * Width + static_cast<uint32_t>(x);
-  uint32_t windowBytes = WindowBytes();
-  auto position = static_cast<uint16_t>(offset / windowBytes);
-  SetBank(position);
-  uint32_t windowOffset = offset % windowBytes;
-  if (windowOffset < kWindowSize - Width) {
-    CopyFromWindow(windowOffset, buf, count);
-    return;
-  }
-  int first = std::min<int>(static_cast<int>(kWindowSize - windowOffset), count);
-  CopyFromWindow(windowOffset, buf, first);
-  SetBank(static_cast<uint16_t>(position + 1));
-  CopyFromWindow(0, buf + first, count - first);
+  BankedRun(y, x, count, [buf](uint32_t windowOffset, int runOffset, int bytes) {
+    CopyFromWindow(windowOffset, buf + runOffset, bytes);
+  });
 }
 
 void GraphicsDevice::SetBank(uint16_t position) {

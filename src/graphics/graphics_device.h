@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -107,6 +108,10 @@ class GraphicsDevice {
   uint32_t WindowBytes() const;
   void BankedPut(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
   void BankedGet(int16_t y, int16_t x, int16_t count, uint8_t* buf);
+  // Positions the window for a run of `count` pixels at (y, x) and calls
+  // copy(windowOffset, runOffset, bytes) for its one or two pieces.
+  void BankedRun(int16_t y, int16_t x, int16_t count,
+                 const std::function<void(uint32_t, int, int)>& copy);
   void BiosPutPixels(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
   void BiosGetPixels(int16_t y, int16_t x, int16_t count, uint8_t* buf);
 };
