@@ -34,27 +34,21 @@ seconds=${MEASURE_SECONDS:-10}
 down_time=$(awk -v s="$seconds" 'BEGIN { print s / 2 }')
 fast_time=$(awk -v s="$seconds" 'BEGIN { print s / 4 }')
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+# shellcheck source=tests/window/x_session.sh
+source "$root/tests/window/x_session.sh"
+
 die() {
   echo "FAILED: $*"
   exit 1
 }
 
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
+need_tools Xvfb xdotool python3
 [ -x "$bin" ] || skip "no zirconia binary at $bin"
 [ -f "$gallery/TOWER.ANS" ] || skip "no TOWER.ANS in $gallery"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zc-measure-XXXXXX")
 xvfb_pid=""
 app_pid=""
-
-# shellcheck source=tests/window/x_session.sh
-source "$root/tests/window/x_session.sh"
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {

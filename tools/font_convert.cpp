@@ -160,28 +160,23 @@ class TrueTypeFont {
     }
     flags.resize(pointCount);
     std::vector<Point> points(pointCount);
-    int x = 0;
-    for (int i = 0; i < pointCount; ++i) {
-      if (flags[i] & 0x02) {
-        int dx = file_.U8(p++);
-        x += (flags[i] & 0x10) ? dx : -dx;
-      } else if (!(flags[i] & 0x10)) {
-        x += file_.S16(p);
-        p += 2;
+    // All x deltas, then all y deltas: a short (one-byte) flag and a flag
+    // that means "positive" for a short delta and "unchanged" for a long one.
+    auto readAxis = [&](uint8_t shortFlag, uint8_t sameFlag, int Point::*axis) {
+      int value = 0;
+      for (int i = 0; i < pointCount; ++i) {
+        if (flags[i] & shortFlag) {
+          int delta = file_.U8(p++);
+          value += (flags[i] & sameFlag) ? delta : -delta;
+        } else if (!(flags[i] & sameFlag)) {
+          value += file_.S16(p);
+          p += 2;
+        }
+        points[i].*axis = value;
       }
-      points[i].x = x;
-    }
-    int y = 0;
-    for (int i = 0; i < pointCount; ++i) {
-      if (flags[i] & 0x04) {
-        int dy = file_.U8(p++);
-        y += (flags[i] & 0x20) ? dy : -dy;
-      } else if (!(flags[i] & 0x20)) {
-        y += file_.S16(p);
-        p += 2;
-      }
-      points[i].y = y;
-    }
+    };
+    readAxis(0x02, 0x10, &Point::x);
+    readAxis(0x04, 0x20, &Point::y);
     std::vector<Contour> contours;
     int first = 0;
     for (int last : lastPoints) {

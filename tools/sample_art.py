@@ -155,6 +155,14 @@ def sky_attr(row, top_dither, rows_per_step):
     return (0x20, 0x10)
 
 
+def paint_sky(c, rows, top_dither, rows_per_step):
+    """Fills rows 0 to rows - 1 with the night sky, full width."""
+    for r in range(rows):
+        cell = sky_attr(r, top_dither, rows_per_step)
+        for col in range(80):
+            c.cells[r][col] = cell
+
+
 def put_moon(c, row0, col0, radius, rng):
     for r in range(row0 - radius, row0 + radius + 1):
         for col in range(col0 - 2 * radius, col0 + 2 * radius + 1):
@@ -189,10 +197,7 @@ def tower():
     rng = random.Random(1987)
     c = Canvas(rows)
     ground = 262
-    for r in range(ground):
-        ch, attr = sky_attr(r, 40, 16)
-        for col in range(80):
-            c.cells[r][col] = (ch, attr)
+    paint_sky(c, ground, 40, 16)
     sprinkle_stars(c, range(0, 100), rng, 170)
     put_moon(c, 16, 62, 7, rng)
     # Clouds on the blue part of the sky.
@@ -293,10 +298,7 @@ def night():
     rows = 50
     rng = random.Random(50)
     c = Canvas(rows)
-    for r in range(rows):
-        ch, attr = sky_attr(r, 14, 5)
-        for col in range(80):
-            c.cells[r][col] = (ch, attr)
+    paint_sky(c, rows, 14, 5)
     sprinkle_stars(c, range(0, 26), rng, 110)
     put_moon(c, 9, 18, 6, rng)
     # Buildings, each with its own height and window pattern.

@@ -22,8 +22,7 @@ constexpr int64_t kLargestBlockKb = 0xFFFF;
 void FadeOutToTextScreen() {
   StartFade(0, 15, false);
   SetTextRows(0);
-  while (FadeStep()) {
-  }
+  FinishFade();
 }
 
 }  // namespace
@@ -66,9 +65,7 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   SetTextRows(textMode);
   SetCursorShape(3);
   platform::ClearScreen();
-  StartFade(1, 255, false);
-  while (FadeStep()) {
-  }
+  RunFade(1, 255, false);
   SetCrtcOffset(kPageWidth);
 
   ScrollView(handle, highWater, kPageWidth);

@@ -147,9 +147,7 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   }
 
   RemoveKeyboardHandler();
-  StartFade(0, 25, false);
-  while (FadeStep()) {
-  }
+  RunFade(0, 25, false);
   DrawPage(handle, pageWidth, 0, 0);
 }
 

@@ -1,36 +1,15 @@
-// The CP437 glyph table and a small UTF-8 encoder.
+// CP437 glyphs for text dumps, from the platform's code page table, and a
+// small UTF-8 encoder.
 #include "frontend/cp437.h"
 
-#include <array>
+#include "platform/fonts/cp437.h"
 
 namespace frontend {
-namespace {
-
-// Glyphs of 00h-1Fh (00h is blank on screen) and 7Fh-FFh; 20h-7Eh are ASCII.
-constexpr std::array<char32_t, 32> kLowGlyphs = {
-    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
-    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
-};
-
-constexpr std::array<char32_t, 129> kHighGlyphs = {
-    U'⌂',  // 7Fh
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',      U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä',
-    U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',      U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥',
-    U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ',      U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼',
-    U'¡', U'«', U'»', U'░', U'▒', U'▓', U'│', U'┤',      U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗',
-    U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',      U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩',
-    U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',      U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘',
-    U'┌', U'█', U'▄', U'▌', U'▐', U'▀', U'α', U'ß',      U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ',
-    U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',      U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
-    U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
-};
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t byte) {
-  if (byte < 0x20) return kLowGlyphs[byte];
-  if (byte < 0x7F) return byte;
-  return kHighGlyphs[byte - 0x7F];
+  // The table keeps 00h as U+0000; on screen it is blank, so dump a space.
+  if (byte == 0) return U' ';
+  return platform::kCp437ToUnicode[byte];
 }
 
 void AppendUtf8(char32_t codePoint, std::string& out) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 namespace frontend {
 namespace {
@@ -73,24 +74,61 @@ struct OptionRule {
   std::function<std::string(FrontendOptions&, const std::string&)> apply;
 };
 
+// The struct that holds a field: the options themselves or their machine.
+template <typename Owner>
+Owner& HolderOf(FrontendOptions& o) {
+  if constexpr (std::is_same_v<Owner, platform::MachineConfig>) {
+    return o.machine;
+  } else {
+    return o;
+  }
+}
+
+// A switch without a value.
+OptionRule Flag(const char* name, bool FrontendOptions::*field) {
+  return {name, false, [field](FrontendOptions& o, const std::string&) {
+            o.*field = true;
+            return std::string();
+          }};
+}
+
+// A non-empty text such as a file name.
+OptionRule Text(const char* name, std::string FrontendOptions::*field, const char* refusal) {
+  return {name, true, [field, refusal](FrontendOptions& o, const std::string& v) {
+            o.*field = v;
+            return v.empty() ? std::string(refusal) : std::string();
+          }};
+}
+
+template <typename Owner>
+OptionRule OnOff(const char* name, bool Owner::*field) {
+  return {name, true, [field](FrontendOptions& o, const std::string& v) {
+            std::optional<bool> on = ParseOnOff(v);
+            if (!on) return std::string("must be on or off");
+            HolderOf<Owner>(o).*field = *on;
+            return std::string();
+          }};
+}
+
+// A decimal number from `low` to `high`.
+template <typename Owner, typename Value>
+OptionRule Number(const char* name, Value Owner::*field, int64_t low, int64_t high,
+                  const char* refusal) {
+  return {name, true, [field, low, high, refusal](FrontendOptions& o, const std::string& v) {
+            std::optional<int64_t> number = ParseNumber(v, low, high);
+            if (!number) return std::string(refusal);
+            HolderOf<Owner>(o).*field = static_cast<Value>(*number);
+            return std::string();
+          }};
+}
+
 const std::vector<OptionRule>& Options() {
   using O = FrontendOptions;
+  using M = platform::MachineConfig;
   static const std::vector<OptionRule> kOptions = {
-      {"--help", false,
-       [](O& o, const std::string&) {
-         o.help = true;
-         return std::string();
-       }},
-      {"--version", false,
-       [](O& o, const std::string&) {
-         o.version = true;
-         return std::string();
-       }},
-      {"--headless", false,
-       [](O& o, const std::string&) {
-         o.headless = true;
-         return std::string();
-       }},
+      Flag("--help", &O::help),
+      Flag("--version", &O::version),
+      Flag("--headless", &O::headless),
       {"--keys", true,
        [](O& o, const std::string& v) {
          o.keyScript += v + "\n";
@@ -105,36 +143,16 @@ const std::vector<OptionRule>& Options() {
          o.keyScriptGiven = true;
          return std::string();
        }},
-      {"--dump-at-exit", true,
-       [](O& o, const std::string& v) {
-         o.dumpAtExit = v;
-         return v.empty() ? std::string("needs a file name") : std::string();
-       }},
-      {"--shot-at-exit", true,
-       [](O& o, const std::string& v) {
-         o.shotAtExit = v;
-         return v.empty() ? std::string("needs a file name") : std::string();
-       }},
+      Text("--dump-at-exit", &O::dumpAtExit, "needs a file name"),
+      Text("--shot-at-exit", &O::shotAtExit, "needs a file name"),
       {"--rows", true,
        [](O& o, const std::string& v) {
          if (v != "25" && v != "50") return std::string("must be 25 or 50");
          o.machine.rows = v == "25" ? 25 : 50;
          return std::string();
        }},
-      {"--xms", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> kb = ParseNumber(v, 0, 65535);
-         if (!kb) return std::string("must be a number of KB from 0 to 65535");
-         o.machine.xmsKb = static_cast<uint32_t>(*kb);
-         return std::string();
-       }},
-      {"--vesa", true,
-       [](O& o, const std::string& v) {
-         std::optional<bool> on = ParseOnOff(v);
-         if (!on) return std::string("must be on or off");
-         o.machine.vesa = *on;
-         return std::string();
-       }},
+      Number("--xms", &M::xmsKb, 0, 65535, "must be a number of KB from 0 to 65535"),
+      OnOff("--vesa", &M::vesa),
       {"--vesa-modes", true,
        [](O& o, const std::string& v) {
          std::optional<std::vector<uint16_t>> modes = ParseModeList(v);
@@ -142,20 +160,8 @@ const std::vector<OptionRule>& Options() {
          o.machine.vesaModes = *modes;
          return std::string();
        }},
-      {"--granularity", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> kb = ParseNumber(v, 1, 64);
-         if (!kb) return std::string("must be a number of KB from 1 to 64");
-         o.machine.granularityKb = static_cast<uint16_t>(*kb);
-         return std::string();
-       }},
-      {"--vesa-window-b", true,
-       [](O& o, const std::string& v) {
-         std::optional<bool> on = ParseOnOff(v);
-         if (!on) return std::string("must be on or off");
-         o.machine.vesaWindowB = *on;
-         return std::string();
-       }},
+      Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
+      OnOff("--vesa-window-b", &M::vesaWindowB),
       {"--mouse", true,
        [](O& o, const std::string& v) {
          if (v == "off") {
@@ -173,62 +179,22 @@ const std::vector<OptionRule>& Options() {
          o.machine.mouseType = static_cast<uint8_t>(*type);
          return std::string();
        }},
-      {"--seed", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> seed = ParseNumber(v, 0, 0xFFFFFFFF);
-         if (!seed) return std::string("must be a number from 0 to 4294967295");
-         o.machine.seed = static_cast<uint32_t>(*seed);
-         return std::string();
-       }},
-      {"--typematic", true,
-       [](O& o, const std::string& v) {
-         std::optional<bool> on = ParseOnOff(v);
-         if (!on) return std::string("must be on or off");
-         o.typematic = *on;
-         return std::string();
-       }},
-      {"--stall-limit", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> seconds = ParseNumber(v, 1, 86400);
-         if (!seconds) return std::string("must be a number of seconds from 1 to 86400");
-         o.stallLimitSeconds = *seconds;
-         return std::string();
-       }},
-      {"--wall-limit", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> seconds = ParseNumber(v, 1, 86400);
-         if (!seconds) return std::string("must be a number of seconds from 1 to 86400");
-         o.wallLimitSeconds = *seconds;
-         return std::string();
-       }},
-      {"--scale", true,
-       [](O& o, const std::string& v) {
-         std::optional<int64_t> scale = ParseNumber(v, 1, 16);
-         if (!scale) return std::string("must be a number from 1 to 16");
-         o.scale = static_cast<int>(*scale);
-         return std::string();
-       }},
-      {"--fullscreen", false,
-       [](O& o, const std::string&) {
-         o.fullscreen = true;
-         return std::string();
-       }},
+      Number("--seed", &M::seed, 0, 0xFFFFFFFF, "must be a number from 0 to 4294967295"),
+      OnOff("--typematic", &O::typematic),
+      Number("--stall-limit", &O::stallLimitSeconds, 1, 86400,
+             "must be a number of seconds from 1 to 86400"),
+      Number("--wall-limit", &O::wallLimitSeconds, 1, 86400,
+             "must be a number of seconds from 1 to 86400"),
+      Number("--scale", &O::scale, 1, 16, "must be a number from 1 to 16"),
+      Flag("--fullscreen", &O::fullscreen),
       {"--dots", true,
        [](O& o, const std::string& v) {
          if (v != "8" && v != "9") return std::string("must be 8 or 9");
          o.dots = v == "8" ? 8 : 9;
          return std::string();
        }},
-      {"--frame-log", true,
-       [](O& o, const std::string& v) {
-         o.frameLog = v;
-         return v.empty() ? std::string("needs a file name") : std::string();
-       }},
-      {"--program", true,
-       [](O& o, const std::string& v) {
-         o.program = v;
-         return v.empty() ? std::string("needs a name") : std::string();
-       }},
+      Text("--frame-log", &O::frameLog, "needs a file name"),
+      Text("--program", &O::program, "needs a name"),
   };
   return kOptions;
 }

@@ -26,10 +26,6 @@ BmpModule bmp;
 constexpr std::size_t kHeaderSize = 54;
 constexpr std::size_t kPaletteEntries = 256;
 
-int16_t LowWord(const uint8_t* bytes) {
-  return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-}
-
 // A read that may deliver less than asked, or nothing.
 void ReadUncounted(uint16_t file, void* buffer, uint32_t count) {
   uint32_t arrived = 0;
@@ -69,14 +65,14 @@ bool DecodeBmpFile(std::string_view fileName) {
                   static_cast<uint8_t>(entry[0] >> 2)};
   }
 
-  const int16_t width = LowWord(&header[18]);
+  const int16_t width = static_cast<int16_t>(LittleWord(&header[18]));
   const uint16_t rowBytes = BmpRowBytes(width);
   // Only a negative width of -4, -8 or -12 asks for more than one heap block.
   if (rowBytes > kLargestHeapBlock) return false;
   HeapBlock row(rowBytes);
   if (rowBytes > 0) std::memset(row.bytes(), 0, rowBytes);
 
-  const int16_t height = LowWord(&header[22]);
+  const int16_t height = static_cast<int16_t>(LittleWord(&header[22]));
   if (bmp.sink.BeginImage != nullptr) {
     bmp.sink.BeginImage(rowBytes, static_cast<uint16_t>(height), bmp.palette);
   }

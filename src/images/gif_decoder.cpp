@@ -59,10 +59,6 @@ void ConvertPalette(const GifImageInfo& info) {
   }
 }
 
-uint16_t Word(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 }  // namespace
 
 ImageSink& GifSink() {
@@ -87,8 +83,8 @@ GifStatus ReadGifStream(uint16_t file) {
   uint8_t header[13] = {};
   if (ReadCounted(file, header, sizeof header) < sizeof header) return kGifNotGif;
   if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return kGifNotGif;
-  info.Width = Word(header + 6);
-  info.Height = Word(header + 8);
+  info.Width = LittleWord(header + 6);
+  info.Height = LittleWord(header + 8);
   info.ColourBits = (header[10] & 0x07) + 1;
   info.Background = header[11];
   if (header[10] & kColourTableFlag) {
@@ -111,8 +107,8 @@ GifStatus ReadGifStream(uint16_t file) {
 
   uint8_t descriptor[9] = {};
   if (ReadCounted(file, descriptor, sizeof descriptor) < sizeof descriptor) return kGifCutShort;
-  info.Width = Word(descriptor + 4);
-  info.Height = Word(descriptor + 6);
+  info.Width = LittleWord(descriptor + 4);
+  info.Height = LittleWord(descriptor + 6);
   uint8_t packed = descriptor[8];
   if (packed & kColourTableFlag) {
     uint32_t bytes = 3u << ((packed & 0x07) + 1);

@@ -1,6 +1,7 @@
 // Small helpers the decoders share for reading a picture file through the
 // DOS services: a handle that is closed on every path, a heap block that is
-// given back on every path, a counted read, and the default-extension rule.
+// given back on every path, a counted read, a 16-bit field, and the
+// default-extension rule.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ class PictureFile {
   uint16_t handle_ = 0;
   bool open_ = false;
 };
+
+// A 16-bit field stored low byte first.
+inline uint16_t LittleWord(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 // Reads up to `count` bytes; the result is how many arrived (0 on an error).
 uint32_t ReadCounted(uint16_t handle, void* buffer, uint32_t count);

@@ -29,10 +29,6 @@ constexpr uint32_t kPaletteBlock = 769;  // the 0x0C marker and 768 bytes
 constexpr uint8_t kPaletteMarker = 0x0C;
 constexpr uint8_t kRunFlags = 0xC0;
 
-uint16_t Word(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 // The encoded picture data, one file read per 4096 bytes.
 class PcxReader {
  public:
@@ -109,11 +105,11 @@ bool DecodePcxFile(std::string_view fileName) {
   std::array<uint8_t, kHeaderSize> header{};
   if (!ReadHeaderAndPalette(file.handle(), header)) return false;
 
-  const uint16_t xMin = Word(&header[4]), yMin = Word(&header[6]);
-  const uint16_t xMax = Word(&header[8]), yMax = Word(&header[10]);
+  const uint16_t xMin = LittleWord(&header[4]), yMin = LittleWord(&header[6]);
+  const uint16_t xMax = LittleWord(&header[8]), yMax = LittleWord(&header[10]);
   const uint16_t width = static_cast<uint16_t>(xMax - xMin + 1);
   const uint16_t height = static_cast<uint16_t>(yMax - yMin + 1);
-  const uint16_t rowLength = static_cast<uint16_t>(header[65] * Word(&header[66]));
+  const uint16_t rowLength = static_cast<uint16_t>(header[65] * LittleWord(&header[66]));
   // A row with its longest spill must fit the row buffer.
   if (rowLength > kPcxLongestRow) return false;
 

@@ -74,9 +74,7 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 void FinishView(GraphicsDevice& device) {
   while (platform::KeyWaiting()) ReadWholeKey();
   ReadWholeKey();
-  StartFade(kFadeOut, kViewFadeSpeed, true);
-  while (FadeStep()) {
-  }
+  RunFade(kFadeOut, kViewFadeSpeed, true);
   device.Done();
   RestorePalette();
 }

@@ -49,7 +49,7 @@ void Console::ProgramStart() {
   Position cursor = BiosCursor();
   const uint8_t* text = machine_.vga().TextMemory();
   std::size_t cell = (static_cast<std::size_t>(cursor.row) * Columns() + cursor.column) * 2;
-  uint8_t underCursor = cell + 1 < 0x8000 ? text[cell + 1] : 0x07;
+  uint8_t underCursor = cell + 1 < kTextMemoryBytes ? text[cell + 1] : 0x07;
   normalAttribute_ = underCursor & static_cast<uint8_t>(~kBlinkBit);
   attribute_ = normalAttribute_;
 }
@@ -112,7 +112,7 @@ void Console::ClearScreen() {
   EnsureStarted();
   uint8_t* text = machine_.vga().TextMemory();
   std::size_t cells = static_cast<std::size_t>(Rows()) * Columns();
-  for (std::size_t i = 0; i < cells && i * 2 + 1 < 0x8000; ++i) {
+  for (std::size_t i = 0; i < cells && i * 2 + 1 < kTextMemoryBytes; ++i) {
     text[i * 2] = ' ';
     text[i * 2 + 1] = attribute_;
   }
@@ -172,7 +172,7 @@ void Console::Write(std::string_view bytes) {
   const int rows = Rows();
   const int columns = Columns();
   // Keep the text inside the 32 KB of text memory whatever the BIOS says.
-  if (static_cast<std::size_t>(rows) * columns * 2 > 0x8000) return;
+  if (static_cast<std::size_t>(rows) * columns * 2 > kTextMemoryBytes) return;
   Position cursor = BiosCursor();
   if (cursor.row >= rows) cursor.row = rows - 1;
   if (cursor.column >= columns) cursor.column = columns - 1;

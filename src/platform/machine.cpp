@@ -24,13 +24,26 @@ constexpr uint32_t kGraphicsWindowStart = 0xA0000;
 constexpr uint32_t kGraphicsWindowEnd = 0xB0000;
 constexpr uint32_t kTextWindowStart = 0xB8000;
 constexpr uint32_t kTextWindowEnd = 0xC0000;
-constexpr uint32_t kTextWindowSize = kTextWindowEnd - kTextWindowStart;
 
 // ROM routines are one byte apart in their segment; the byte holds IRET.
 constexpr uint8_t kIretOpcode = 0xCF;
 
-// The pieces of the memory map, for the block transfers.
+// The pieces of the memory map.
 enum class Area { Ram, GraphicsWindow, TextWindow, Rom };
+
+struct Piece {
+  Area area;
+  uint32_t end;  // the first address past the piece
+};
+
+// The piece of the map that holds `linear` (below 1 MB).
+Piece PieceAt(uint32_t linear) {
+  if (linear < kGraphicsWindowStart) return {Area::Ram, kGraphicsWindowStart};
+  if (linear < kGraphicsWindowEnd) return {Area::GraphicsWindow, kGraphicsWindowEnd};
+  if (linear < kTextWindowStart) return {Area::Ram, kTextWindowStart};
+  if (linear < kTextWindowEnd) return {Area::TextWindow, kTextWindowEnd};
+  return {Area::Rom, Machine::kMemorySize};
+}
 
 // Splits [linear, linear + bytes) at the edges of the map's pieces and at
 // 1 MB, and calls run(area, address, done, length) for each piece.
@@ -39,23 +52,9 @@ void ForEachArea(uint32_t linear, std::size_t bytes, Run run) {
   std::size_t done = 0;
   while (done < bytes) {
     linear &= Machine::kMemorySize - 1;
-    Area area = Area::Rom;
-    uint32_t end = Machine::kMemorySize;
-    if (linear < kGraphicsWindowStart) {
-      area = Area::Ram;
-      end = kGraphicsWindowStart;
-    } else if (linear < kGraphicsWindowEnd) {
-      area = Area::GraphicsWindow;
-      end = kGraphicsWindowEnd;
-    } else if (linear < kTextWindowStart) {
-      area = Area::Ram;
-      end = kTextWindowStart;
-    } else if (linear < kTextWindowEnd) {
-      area = Area::TextWindow;
-      end = kTextWindowEnd;
-    }
-    auto length = static_cast<uint32_t>(std::min<std::size_t>(bytes - done, end - linear));
-    run(area, linear, done, length);
+    const Piece piece = PieceAt(linear);
+    auto length = static_cast<uint32_t>(std::min<std::size_t>(bytes - done, piece.end - linear));
+    run(piece.area, linear, done, length);
     done += length;
     linear += length;
   }
@@ -175,21 +174,32 @@ void Machine::PortOut(uint16_t port, uint8_t value) {
 
 uint8_t Machine::Read8(uint32_t linear) {
   linear &= kMemorySize - 1;
-  if (linear >= kGraphicsWindowStart && linear < kGraphicsWindowEnd)
-    return vga_->ReadWindow(linear - kGraphicsWindowStart);
-  if (linear >= kTextWindowStart && linear < kTextWindowEnd)
-    return vga_->TextMemory()[linear - kTextWindowStart];
+  switch (PieceAt(linear).area) {
+    case Area::GraphicsWindow:
+      return vga_->ReadWindow(linear - kGraphicsWindowStart);
+    case Area::TextWindow:
+      return vga_->TextMemory()[linear - kTextWindowStart];
+    case Area::Ram:
+    case Area::Rom:
+      break;
+  }
   return ram_[linear];
 }
 
 void Machine::Write8(uint32_t linear, uint8_t value) {
   linear &= kMemorySize - 1;
-  if (linear >= kGraphicsWindowStart && linear < kGraphicsWindowEnd) {
-    vga_->WriteWindow(linear - kGraphicsWindowStart, value);
-  } else if (linear >= kTextWindowStart && linear < kTextWindowEnd) {
-    vga_->TextMemory()[linear - kTextWindowStart] = value;
-  } else if (linear < 0xC0000) {
-    ram_[linear] = value;  // ROM from C0000h up is not writable
+  switch (PieceAt(linear).area) {
+    case Area::GraphicsWindow:
+      vga_->WriteWindow(linear - kGraphicsWindowStart, value);
+      break;
+    case Area::TextWindow:
+      vga_->TextMemory()[linear - kTextWindowStart] = value;
+      break;
+    case Area::Ram:
+      ram_[linear] = value;
+      break;
+    case Area::Rom:
+      break;  // not writable
   }
 }
 

@@ -64,7 +64,7 @@ FarPtr AddressOf(const void* pointer) {
   uint32_t linear = 0;
   if (byte >= ram && byte < ram + Machine::kMemorySize) {
     linear = static_cast<uint32_t>(byte - ram);
-  } else if (byte >= text && byte < text + 0x8000) {
+  } else if (byte >= text && byte < text + kTextMemoryBytes) {
     linear = 0xB8000 + static_cast<uint32_t>(byte - text);
   } else {
     throw std::logic_error("AddressOf: the pointer is not in the machine's memory");

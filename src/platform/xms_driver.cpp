@@ -5,24 +5,11 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/vga/vga.h"
 
 namespace platform {
 namespace {
 
-constexpr uint32_t kConventionalLimit = 0x100000;  // moves reach the first MB only
-constexpr uint32_t kTextWindowStart = 0xB8000;
-constexpr uint32_t kTextWindowEnd = 0xC0000;
-
-uint32_t ReadDword(Machine& machine, uint32_t linear) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | machine.Read8(linear + i);
-  return value;
-}
-
-uint16_t ReadWordAt(Machine& machine, uint32_t linear) {
-  return static_cast<uint16_t>(machine.Read8(linear) | machine.Read8(linear + 1) << 8);
-}
+constexpr uint32_t kConventionalLimit = Machine::kMemorySize;  // moves reach the first MB only
 
 void Fail(Registers& regs, XmsError error) {
   regs.ax = 0;
@@ -141,27 +128,16 @@ XmsError XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, M
 }
 
 void XmsDriver::Move(Registers& regs) {
-  // The move structure at DS:SI. Programs move a cell at a time, so a
-  // structure in plain RAM is read in one copy.
-  uint32_t record = (uint32_t{regs.ds} << 4) + regs.si;
-  uint32_t length, sourceOffset, destOffset;
-  uint16_t sourceHandle, destHandle;
-  if (record + 16 <= 0xA0000) {
-    const uint8_t* bytes = machine_.Ram() + record;
-    auto word = [bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
-    auto dword = [&word](int at) { return uint32_t{word(at)} | uint32_t{word(at + 2)} << 16; };
-    length = dword(0);
-    sourceHandle = word(4);
-    sourceOffset = dword(6);
-    destHandle = word(10);
-    destOffset = dword(12);
-  } else {
-    length = ReadDword(machine_, record + 0);
-    sourceHandle = ReadWordAt(machine_, record + 4);
-    sourceOffset = ReadDword(machine_, record + 6);
-    destHandle = ReadWordAt(machine_, record + 10);
-    destOffset = ReadDword(machine_, record + 12);
-  }
+  // The move structure at DS:SI, read in one copy through the memory map.
+  uint8_t bytes[16];
+  machine_.ReadBlock((uint32_t{regs.ds} << 4) + regs.si, bytes, sizeof bytes);
+  auto word = [&bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+  auto dword = [&word](int at) { return uint32_t{word(at)} | uint32_t{word(at + 2)} << 16; };
+  const uint32_t length = dword(0);
+  const uint16_t sourceHandle = word(4);
+  const uint32_t sourceOffset = dword(6);
+  const uint16_t destHandle = word(10);
+  const uint32_t destOffset = dword(12);
 
   if (length % 2 != 0) return Fail(regs, XmsError::InvalidLength);
   MoveSide source, dest;
@@ -180,24 +156,15 @@ void XmsDriver::Move(Registers& regs) {
     std::memmove(dest.block->bytes.data() + dest.offset, source.block->bytes.data() + source.offset,
                  length);
   } else if (source.block != nullptr) {
-    WriteSide(dest, source.block->bytes.data() + source.offset, length);
+    // The conventional side goes through the memory map (RAM, text, window).
+    machine_.WriteBlock(dest.offset, source.block->bytes.data() + source.offset, length);
   } else if (dest.block != nullptr) {
-    ReadSide(source, dest.block->bytes.data() + dest.offset, length);
+    machine_.ReadBlock(source.offset, dest.block->bytes.data() + dest.offset, length);
   } else {
     std::vector<uint8_t> buffer(length);
-    ReadSide(source, buffer.data(), length);
-    WriteSide(dest, buffer.data(), length);
+    machine_.ReadBlock(source.offset, buffer.data(), length);
+    machine_.WriteBlock(dest.offset, buffer.data(), length);
   }
-}
-
-// The conventional side goes through the machine's memory map, so a move can
-// reach RAM, the text buffer or the graphics window alike.
-void XmsDriver::ReadSide(const MoveSide& side, uint8_t* to, uint32_t length) {
-  machine_.ReadBlock(side.offset, to, length);
-}
-
-void XmsDriver::WriteSide(const MoveSide& side, const uint8_t* from, uint32_t length) {
-  machine_.WriteBlock(side.offset, from, length);
 }
 
 }  // namespace platform

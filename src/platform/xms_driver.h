@@ -71,8 +71,6 @@ class XmsDriver {
   Block* FindBlock(uint16_t handle);
   XmsError Resolve(uint16_t handle, uint32_t offset, uint32_t length, MoveSide& side,
                    XmsError badHandle, XmsError badOffset);
-  void ReadSide(const MoveSide& side, uint8_t* to, uint32_t length);
-  void WriteSide(const MoveSide& side, const uint8_t* from, uint32_t length);
 
   Machine& machine_;
   FarPtr entry_;

@@ -10,9 +10,7 @@ namespace zirconia {
 
 void ShowHelpScreen() {
   platform::ClearScreen();
-  StartFade(1, 25, false);
-  while (FadeStep()) {
-  }
+  RunFade(1, 25, false);
   std::span<const uint8_t> image = HelpScreen();
   UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
   platform::MoveCursor(1, 24);
@@ -23,9 +21,7 @@ void ShowHelpScreen() {
   platform::WriteText(
       "    such many features are not implemented, such as archive and BIN viewing.   ");
   if (platform::ReadKey() == 0) platform::ReadKey();
-  StartFade(0, 25, false);
-  while (FadeStep()) {
-  }
+  RunFade(0, 25, false);
 }
 
 }  // namespace zirconia

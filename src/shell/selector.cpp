@@ -46,8 +46,7 @@ void DrawMainScreen() {
   std::span<const uint8_t> image = MainScreen();
   UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
   DrawStatusFields();
-  while (FadeStep()) {
-  }
+  FinishFade();
 }
 
 void ShowTop(int16_t index) {
@@ -103,9 +102,7 @@ void ExtendedKey(uint8_t key) {
   const int16_t count = selector.FileCount;
   switch (key) {
     case kKeyF1:
-      StartFade(0, 25, false);
-      while (FadeStep()) {
-      }
+      RunFade(0, 25, false);
       ShowHelpScreen();
       selector.RedrawScreen = true;
       break;

@@ -27,11 +27,6 @@ struct StartUpState {
 
 StartUpState startUp;
 
-void FadeToEnd() {
-  while (FadeStep()) {
-  }
-}
-
 [[noreturn]] void AbortForMemory() {
   platform::SetConsoleAttribute(0x0F);
   platform::WriteText("\r\n  Aborting, ZiRCoNiA requires at LEAST 64k of contiguous XMS");
@@ -105,12 +100,11 @@ void StartUp() {
 
   StartFade(0, 15, true);
   SavePalette();
-  FadeToEnd();
+  FinishFade();
   startUp.savedTextMode = platform::CurrentTextMode();
   platform::ClearScreen();
   platform::MoveCursor(1, 1);
-  StartFade(1, 250, false);
-  FadeToEnd();
+  RunFade(1, 250, false);
 
   platform::SetConsoleAttribute(0x0A);
   platform::WriteText("\xFE ZiRCoNiA initializing\n");
@@ -121,14 +115,12 @@ void StartUp() {
 
   platform::SetConsoleAttribute(0x07);
   platform::Pause(1200);
-  StartFade(0, 10, true);
-  FadeToEnd();
+  RunFade(0, 10, true);
 }
 
 void Shutdown() {
   platform::ChangeDirectory(startUp.savedDirectory);  // a failure is not reported
-  StartFade(0, 10, false);
-  FadeToEnd();
+  RunFade(0, 10, false);
   SetCursorShape(0);
   platform::SetTextMode(startUp.savedTextMode);
   StartFade(1, 6, false);
@@ -140,7 +132,7 @@ void Shutdown() {
     startUp.savedScreen = nullptr;
   }
   platform::MoveCursor(startUp.savedCursorColumn, startUp.savedCursorRow);
-  FadeToEnd();
+  FinishFade();
 }
 
 }  // namespace zirconia

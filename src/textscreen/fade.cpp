@@ -124,4 +124,14 @@ bool FadeStep() {
   return true;
 }
 
+void FinishFade() {
+  while (FadeStep()) {
+  }
+}
+
+void RunFade(uint8_t direction, uint8_t speed, bool readFirst) {
+  StartFade(direction, speed, readFirst);
+  FinishFade();
+}
+
 }  // namespace zirconia

@@ -21,6 +21,10 @@ void RestorePalette();
 void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count);
 void StartFade(uint8_t direction, uint8_t speed, bool readFirst);
 bool FadeStep();
+// Steps the fade StartFade began until it has written its last palette.
+void FinishFade();
+// A whole fade: StartFade, then FinishFade.
+void RunFade(uint8_t direction, uint8_t speed, bool readFirst);
 
 // Resets the module to its program-start state.
 void InitFadeModule();

@@ -16,14 +16,10 @@ gallery=${2:?usage: window_test.sh ZIRCONIA_BINARY GALLERY_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 seed=7
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+# shellcheck source=tests/window/x_session.sh
+source "$here/x_session.sh"
 
-for tool in Xvfb xdotool xwd convert python3; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
+need_tools Xvfb xdotool xwd convert python3
 [ -x "$bin" ] || skip "no zirconia binary at $bin"
 [ -d "$gallery" ] || skip "no gallery directory at $gallery"
 
@@ -31,9 +27,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zc-window-XXXXXX")
 xvfb_pid=""
 app_pid=""
 failures=0
-
-# shellcheck source=tests/window/x_session.sh
-source "$here/x_session.sh"
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {

@@ -1,7 +1,21 @@
-# Shared by the real-window test and the window measurement: an X display of
-# their own (Xvfb) and the stopping of the processes they start. Source it
-# after `work` (a scratch directory) and `skip` (a function that gives up)
-# are defined.
+# Shared by the real-window test and the window measurement: giving up when
+# they cannot run here, an X display of their own (Xvfb) and the stopping of
+# the processes they start. Source it first; start_x_display wants `work` (a
+# scratch directory) set.
+
+# skip REASON: gives up; exit 77 says the check cannot run here.
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# need_tools TOOL...: skips unless every TOOL is on the PATH.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+  done
+}
 
 # stop_process PID: TERM, then KILL after `tries` tenths of a second.
 stop_process() {

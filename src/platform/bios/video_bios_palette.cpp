@@ -96,8 +96,8 @@ void VideoBios::Font(Registers& regs) {
       int height = regs.bh() == 0 ? 16 : regs.bh();
       uint8_t bitmaps[256 * 32] = {};
       int count = std::min<int>(regs.cx, 256);
-      uint32_t at = FarPtr{regs.bp, regs.es}.Linear();
-      for (int i = 0; i < count * std::min(height, 32); ++i) bitmaps[i] = machine_.Read8(at + i);
+      machine_.ReadBlock(FarPtr{regs.bp, regs.es}.Linear(), bitmaps,
+                         static_cast<std::size_t>(count * std::min(height, 32)));
       vga_.LoadFont(bitmaps, regs.dx & 0xFF, count, std::min(height, 32));
       if (function == 0x10 && height <= 32) recalculate(height);
       break;

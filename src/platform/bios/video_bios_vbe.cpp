@@ -10,6 +10,7 @@
 // window and B the write window; without it, A does both and B is refused.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/bios/video_bios.h"
 #include "platform/machine.h"
@@ -61,9 +62,9 @@ bool VideoBios::VbeModeListed(uint16_t mode) const {
 
 uint16_t VideoBios::VbeControllerInfo(FarPtr buffer) {
   // A caller asking for the 2.0 fields puts "VBE2" in the buffer first.
-  bool wantsVbe2 =
-      machine_.Read8(buffer.Linear()) == 'V' && machine_.Read8(buffer.Linear() + 1) == 'B' &&
-      machine_.Read8(buffer.Linear() + 2) == 'E' && machine_.Read8(buffer.Linear() + 3) == '2';
+  uint8_t signature[4];
+  machine_.ReadBlock(buffer.Linear(), signature, sizeof signature);
+  const bool wantsVbe2 = std::memcmp(signature, "VBE2", sizeof signature) == 0;
   std::array<uint8_t, 256> block{};
   block[0] = 'V';
   block[1] = 'E';
@@ -80,10 +81,8 @@ uint16_t VideoBios::VbeControllerInfo(FarPtr buffer) {
     PutFar(block, 26, FarPtr{kRomOffsetOem, kVideoRomSegment});
     PutFar(block, 30, FarPtr{kRomOffsetOem, kVideoRomSegment});
   }
-  for (int i = 0; i < 256; ++i) machine_.Write8(buffer.Linear() + i, block[i]);
-  if (wantsVbe2) {
-    for (int i = 256; i < 512; ++i) machine_.Write8(buffer.Linear() + i, 0);
-  }
+  machine_.WriteBlock(buffer.Linear(), block.data(), block.size());
+  if (wantsVbe2) machine_.FillBlock(buffer.Linear() + 256, 0, 256);
   return kVbeSuccess;
 }
 
@@ -117,7 +116,7 @@ uint16_t VideoBios::VbeModeInfo(uint16_t number, FarPtr buffer) {
   uint32_t pageBytes = uint32_t{mode->width} * mode->height / (planar ? 2 : 1);
   block[29] = static_cast<uint8_t>(std::max<uint32_t>(kLinearMemoryBytes / pageBytes, 1) - 1);
   block[30] = 1;  // reserved, 1 in VBE 2.0
-  for (int i = 0; i < 256; ++i) machine_.Write8(buffer.Linear() + i, block[i]);
+  machine_.WriteBlock(buffer.Linear(), block.data(), block.size());
   return kVbeSuccess;
 }
 

@@ -57,8 +57,7 @@ constexpr uint8_t kMatchedAttributes = kAttrHidden | kAttrSystem | kAttrDirector
 }  // namespace
 
 Dos::Dos(Machine& machine)
-    : machine_(machine),
-      current_(StartComponents(machine.config().startDirectory)),
+    : current_(StartComponents(machine.config().startDirectory)),
       heap_(machine.Ram(), kHeapStart,
             static_cast<uint32_t>(
                 std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {}

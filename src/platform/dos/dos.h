@@ -76,7 +76,6 @@ class Dos {
   DosError Resolve(std::string_view path, bool keepLast, Components& directory, std::string& last);
   DosError Deliver(uint32_t searchId, SearchRecord& record);
 
-  [[maybe_unused]] Machine& machine_;
   Components current_;
   std::map<std::string, DirectoryNames> names_;  // by host directory path
   std::map<uint32_t, Search> searches_;

@@ -3,14 +3,14 @@
 // what it wrote.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "platform/vga/indexed_registers.h"
 
 namespace platform {
 
-class Crtc {
+class Crtc : public IndexedRegisters<0x19, 0x1F> {
  public:
-  static constexpr int kRegisterCount = 0x19;
   // Register indices.
   static constexpr uint8_t kPresetRowScan = 0x08;  // bits 0-4: first scan line shown
   static constexpr uint8_t kMaxScanLine = 0x09;    // bits 0-4: cell height - 1
@@ -22,19 +22,6 @@ class Crtc {
   static constexpr uint8_t kCursorLow = 0x0F;
   static constexpr uint8_t kOffset = 0x13;     // row pitch: cells / 2 in text modes
   static constexpr uint8_t kUnderline = 0x14;  // bits 0-4: underline scan line (mono)
-
-  void SetIndex(uint8_t index) { index_ = index & 0x1F; }
-  uint8_t Index() const { return index_; }
-  uint8_t ReadData() const { return index_ < kRegisterCount ? registers_[index_] : 0xFF; }
-  void WriteData(uint8_t value) {
-    if (index_ < kRegisterCount) registers_[index_] = value;
-  }
-
-  uint8_t Register(uint8_t index) const { return index < kRegisterCount ? registers_[index] : 0; }
-  void SetRegister(uint8_t index, uint8_t value) {
-    if (index < kRegisterCount) registers_[index] = value;
-  }
-  void Load(const std::array<uint8_t, kRegisterCount>& values) { registers_ = values; }
 
   int PresetRowScan() const { return registers_[kPresetRowScan] & 0x1F; }
   int CellHeight() const { return (registers_[kMaxScanLine] & 0x1F) + 1; }
@@ -53,10 +40,6 @@ class Crtc {
   }
   int Offset() const { return registers_[kOffset]; }
   int UnderlineLine() const { return registers_[kUnderline] & 0x1F; }
-
- private:
-  std::array<uint8_t, kRegisterCount> registers_{};
-  uint8_t index_ = 0;
 };
 
 }  // namespace platform

@@ -16,14 +16,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/vga/indexed_registers.h"
+
 namespace platform {
 
 constexpr uint32_t kPlaneBytes = 0x10000;
 using Planes = std::array<std::array<uint8_t, kPlaneBytes>, 4>;
 
-class GraphicsController {
+class GraphicsController : public IndexedRegisters<9, 0x0F> {
  public:
-  static constexpr int kRegisterCount = 9;
   static constexpr uint8_t kSetReset = 0x00;
   static constexpr uint8_t kEnableSetReset = 0x01;
   static constexpr uint8_t kColorCompare = 0x02;
@@ -34,23 +35,12 @@ class GraphicsController {
   static constexpr uint8_t kColorDontCare = 0x07;
   static constexpr uint8_t kBitMask = 0x08;
 
-  void SetIndex(uint8_t index) { index_ = index & 0x0F; }
-  uint8_t Index() const { return index_; }
-  uint8_t ReadData() const { return index_ < kRegisterCount ? registers_[index_] : 0xFF; }
-  void WriteData(uint8_t value) {
-    if (index_ < kRegisterCount) registers_[index_] = value;
-  }
-  void Load(const std::array<uint8_t, kRegisterCount>& values) { registers_ = values; }
-  uint8_t Register(uint8_t index) const { return index < kRegisterCount ? registers_[index] : 0; }
-
   uint8_t Read(const Planes& planes, uint16_t offset);
   void Write(Planes& planes, uint16_t offset, uint8_t value, uint8_t mapMask);
   const std::array<uint8_t, 4>& Latches() const { return latches_; }
 
  private:
-  std::array<uint8_t, kRegisterCount> registers_{};
   std::array<uint8_t, 4> latches_{};
-  uint8_t index_ = 0;
 };
 
 }  // namespace platform

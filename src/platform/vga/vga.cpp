@@ -160,14 +160,6 @@ void Vga::LoadFont(const uint8_t* bitmaps, int first, int count, int height) {
   }
 }
 
-uint8_t* Vga::BankedByte(uint32_t offset, bool forWrite) {
-  // With two windows, the adapter reads through window A and writes through
-  // window B; with one, window A does both.
-  int window = (forWrite && dualWindows_) ? 1 : 0;
-  uint64_t address = uint64_t{windowPosition_[window]} * granularityBytes_ + offset;
-  return address < linear_.size() ? &linear_[address] : nullptr;
-}
-
 uint8_t Vga::ReadWindow(uint32_t offset) {
   offset &= 0xFFFF;
   switch (mode_->model) {
@@ -175,8 +167,8 @@ uint8_t Vga::ReadWindow(uint32_t offset) {
       return graphics_.Read(*planes_, static_cast<uint16_t>(offset));
     case MemoryModel::Linear8:
     case MemoryModel::Packed4: {
-      if (!mode_->IsBanked()) return linear_[offset];
-      const uint8_t* byte = BankedByte(offset, false);
+      std::size_t one = 1;
+      const uint8_t* byte = LinearRun(offset, one, false);
       return byte ? *byte : 0xFF;
     }
     default:
@@ -192,11 +184,8 @@ void Vga::WriteWindow(uint32_t offset, uint8_t value) {
       break;
     case MemoryModel::Linear8:
     case MemoryModel::Packed4: {
-      if (!mode_->IsBanked()) {
-        linear_[offset] = value;
-      } else if (uint8_t* byte = BankedByte(offset, true)) {
-        *byte = value;
-      }
+      std::size_t one = 1;
+      if (uint8_t* byte = LinearRun(offset, one, true)) *byte = value;
       break;
     }
     default:

@@ -101,10 +101,10 @@ class Vga {
 
  private:
   void RegisterPorts();
-  uint8_t* BankedByte(uint32_t offset, bool forWrite);
   // Linear memory behind window offsets [offset, offset + count) of a
-  // byte-per-pixel mode; count is cut where video memory ends (to 0, with
-  // nullptr, when the run starts past it).
+  // byte-per-pixel mode (with two windows, A reads and B writes); count is
+  // cut where video memory ends (to 0, with nullptr, when the run starts
+  // past it).
   uint8_t* LinearRun(uint32_t offset, std::size_t& count, bool forWrite);
 
   Machine& machine_;

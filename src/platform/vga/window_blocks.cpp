@@ -36,7 +36,8 @@ void ForEachWindowRun(uint32_t offset, std::size_t count, Run run) {
 uint8_t* Vga::LinearRun(uint32_t offset, std::size_t& count, bool forWrite) {
   uint64_t address = offset;
   if (mode_->IsBanked()) {
-    // As in BankedByte: with two windows, A reads and B writes.
+    // With two windows the adapter reads through A and writes through B;
+    // with one, A does both.
     int window = (forWrite && dualWindows_) ? 1 : 0;
     address += uint64_t{windowPosition_[window]} * granularityBytes_;
   }
