@@ -1,8 +1,8 @@
 // The adapter's ROM character sets: CP437 in 8x16 cells (the text modes'
 // 25-row font) and 8x8 cells (the 50-row font and the graphics modes' font).
 // Each character is its scan lines top first, one byte each, bit 7 the
-// leftmost dot. The tables are generated at build time from an installed
-// pixel font (see tools/font_convert.cpp) and compiled in; nothing is read
+// leftmost dot. The tables are copied at build time out of an installed VGA
+// BIOS image (see tools/font_convert.cpp) and compiled in; nothing is read
 // at run time.
 #pragma once
 
