@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 
 #include "support/headless_run.h"
 #include "support/png_read.h"
@@ -67,6 +68,41 @@ TEST(GlyphChart, ShotEqualsTheRomTablesInBothHeights) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Row 10's 'B's carry attribute C7h: with blink on (the mode's default and
+// after 'k') the glyph blinks on dark red; with bright backgrounds ('i') it
+// stays on light red. Each state is shot twice, a half blink period apart.
+TEST(GlyphChart, AttributeBitSevenBlinksOrBrightensTheBackground) {
+  TempDir dir;
+  auto shots = [&](const std::string& name) {
+    return "shot:" + (dir / (name + "0.png")).string() +
+           " wait:16 shot:" + (dir / (name + "1.png")).string() + " ";
+  };
+  zctest::RunResult run = zctest::RunHeadless(
+      {"--program", "glyphs", "--keys",
+       "idle " + shots("blink") + "i idle " + shots("ice") + "k idle " + shots("again") + "Esc",
+       dir.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  const zctest::RgbImage::Pixel grey{170, 170, 170}, red{170, 0, 0}, lightRed{255, 85, 85};
+  // 'B' in the 8x16 ROM font: line 2 is "######..".
+  const int y = 9 * 16 + 2;
+  for (const std::string name : {"blink", "ice", "again"}) {
+    SCOPED_TRACE(name);
+    zctest::RgbImage first = zctest::ReadPng(dir / (name + "0.png"));
+    zctest::RgbImage second = zctest::ReadPng(dir / (name + "1.png"));
+    ASSERT_EQ(first.width, 720);
+    ASSERT_EQ(second.width, 720);
+    const bool ice = name == "ice";
+    const zctest::RgbImage::Pixel background = ice ? lightRed : red;
+    for (const zctest::RgbImage* shot : {&first, &second}) EXPECT_EQ(shot->At(7, y), background);
+    std::set<bool> lit;
+    for (const zctest::RgbImage* shot : {&first, &second}) {
+      lit.insert(shot->At(0, y) == grey);
+      EXPECT_TRUE(shot->At(0, y) == grey || shot->At(0, y) == background);
+    }
+    EXPECT_EQ(lit, ice ? std::set<bool>{true} : (std::set<bool>{false, true}));
   }
 }
 

@@ -176,6 +176,19 @@ TEST_F(TextModeTest, BlinkingCharactersToggleEvery16Frames) {
   Int10(0x1003, 0x0000);
   PutCell(0, 1, ' ', 0x9F);
   EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
+  EXPECT_EQ(Render(16).At(0, 0), 0xFFFFFFu);  // and nothing blinks
+  // BL=1 and a mode set turn blink back on; so does the mode control
+  // register written straight through 3C0h.
+  Int10(0x1003, 0x0001);
+  EXPECT_EQ(Render(16).At(9, 0), 0x0000AAu);
+  Int10(0x1003, 0x0000);
+  Int10(0x0083);
+  EXPECT_TRUE(vga().attribute().BlinkEnabled());
+  EXPECT_EQ(Render(16).At(0, 0), 0x0000AAu);
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x30);  // index 10h, video on
+  PortOut(0x3C0, 0x04);  // line graphics, blink off
+  EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
 }
 
 TEST_F(TextModeTest, TeletypeWritesScrollsAndMovesTheCursor) {
