@@ -1,7 +1,8 @@
 // The character chart of the `glyphs` program shot headless in 80x25 and
-// 80x50, dot for dot against the 8x16 and 8x8 tables of the VGA BIOS image
-// the build took its fonts from, read here on their own: the ninth dot
-// column repeats the eighth for C0h-DFh and is blank for the rest.
+// 80x50 with 9- and 8-dot cells, dot for dot against the 8x16 and 8x8 tables
+// of the VGA BIOS image the build took its fonts from, read here on their
+// own: the ninth dot column repeats the eighth for C0h-DFh and is blank for
+// the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,33 +35,45 @@ std::optional<std::vector<uint8_t>> RomTable(const std::vector<uint8_t>& rom, in
   return std::vector<uint8_t>(at, at + 256 * height);
 }
 
-TEST(GlyphChart, ShotEqualsTheRomTablesInBothHeights) {
+TEST(GlyphChart, ShotEqualsTheRomTablesInBothHeightsAndCellWidths) {
   std::ifstream in(ZC_VGA_ROM, std::ios::binary);
   if (!in) GTEST_SKIP() << "no VGA BIOS image at " << ZC_VGA_ROM;
   const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(in),
                                  std::istreambuf_iterator<char>()};
-  for (int rows : {25, 50}) {
-    SCOPED_TRACE(rows);
-    const int height = rows == 25 ? 16 : 8;
+  struct Case {
+    int rows;
+    const char* dotsOption;  // the BIOS's default cell width
+    const char* keys;        // what the program does before the shot
+    int dots;                // the cell width shown
+  };
+  const Case kCases[] = {
+      {25, "9", "", 9},        {50, "9", "", 9},        {25, "8", "", 8},
+      {50, "8", "", 8},        {25, "8", "9 idle ", 9},  // the program writes the sequencer
+      {25, "9", "8 idle ", 8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, --dots " + c.dotsOption + ", keys " + c.keys);
+    const int height = c.rows == 25 ? 16 : 8;
     std::optional<std::vector<uint8_t>> table = RomTable(rom, height);
     ASSERT_TRUE(table) << "no " << height << "-line table in " << ZC_VGA_ROM;
     TempDir dir;
     zctest::RunResult run = zctest::RunHeadless(
-        {"--program", "glyphs", "--rows", std::to_string(rows), "--keys",
-         "idle shot:" + (dir / "chart.png").string() + " Esc", dir.path().string()});
+        {"--program", "glyphs", "--rows", std::to_string(c.rows), "--dots", c.dotsOption, "--keys",
+         std::string("idle ") + c.keys + "shot:" + (dir / "chart.png").string() + " Esc",
+         dir.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     zctest::RgbImage shot = zctest::ReadPng(dir / "chart.png");
-    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(shot.width, 80 * c.dots);
     ASSERT_EQ(shot.height, 400);
     const zctest::RgbImage::Pixel white{255, 255, 255}, black{0, 0, 0};
     int wrong = 0;
     for (int code = 0; code < 256; ++code) {
-      const int x0 = (code % 32) * 9;
+      const int x0 = (code % 32) * c.dots;
       const int y0 = (code / 32) * height;
       for (int line = 0; line < height; ++line) {
         unsigned bits = (*table)[code * height + line];
         bits = bits << 1 | ((code >= 0xC0 && code <= 0xDF) ? (bits & 1) : 0);
-        for (int dot = 0; dot < 9; ++dot) {
+        for (int dot = 0; dot < c.dots; ++dot) {
           bool lit = bits & (0x100 >> dot);
           if (shot.At(x0 + dot, y0 + line) != (lit ? white : black) && ++wrong <= 5)
             ADD_FAILURE() << "character " << code << " line " << line << " dot " << dot;

@@ -156,6 +156,13 @@ bool VideoBios::SetBiosMode(uint8_t al) {
 
 void VideoBios::ProgramMode(const VideoMode& mode, bool keepMemory, uint8_t biosModeByte) {
   vga_.SetMode(mode);
+  // Text modes come up with the machine's cell width: the sequencer's
+  // clocking mode bit 0 chooses 8-dot characters.
+  if (mode.IsText() && machine_.config().textDots == 8) {
+    Sequencer& sequencer = vga_.sequencer();
+    sequencer.SetRegister(Sequencer::kClockingMode,
+                          sequencer.Register(Sequencer::kClockingMode) | 0x01);
+  }
   vga_.SetDualWindows(machine_.config().vesaWindowB);
   vga_.SetGranularityBytes(uint32_t{std::max<uint16_t>(machine_.config().granularityKb, 1)} * 1024);
   if (!keepMemory) vga_.ClearMemory();

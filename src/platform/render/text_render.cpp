@@ -15,11 +15,11 @@ constexpr int kTextScanLines = 400;
 
 }  // namespace
 
-void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options) {
+void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& /*options*/) {
   const VideoMode& mode = vga.Mode();
   const Crtc& crtc = vga.crtc();
   const AttributeController& attribute = vga.attribute();
-  const int dots = options.dots == 8 ? 8 : 9;
+  const int dots = vga.sequencer().CharacterDots();
   const int columns = vga.TextColumns();
   const int cellWidth = columns == 40 ? dots * 2 : dots;  // 40-column cells are doubled
   out.Resize(80 * dots, kTextScanLines);
@@ -36,7 +36,7 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
 
   const bool blinkEnabled = attribute.BlinkEnabled();
   const bool blinkOn = (frame / 16) % 2 == 0;
-  const bool lineGraphics = attribute.LineGraphics();
+  const bool lineGraphics = attribute.LineGraphics() && dots == 9;
   const int cellHeight = crtc.CellHeight();
   const int preset = crtc.PresetRowScan();
   const uint32_t start = uint32_t{crtc.StartAddress()} * 2;
