@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/captures.h"
 #include "frontend/headless_run.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
@@ -71,7 +72,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
     });
     exitCode = RunMachine(machine, host, program);
     SdlDisplay::SetDisplayLossAction(nullptr);
-    CaptureAtExit(options, machine, host.Frame());
+    if (!CaptureAtExit(options, machine, host.Frame())) exitCode = kExitCaptureFailed;
   }
   if (display->DisplayGone()) {
     std::fprintf(stderr, "zirconia: the display went away\n");
