@@ -19,6 +19,10 @@ std::string AttributeDump(const platform::Machine& machine);
 
 enum class CaptureKind { Dump, Attrs, Shot };
 
+// The exit code of a run whose capture (script or at exit) could not be
+// written; the program never ends with it.
+constexpr int kExitCaptureFailed = 123;
+
 // Writes one capture to `path`; false with a reason in `error`.
 bool WriteCapture(const platform::Machine& machine, CaptureKind kind, const std::string& path,
                   int64_t frame, std::string& error);

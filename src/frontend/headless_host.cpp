@@ -175,9 +175,10 @@ void HeadlessHost::Capture(const ScriptAction& action) {
                      : action.kind == ActionKind::Dump ? CaptureKind::Dump
                                                        : CaptureKind::Attrs;
   std::string error;
-  if (!WriteCapture(machine_, kind, action.path, Frame(), error)) {
-    std::fprintf(stderr, "zirconia: cannot write %s: %s\n", action.path.c_str(), error.c_str());
-  }
+  // A script that reads its captures afterwards must not find stale files:
+  // the run ends here, with a code of its own.
+  if (!WriteCapture(machine_, kind, action.path, Frame(), error))
+    Stop(kExitCaptureFailed, "cannot write " + action.path + ": " + error);
 }
 
 int64_t HeadlessHost::NextEventTicks() const {

@@ -24,12 +24,13 @@ int RunHeadless(const FrontendOptions& options, const std::function<void()>& pro
   settings.typematic = options.typematic;
   HeadlessHost host(machine, std::move(script.actions), settings);
   int exitCode = RunMachine(machine, host, program);
-  CaptureAtExit(options, machine, host.Frame());
+  if (!CaptureAtExit(options, machine, host.Frame())) return kExitCaptureFailed;
   return exitCode;
 }
 
-void CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine,
+bool CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine,
                    int64_t frame) {
+  bool written = true;
   struct Request {
     const std::string& path;
     CaptureKind kind;
@@ -38,9 +39,12 @@ void CaptureAtExit(const FrontendOptions& options, const platform::Machine& mach
                                  Request{options.shotAtExit, CaptureKind::Shot}}) {
     if (request.path.empty()) continue;
     std::string error;
-    if (!WriteCapture(machine, request.kind, request.path, frame, error))
+    if (!WriteCapture(machine, request.kind, request.path, frame, error)) {
       std::fprintf(stderr, "zirconia: cannot write %s: %s\n", request.path.c_str(), error.c_str());
+      written = false;
+    }
   }
+  return written;
 }
 
 int RunMachine(platform::Machine& machine, platform::Host& host,

@@ -169,7 +169,8 @@ std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptA
 
   if (head == "wait") {
     std::optional<int64_t> frames = ParseFrames(rest);
-    if (!frames) return "wait needs a number of frames";
+    if (!frames)
+      return "wait needs a number of frames from 0 to " + std::to_string(kMaxScriptFrames);
     add(ActionKind::Wait).frames = *frames;
     return std::nullopt;
   }
@@ -179,7 +180,8 @@ std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptA
     std::optional<KeyChord> chord = ParseChord(rest.substr(0, last));
     if (!chord) return "unknown key";
     std::optional<int64_t> frames = ParseFrames(rest.substr(last + 1));
-    if (!frames) return "hold needs a number of frames";
+    if (!frames)
+      return "hold needs a number of frames from 0 to " + std::to_string(kMaxScriptFrames);
     ScriptAction& hold = add(ActionKind::Press);
     hold.chord = *chord;
     hold.frames = *frames;

@@ -2,6 +2,11 @@
 // value check, so every refusal names the option and what was wrong.
 #include "frontend/options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -316,8 +321,10 @@ Key script: tokens separated by white space, played against virtual time
   attrs:FILE               the visible attributes, two hex digits per cell
   Capture paths are relative to the working directory, not DIR.
 
-Exit codes: the program's own; 2 for a bad command line, directory or key
-script; 124 when a watchdog ends a run that makes no progress; 125 when the
+Exit codes: the program's own; 1 when no display can be opened; 2 for a bad
+command line, directory or key script; 123 when a capture (shot:, dump:,
+attrs:, --dump-at-exit, --shot-at-exit) cannot be written, which ends the
+run; 124 when a watchdog ends a run that makes no progress; 125 when the
 key script is used up and the program waits for a key.
 )";
 }
@@ -327,10 +334,15 @@ std::string VersionText() {
 }
 
 std::string CheckDirectory(const std::string& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return "directory " + path + " does not exist";
-  if (!std::filesystem::is_directory(status)) return path + " is not a directory";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return "directory " + path + " does not exist";
+    return "cannot use directory " + path + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return path + " is not a directory";
+  // The program lists it and opens its files: it must be searchable and readable.
+  if (access(path.c_str(), R_OK | X_OK) != 0)
+    return "cannot enter directory " + path + ": " + std::strerror(errno);
   return std::string();
 }
 

@@ -224,10 +224,10 @@ TEST(PlatformProgram, CapturePathsAreRelativeToTheWorkingDirectory) {
       Spawn({"--headless", "--program", "echo", "--keys",
              "idle dump:rel.txt dump:sub/missing/x.txt \"q03\"", art.path().string()},
             work.path());
-  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_EQ(run.exitCode, 123) << run.err;
   EXPECT_EQ(ReadLines(work / "rel.txt").size(), 25u);
   EXPECT_FALSE(std::filesystem::exists(art / "rel.txt"));
-  // A capture that cannot be written is reported and the run goes on.
+  // A capture that cannot be written is reported and ends the run.
   EXPECT_TRUE(Contains(run.err, "sub/missing/x.txt")) << run.err;
 }
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The real-window test. Runs the zirconia window front end on an X display of
-# its own (Xvfb), types on it with real X key events (xdotool), photographs
-# the X screen (xwd) and holds what the window shows against the headless
-# front end's shots of the same moments.
+# its own (Xvfb, 1920x1080, with the openbox window manager), types on it
+# with real X key events (xdotool), photographs the X screen (xwd) and holds
+# what the window shows against the headless front end's shots of the same
+# moments: the window with its frame fits the screen and keeps its size and
+# place through mode changes, every scan line covers the same number of
+# screen lines at the mode's aspect, and without an X server the run ends at
+# once with one line.
 #
 #   window_test.sh ZIRCONIA_BINARY GALLERY_DIR
 #
@@ -19,18 +23,20 @@ seed=7
 # shellcheck source=tests/window/x_session.sh
 source "$here/x_session.sh"
 
-need_tools Xvfb xdotool xwd convert python3
+need_tools Xvfb xdotool xwd xwininfo xprop openbox convert python3
 [ -x "$bin" ] || skip "no zirconia binary at $bin"
 [ -d "$gallery" ] || skip "no gallery directory at $gallery"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zc-window-XXXXXX")
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 failures=0
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {
   stop_process "$app_pid"
+  stop_process "$wm_pid"
   stop_process "$xvfb_pid"
   wait 2>/dev/null
   if [ "$failures" -gt 0 ]; then
@@ -50,7 +56,10 @@ fail() {
 
 # --- The X display ---------------------------------------------------------
 
-start_x_display
+screen_width=1920
+screen_height=1080
+start_x_display "${screen_width}x${screen_height}"
+start_window_manager
 
 # --- Helpers ---------------------------------------------------------------
 
@@ -86,18 +95,38 @@ start_window() {
     fi
     return 1
   fi
-  # No window manager places the window: put it in the corner, so that it
-  # stays on the screen when it grows for a graphics mode.
-  xdotool windowmove "$window_id" 0 0 mousemove --window "$window_id" 20 20 \
+  xdotool mousemove --window "$window_id" 20 20 windowactivate --sync "$window_id" \
     windowfocus "$window_id" 2>/dev/null
+  sleep 0.3 # the window manager's last move and the first frame drawn
   return 0
 }
 
-# window_box: X,Y,W,H of the window's inside on the screen, now.
+# window_box: X,Y,W,H of the window's inside on the screen, now (xwininfo:
+# xdotool's position is off by the frame under a reparenting manager).
 window_box() {
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$window_id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  echo "$X,$Y,$WIDTH,$HEIGHT"
+  xwininfo -id "$window_id" | awk -F: '
+    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+    /Width/ { w = $2 + 0 } /Height/ { h = $2 + 0 }
+    END { printf "%d,%d,%d,%d\n", x, y, w, h }'
+}
+
+# frame_box: X,Y,W,H of the window with the frame the manager put around it.
+frame_box() {
+  local extents l r t b x y w h
+  extents=$(xprop -id "$window_id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
+  IFS=, read -r x y w h <<<"$(window_box)"
+  echo "$((x - l)),$((y - t)),$((w + l + r)),$((h + t + b))"
+}
+
+# lines NAME REFERENCE ASPECT: the capture NAME shows REFERENCE with whole
+# screen lines per line at ASPECT.
+lines() {
+  local result
+  result=$(python3 "$here/screen_match.py" lines "$work/$1.png" "$work/$2.png" "$(window_box)" "$3")
+  local code=$?
+  echo "  $result"
+  return "$code"
 }
 
 capture() {
@@ -158,6 +187,10 @@ headless picture "idle \"PL\" Enter idle shot:$work/ref_plasma.png Space idle Es
   fail "headless reference of PLASMA.GIF"
 headless tower "idle \"T\" Enter wait:140 shot:$work/ref_tower.png Esc idle Esc" ||
   fail "headless reference of the top of TOWER.ANS"
+headless mandel "idle \"MA\" Enter idle shot:$work/ref_mandel.png Space idle Esc" ||
+  fail "headless reference of MANDEL.GIF"
+headless sunset "idle \"SU\" Enter idle shot:$work/ref_sunset.png Space idle Esc" ||
+  fail "headless reference of SUNSET.BMP"
 
 status_row="0,368,720,384" # row 24 of the text screen: the three setting fields
 if python3 "$here/screen_match.py" match "$work/ref_alt.png" "$work/ref_main.png" 0,0,720,400 \
@@ -179,6 +212,35 @@ else
   fail "the main screen after start-up is the headless one, scaled"
 fi
 
+start_box=$(window_box)
+IFS=, read -r fx fy fw fh <<<"$(frame_box)"
+if [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le "$screen_width" ] &&
+  [ $((fy + fh)) -le "$screen_height" ]; then
+  pass "the window with its frame ($fx,$fy,$fw,$fh) fits the ${screen_width}x${screen_height} screen"
+else
+  fail "the window with its frame ($fx,$fy,$fw,$fh) fits the ${screen_width}x${screen_height} screen"
+fi
+if lines main ref_main 4:3; then
+  pass "the 400-line text screen: every scan line the same number of screen lines, at 4:3"
+else
+  fail "the 400-line text screen: every scan line the same number of screen lines, at 4:3"
+fi
+
+# A window made wider by hand: the picture stays 4:3 with whole lines,
+# pillarboxed, never stretched. Then back to the size it opened with.
+IFS=, read -r _ _ start_width start_height <<<"$start_box"
+xdotool windowsize --sync "$window_id" 1700 850 2>/dev/null
+sleep 0.5
+capture resized
+if lines resized ref_main 4:3; then
+  pass "resized by hand to $(window_box): still 4:3, whole screen lines per scan line"
+else
+  fail "resized by hand to $(window_box): still 4:3, whole screen lines per scan line"
+fi
+xdotool windowsize --sync "$window_id" "$start_width" "$start_height" 2>/dev/null
+sleep 0.5
+start_box=$(window_box)
+
 keys alt+F2 alt+F3 alt+F4
 if await_match alt ref_alt 0.995 10 "$status_row"; then
   pass "Alt-F2, Alt-F3 and Alt-F4 reach the program"
@@ -192,6 +254,32 @@ if await_match plasma ref_plasma 0.99 20 && xdotool getwindowname "$window_id" |
   pass "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
 else
   fail "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
+fi
+keys space
+sleep 1.5
+
+keys m a Return
+if await_match mandel ref_mandel 0.99 20 && lines mandel ref_mandel 4:3; then
+  pass "MANDEL.GIF in 640x480: every scan line the same number of screen lines, at 4:3"
+else
+  fail "MANDEL.GIF in 640x480: every scan line the same number of screen lines, at 4:3"
+fi
+picture_box=$(window_box)
+keys space
+sleep 1.5
+if await_match back ref_main 0.98 10 && [ "$(window_box)" = "$start_box" ] &&
+  [ "$picture_box" = "$start_box" ]; then
+  pass "opening a 640x480 picture and returning leaves the window where it was ($start_box)"
+else
+  fail "opening a 640x480 picture and returning leaves the window where it was" \
+    "($start_box, in the picture $picture_box, back $(window_box))"
+fi
+
+keys s u Return
+if await_match sunset ref_sunset 0.99 20 && lines sunset ref_sunset 5:4; then
+  pass "SUNSET.BMP in 1280x1024: square pixels (5:4), every scan line one screen line"
+else
+  fail "SUNSET.BMP in 1280x1024: square pixels (5:4), every scan line one screen line"
 fi
 keys space
 sleep 1.5
@@ -263,6 +351,25 @@ if start_window; then
   fi
 else
   fail "the window front end shows a window a second time"
+fi
+
+# --- No X server behind DISPLAY ---------------------------------------------------
+
+# A display number nobody serves: the run must end at once, saying so in one
+# line, and never go on with an invisible driver.
+dead_display=:97
+while [ -e "/tmp/.X11-unix/X${dead_display#:}" ]; do dead_display=":$((${dead_display#:} + 1))"; done
+started=$(date +%s%N)
+DISPLAY=$dead_display timeout 10 env -u SDL_VIDEODRIVER "$bin" "$gallery" >"$work/dead.out" 2>"$work/dead.err"
+dead_code=$?
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+dead_lines=$(wc -l <"$work/dead.err")
+if [ "$dead_code" -eq 1 ] && [ "$elapsed_ms" -lt 1000 ] && [ "$dead_lines" -eq 1 ] &&
+  [ ! -s "$work/dead.out" ]; then
+  pass "DISPLAY=$dead_display without a server: exit 1 after $elapsed_ms ms: $(cat "$work/dead.err")"
+else
+  fail "DISPLAY=$dead_display without a server: exit $dead_code after $elapsed_ms ms," \
+    "$dead_lines lines on stderr: $(head -c 300 "$work/dead.err")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -29,11 +29,13 @@ stop_process() {
   kill -9 "$pid" 2>/dev/null
 }
 
-# start_x_display: starts Xvfb on a free display number, sets xvfb_pid and
-# DISPLAY, and points SDL at it. -noreset: no server reset when the last
-# client leaves, which would refuse the next connection for a moment.
+# start_x_display [WIDTHxHEIGHT]: starts Xvfb (default 1920x1080, a common
+# desktop) on a free display number, sets xvfb_pid and DISPLAY, and points
+# SDL at it. -noreset: no server reset when the last client leaves, which
+# would refuse the next connection for a moment.
 start_x_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+  local size=${1:-1920x1080}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -45,6 +47,20 @@ start_x_display() {
   export DISPLAY=":$(head -n 1 "$work/display")"
   export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
   unset WAYLAND_DISPLAY
+}
+
+# start_window_manager: starts openbox on the display, sets wm_pid, and
+# waits until it has taken the screen (it then names itself on the root
+# window).
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  skip "openbox did not start: $(tail -3 "$work/openbox.log")"
 }
 
 # find_window PID: sets window_id to PID's visible window, waiting up to 15 s;

@@ -1,4 +1,5 @@
-// Window, renderer and texture; the picture's geometry decides the size.
+// Window, renderer and textures; the desktop decides the window's size, the
+// window's size and the mode the picture's place.
 #include "frontend/window/sdl_display.h"
 
 #include <dlfcn.h>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 
+#include "frontend/window/display_geometry.h"
+
 // Last: the X headers define macros (None, Bool ...) that clash with names
 // elsewhere.
 #include <SDL_syswm.h>
@@ -15,13 +18,12 @@
 namespace frontend {
 namespace {
 
-// The height a 4:3 monitor gives a picture of this width.
-int AspectHeight(int width) {
-  return width * 3 / 4;
-}
+constexpr int kTextWidth = 720;
+constexpr int kTextHeight = 400;
 
-constexpr int kDefaultWidth = 720;
-constexpr int kDefaultHeight = 400;
+// How long to wait for the window manager to tell the frame it puts around
+// the window; a desktop without one never does.
+constexpr int kFrameWaitMs = 300;
 
 // What to do when Xlib finds the display gone; Xlib ends the process
 // after its I/O error handler in any case.
@@ -53,17 +55,19 @@ void SdlDisplay::SetDisplayLossAction(std::function<void()> action) {
 }
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  uint32_t flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Shown first at a provisional size: the frame the window manager adds is
+  // known only once the window is on the screen.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   SDL_Window* window = SDL_CreateWindow("ZiRCoNiA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kDefaultWidth, AspectHeight(kDefaultWidth), flags);
+                                        kTextHeight * 4 / 3, kTextHeight, flags);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     error = SDL_GetError();
@@ -77,7 +81,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
     display->connectionFd_ = ConnectionNumber(info.info.x11.display);
     InstallXlibLossHandler();
   }
-  display->Resize(kDefaultWidth, kDefaultHeight);
+  SDL_ShowWindow(window);
+  display->PlaceWindow();
+  if (settings.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  display->NewPictureTexture(kTextWidth, kTextHeight);
   display->SetKeyboardGrab(true);
   return display;
 }
@@ -88,6 +95,7 @@ SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Rendere
 SdlDisplay::~SdlDisplay() {
   // Without its display every SDL call would talk to a closed connection.
   if (gone_) return;
+  if (widened_ != nullptr) SDL_DestroyTexture(widened_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
@@ -101,49 +109,53 @@ SDL_Rect SdlDisplay::UsableBounds() const {
   return usable;
 }
 
-int SdlDisplay::ScaleFor(int width, int aspectHeight) const {
-  if (settings_.scale > 0) return settings_.scale;
+void SdlDisplay::PlaceWindow() {
+  Frame frame;
+  uint32_t waited = 0;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
+        0) {
+      frame = Frame{};
+      break;
+    }
+    if (frame.top + frame.left + frame.bottom + frame.right > 0 || waited >= kFrameWaitMs) break;
+    SDL_Delay(10);
+    waited += 10;
+  }
   SDL_Rect usable = UsableBounds();
-  int fit = std::min(usable.w / std::max(width, 1), usable.h / std::max(aspectHeight, 1));
-  return std::max(fit, 1);
+  Box client =
+      frontend::PlaceWindow(Box{usable.x, usable.y, usable.w, usable.h}, frame, settings_.scale);
+  SDL_SetWindowSize(window_, client.width, client.height);
+  SDL_SetWindowPosition(window_, client.x, client.y);
 }
 
-void SdlDisplay::Resize(int width, int height) {
+void SdlDisplay::NewPictureTexture(int width, int height) {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
+  if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   width_ = width;
   height_ = height;
-  FitWindow();
 }
 
-void SdlDisplay::FitWindow() {
-  int aspectHeight = AspectHeight(width_);
-  SDL_RenderSetLogicalSize(renderer_, width_, aspectHeight);
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-    int scale = ScaleFor(width_, aspectHeight);
-    int windowWidth = width_ * scale;
-    int windowHeight = aspectHeight * scale;
-    int currentWidth = 0, currentHeight = 0;
-    SDL_GetWindowSize(window_, &currentWidth, &currentHeight);
-    if (currentWidth == windowWidth && currentHeight == windowHeight) return;
-    SDL_SetWindowSize(window_, windowWidth, windowHeight);
-    // A window that grew past the desktop's edge comes back onto it.
-    SDL_Rect usable = UsableBounds();
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    if (x < usable.x || y < usable.y || x + windowWidth > usable.x + usable.w ||
-        y + windowHeight > usable.y + usable.h) {
-      x = usable.x + std::max(0, (usable.w - windowWidth) / 2);
-      y = usable.y + std::max(0, (usable.h - windowHeight) / 2);
-      SDL_SetWindowPosition(window_, x, y);
-    }
-  }
+bool SdlDisplay::PrepareWidened(int width, int height) {
+  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return false;
+  if (widened_ != nullptr && widenedWidth_ == width && widenedHeight_ == height) return true;
+  if (widened_ != nullptr) SDL_DestroyTexture(widened_);
+  widened_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (widened_ == nullptr) return false;
+  SDL_SetTextureScaleMode(widened_, SDL_ScaleModeLinear);
+  widenedWidth_ = width;
+  widenedHeight_ = height;
+  return true;
 }
 
 void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& title) {
   if (picture.width <= 0 || picture.height <= 0) return;
-  if (picture.width != width_ || picture.height != height_) Resize(picture.width, picture.height);
+  if (picture.width != width_ || picture.height != height_)
+    NewPictureTexture(picture.width, picture.height);
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
@@ -154,9 +166,32 @@ void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& titl
 }
 
 void SdlDisplay::Redraw() {
+  int outputWidth = 0, outputHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
+  Placement placement = PlacePicture(width_, height_, outputWidth, outputHeight);
+  const Box& box = placement.box;
+  SDL_Rect target{box.x, box.y, box.width, box.height};
+  SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (texture_ != nullptr && box.width > 0) {
+    // Whole factors first, sharp: the height becomes exactly the box's when
+    // the box has whole lines per scan line, and the width the next whole
+    // multiple at or above the box's. The smooth scale then narrows it to
+    // the box (and shrinks both ways when the window is smaller than the
+    // mode), so no column comes out wider than its neighbour.
+    int across = WideningFactor(width_, box.width);
+    int down = std::max(1, placement.lineFactor);
+    if ((across > 1 || down > 1 || box.width != width_) &&
+        PrepareWidened(width_ * across, height_ * down)) {
+      SDL_SetRenderTarget(renderer_, widened_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, widened_, nullptr, &target);
+    } else {
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -184,7 +219,6 @@ bool SdlDisplay::DisplayGone() {
 void SdlDisplay::ToggleFullscreen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (full) FitWindow();
   Redraw();
 }
 

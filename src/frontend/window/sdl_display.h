@@ -1,6 +1,11 @@
-// The SDL window that shows the adapter's picture: a streaming texture of
-// the mode's own size, drawn with nearest-neighbour pixels at 4:3 into a
-// window an integer factor wider than the mode, letterboxed in full screen.
+// The SDL window that shows the adapter's picture. The window is sized once,
+// to fit the usable desktop with its frame, and keeps its size and place
+// when the mode changes; the picture inside is placed by display_geometry.h:
+// the mode's aspect, each scan line the same whole number of screen lines,
+// letterboxed or pillarboxed, never stretched. A streaming texture of the
+// mode's own size is widened and heightened by whole factors with
+// nearest-neighbour pixels into a target texture, which a smooth scale then
+// brings to the picture's width (its height is already exact).
 #pragma once
 
 #include <SDL.h>
@@ -26,9 +31,11 @@ class SdlDisplay {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // Shows `picture`; a new geometry resizes the window first.
+  // Shows `picture`; a new geometry changes the picture inside the window,
+  // never the window.
   void Show(const platform::RgbImage& picture, const std::string& title);
-  // Shows the last picture again (after the window was exposed or resized).
+  // Shows the last picture again, placed for the window's size now (after
+  // the window was exposed or resized).
   void Redraw();
   // Runs `action` (then ends the process with exit code 1) when the X
   // library finds the display gone in the middle of a call.
@@ -45,15 +52,22 @@ class SdlDisplay {
 
  private:
   SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Renderer* renderer);
-  void Resize(int width, int height);
-  void FitWindow();
-  int ScaleFor(int width, int aspectHeight) const;
+  // Sizes and centres the window in the usable desktop, frame included.
+  void PlaceWindow();
   SDL_Rect UsableBounds() const;
+  // A new texture for a picture of this size.
+  void NewPictureTexture(int width, int height);
+  // The target texture for the widened picture, made again when its size
+  // changes; false when the renderer has no target textures.
+  bool PrepareWidened(int width, int height);
 
   DisplaySettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* widened_ = nullptr;
+  int widenedWidth_ = 0;
+  int widenedHeight_ = 0;
   int width_ = 0;
   int height_ = 0;
   std::string title_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/captures.h"
 #include "frontend/headless_run.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
@@ -18,35 +19,55 @@
 namespace frontend {
 namespace {
 
-bool EnvironmentSet(const char* name) {
+const char* Environment(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
 constexpr int kExitCommandLine = 2;
 
 int NoDisplay(const std::string& detail) {
-  std::string message = "zirconia: no display available; use --headless";
-  if (!detail.empty()) message += " (" + detail + ")";
-  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fprintf(stderr, "zirconia: no display available (%s); use --headless\n", detail.c_str());
   return 1;
+}
+
+// Starts SDL's video on the display the environment names. SDL left to
+// itself would go on to other drivers when the X server named by DISPLAY is
+// not there, ending on one that shows nothing; only the user's own
+// SDL_VIDEODRIVER may choose such a driver. Empty when video is up, else
+// why not.
+std::string StartVideo() {
+  if (Environment("SDL_VIDEODRIVER") != nullptr) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::string();
+    return std::string("SDL_VIDEODRIVER=") + Environment("SDL_VIDEODRIVER") + ": " + SDL_GetError();
+  }
+  struct Candidate {
+    const char* variable;
+    const char* driver;
+  };
+  std::string why;
+  for (Candidate candidate :
+       {Candidate{"DISPLAY", "x11"}, Candidate{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* name = Environment(candidate.variable);
+    if (name == nullptr) continue;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, candidate.driver, SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return std::string();
+    if (!why.empty()) why += "; ";
+    why += std::string("cannot open ") + candidate.variable + "=" + name;
+  }
+  return why.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set") : why;
 }
 
 }  // namespace
 
 int RunWindow(const FrontendOptions& options, const std::function<void()>& program) {
-  // SDL_VIDEODRIVER names a driver on purpose (offscreen, dummy); otherwise
-  // a display needs X or Wayland.
-  if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") &&
-      !EnvironmentSet("SDL_VIDEODRIVER"))
-    return NoDisplay("");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+  if (std::string why = StartVideo(); !why.empty()) return NoDisplay(why);
   std::string error;
   std::unique_ptr<SdlDisplay> display =
       SdlDisplay::Open(DisplaySettings{options.scale, options.fullscreen}, error);
   if (!display) {
     SDL_Quit();
-    return NoDisplay(error);
+    return NoDisplay(error.empty() ? std::string("no window") : error);
   }
   FrameLog frameLog;
   if (!options.frameLog.empty()) {
@@ -71,7 +92,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
     });
     exitCode = RunMachine(machine, host, program);
     SdlDisplay::SetDisplayLossAction(nullptr);
-    CaptureAtExit(options, machine, host.Frame());
+    if (!CaptureAtExit(options, machine, host.Frame())) exitCode = kExitCaptureFailed;
   }
   if (display->DisplayGone()) {
     std::fprintf(stderr, "zirconia: the display went away\n");
