@@ -1,27 +1,42 @@
-// Decoding speed of the three picture decoders on 1280x1024 256-colour
-// pictures read through the emulated DOS services, and giflib's decoder on
-// the same GIF files for comparison (ours should be at least as fast).
+// Speed of the three picture decoders on 1280x1024 256-colour pictures read
+// through the emulated DOS services, against the peers Debian has on the
+// same files in the same run: giflib and stb_image for GIF, stb_image for
+// BMP, and a plain C run-length loop over the file in memory for PCX. The
+// whole open of a GIF in the viewer (decode, mode set, drawing, key, fade,
+// back to the text mode) is measured too, and the block search over long
+// runs of zero bytes at two sizes, to show that its cost is linear.
 //
-// The pictures are made in the setup: synthetic pixels (smooth ramps with
-// noise, so LZW and the run lengths have work to do) encoded by giflib for
-// GIF and written here byte by byte for PCX and BMP.
+// The pictures are made by ImageMagick in the setup (photo, flat and solid
+// GIFs, and an interlaced copy of the photo); the PCX and BMP files hold the
+// photo's pixels, written here. After the run a summary prints each peer's
+// time over ours.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "images/bmp_decoder.h"
 #include "images/gif_decoder.h"
+#include "images/image_views.h"
 #include "images/pcx_decoder.h"
+#include "platform/host.h"
+#include "platform/host_key.h"
 #include "platform/machine.h"
+#include "shell/display_modes.h"
+#include "textscreen/fade.h"
 
 #if ZC_HAVE_GIFLIB
 #include <gif_lib.h>
+#endif
+#if ZC_HAVE_STB
+#include <stb_image.h>
 #endif
 
 namespace {
@@ -29,19 +44,18 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 
-std::vector<uint8_t> Pixels() {
-  std::vector<uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  std::mt19937 random(7);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      int ramp = (x / 6 + y / 5) + ((x / 64) % 2) * 40;
-      int noise = (random() % 8 == 0) ? static_cast<int>(random() % 3) : 0;
-      pixels[static_cast<std::size_t>(y) * kWidth + x] = static_cast<uint8_t>(ramp + noise);
-    }
+// The whole file in one read.
+std::string ReadAll(const std::filesystem::path& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fseek(file, 0, SEEK_END);
+    bytes.resize(static_cast<std::size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
   }
-  return pixels;
+  return bytes;
 }
-
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -87,35 +101,18 @@ std::string BmpFile(const std::vector<uint8_t>& pixels) {
   return bytes;
 }
 
-#if ZC_HAVE_GIFLIB
-bool GifFile(const std::filesystem::path& path, const std::vector<uint8_t>& pixels,
-             bool interlaced) {
-  std::vector<GifColorType> colours(256);
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
-                              static_cast<GifByteType>(i / 2)};
-  }
-  ColorMapObject* map = GifMakeMapObject(256, colours.data());
-  int error = 0;
-  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-  bool ok = gif != nullptr && EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, interlaced, nullptr) == GIF_OK;
-  std::vector<int> order;
-  const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-  for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
-    for (int y = interlaced ? start[pass] : 0; y < kHeight; y += interlaced ? step[pass] : 1) {
-      order.push_back(y);
-    }
-  }
-  for (int y : order) {
-    auto* row = const_cast<GifPixelType*>(&pixels[static_cast<std::size_t>(y) * kWidth]);
-    ok = ok && EGifPutLine(gif, row, kWidth) == GIF_OK;
-  }
-  if (gif != nullptr) ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-  GifFreeMapObject(map);
-  return ok;
+// Where the rows go: one frame, as a screen would take them.
+std::vector<uint8_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
+void Begin(uint16_t, uint16_t, zirconia::DacPalette&) {}
+bool BeginPcx(uint16_t, uint16_t, zirconia::DacPalette&) {
+  return true;
 }
-#endif
+void Row(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  if (row < kHeight) {
+    std::copy_n(pixels, std::min<int>(count, kWidth),
+                &frame[static_cast<std::size_t>(row) * kWidth]);
+  }
+}
 
 // The pictures, made once, in a temporary directory that the emulated DOS
 // drive shows.
@@ -123,20 +120,34 @@ struct Pictures {
   Pictures() {
     char pattern[] = "/tmp/zcbench-XXXXXX";
     directory = mkdtemp(pattern);
-    std::vector<uint8_t> pixels = Pixels();
-    WriteBytes(directory / "BIG.PCX", PcxFile(pixels));
-    WriteBytes(directory / "BIG.BMP", BmpFile(pixels));
-#if ZC_HAVE_GIFLIB
-    haveGif = GifFile(directory / "BIG.GIF", pixels, false) &&
-              GifFile(directory / "BIGI.GIF", pixels, true);
-#endif
+    const std::string dir = "'" + directory.string() + "'";
+    const std::string size = "-size " + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    made = std::system(("convert " + size + " plasma:fractal -colors 256 " + dir +
+                        "/PHOTO.GIF && convert " + dir + "/PHOTO.GIF -interlace GIF " + dir +
+                        "/PHOTOI.GIF && convert " + size +
+                        " gradient:red-blue -colors 134 +dither " + dir + "/FLAT.GIF && convert " +
+                        size + " xc:red " + dir + "/SOLID.GIF 2>/dev/null")
+                           .c_str()) == 0;
+    if (!made) return;
+    // The photo's pixels for the PCX and BMP files, through our own decoder
+    // on a machine of its own.
+    {
+      platform::MachineConfig config;
+      config.startDirectory = directory.string();
+      platform::Machine machine(config);
+      platform::MachineBinding binding(machine);
+      zirconia::GifSink() = {Begin, Row};
+      made = zirconia::DecodeGifFile("PHOTO.GIF") == zirconia::kGifEndCodeReached;
+    }
+    WriteBytes(directory / "PHOTO.PCX", PcxFile(frame));
+    WriteBytes(directory / "PHOTO.BMP", BmpFile(frame));
   }
   ~Pictures() {
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
   }
   std::filesystem::path directory;
-  bool haveGif = false;
+  bool made = false;
 };
 
 Pictures& ThePictures() {
@@ -144,17 +155,10 @@ Pictures& ThePictures() {
   return pictures;
 }
 
-// Where the rows go: one frame, as a screen would take them.
-std::vector<uint8_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
-void Begin(uint16_t, uint16_t, zirconia::DacPalette&) {}
-bool BeginPcx(uint16_t, uint16_t, zirconia::DacPalette&) {
-  return true;
-}
-void Row(const uint8_t* pixels, int16_t row, uint16_t count) {
-  if (row >= 0 && row < kHeight) {
-    std::copy_n(pixels, std::min<int>(count, kWidth),
-                &frame[static_cast<std::size_t>(row) * kWidth]);
-  }
+bool NeedPictures(benchmark::State& state) {
+  if (ThePictures().made) return true;
+  state.SkipWithError("ImageMagick's convert is needed to make the pictures");
+  return false;
 }
 
 platform::MachineConfig Config() {
@@ -163,32 +167,31 @@ platform::MachineConfig Config() {
   return config;
 }
 
+void PixelsPerSecond(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// --- GIF ----------------------------------------------------------------------
+
 void BM_OurGif(benchmark::State& state, const char* name) {
-  if (!ThePictures().haveGif) {
-    state.SkipWithError("giflib is needed to make the GIF pictures");
-    return;
-  }
+  if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
   zirconia::GifSink() = {Begin, Row};
   for (auto _ : state) {
-    zirconia::GifStatus status = zirconia::DecodeGifFile(name);
-    if (status != zirconia::kGifEndCodeReached) state.SkipWithError("decoding failed");
+    if (zirconia::DecodeGifFile(name) != zirconia::kGifEndCodeReached) {
+      state.SkipWithError("decoding failed");
+    }
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  PixelsPerSecond(state);
 }
-BENCHMARK_CAPTURE(BM_OurGif, plain, "BIG.GIF")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OurGif, interlaced, "BIGI.GIF")->Unit(benchmark::kMillisecond);
 
 #if ZC_HAVE_GIFLIB
-// giflib reading the same file straight from the host, row by row into the
-// same frame.
+// giflib reading the same file from the host into its own frame, copied to
+// ours.
 void BM_GiflibGif(benchmark::State& state, const char* name) {
-  if (!ThePictures().haveGif) {
-    state.SkipWithError("giflib could not make the GIF pictures");
-    return;
-  }
+  if (!NeedPictures(state)) return;
   const std::string path = (ThePictures().directory / name).string();
   for (auto _ : state) {
     int error = 0;
@@ -200,36 +203,250 @@ void BM_GiflibGif(benchmark::State& state, const char* name) {
     }
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  PixelsPerSecond(state);
 }
-BENCHMARK_CAPTURE(BM_GiflibGif, plain, "BIG.GIF")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_GiflibGif, interlaced, "BIGI.GIF")->Unit(benchmark::kMillisecond);
 #endif
 
+#if ZC_HAVE_STB
+// stb_image reading a file from the host to RGBA (it has no palette output).
+void BM_StbImage(benchmark::State& state, const char* name) {
+  if (!NeedPictures(state)) return;
+  const std::string path = (ThePictures().directory / name).string();
+  for (auto _ : state) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 0);
+    if (pixels == nullptr) state.SkipWithError("stb_image failed");
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+  }
+  PixelsPerSecond(state);
+}
+#endif
+
+// A front end whose clock jumps to every wait and that presses a key
+// whenever the program waits for one.
+class KeyHost : public platform::Host {
+ public:
+  explicit KeyHost(platform::Machine& machine) : machine_(machine) {}
+  int64_t NowMicros() override { return now_; }
+  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
+  void WaitForInput() override {
+    now_ += 14286;
+    machine_.KeyEvent(platform::HostKey::Space, true);
+    machine_.KeyEvent(platform::HostKey::Space, false);
+  }
+
+ private:
+  platform::Machine& machine_;
+  int64_t now_ = 0;
+};
+
+// One whole open in the viewer, every mode available.
+void BM_OpenGif(benchmark::State& state, const char* name) {
+  if (!NeedPictures(state)) return;
+  platform::Machine machine(Config());
+  platform::MachineBinding binding(machine);
+  KeyHost host(machine);
+  machine.SetHost(&host);
+  machine.Boot();
+  zirconia::InitFadeModule();
+  zirconia::InitImagesModule();
+  for (bool& available : zirconia::ModeAvailable()) available = true;
+  for (auto _ : state) zirconia::ViewGifFile(name);
+  machine.SetHost(nullptr);
+  PixelsPerSecond(state);
+}
+
+#define PICTURE_BENCH(function, label, file) \
+  BENCHMARK_CAPTURE(function, label, file)->Unit(benchmark::kMillisecond)
+
+PICTURE_BENCH(BM_OurGif, photo, "PHOTO.GIF");
+PICTURE_BENCH(BM_OurGif, photo_interlaced, "PHOTOI.GIF");
+PICTURE_BENCH(BM_OurGif, flat, "FLAT.GIF");
+PICTURE_BENCH(BM_OurGif, solid, "SOLID.GIF");
+PICTURE_BENCH(BM_OpenGif, photo, "PHOTO.GIF");
+PICTURE_BENCH(BM_OpenGif, photo_interlaced, "PHOTOI.GIF");
+PICTURE_BENCH(BM_OpenGif, flat, "FLAT.GIF");
+PICTURE_BENCH(BM_OpenGif, solid, "SOLID.GIF");
+#if ZC_HAVE_GIFLIB
+PICTURE_BENCH(BM_GiflibGif, photo, "PHOTO.GIF");
+PICTURE_BENCH(BM_GiflibGif, photo_interlaced, "PHOTOI.GIF");
+PICTURE_BENCH(BM_GiflibGif, flat, "FLAT.GIF");
+PICTURE_BENCH(BM_GiflibGif, solid, "SOLID.GIF");
+#endif
+#if ZC_HAVE_STB
+PICTURE_BENCH(BM_StbImage, gif_photo, "PHOTO.GIF");
+PICTURE_BENCH(BM_StbImage, gif_flat, "FLAT.GIF");
+PICTURE_BENCH(BM_StbImage, gif_solid, "SOLID.GIF");
+PICTURE_BENCH(BM_StbImage, bmp_photo, "PHOTO.BMP");
+#endif
+
+// The block search over a header and then `megabytes` of zero bytes with no
+// image after them: bytes a second should not fall with the size.
+void BM_GifZeroRun(benchmark::State& state) {
+  const auto megabytes = static_cast<std::size_t>(state.range(0));
+  char pattern[] = "/tmp/zcbench-zeros-XXXXXX";
+  const std::filesystem::path directory = mkdtemp(pattern);
+  {
+    std::ofstream out(directory / "ZEROS.GIF", std::ios::binary);
+    out << std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+    const std::string megabyte(1 << 20, '\0');
+    for (std::size_t i = 0; i < megabytes; ++i) out << megabyte;
+  }
+  {
+    platform::MachineConfig config;
+    config.startDirectory = directory.string();
+    platform::Machine machine(config);
+    platform::MachineBinding binding(machine);
+    zirconia::GifSink() = {Begin, Row};
+    for (auto _ : state) {
+      if (zirconia::DecodeGifFile("ZEROS.GIF") != zirconia::kGifCutShort) {
+        state.SkipWithError("the search should end at the end of the file");
+      }
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(megabytes << 20));
+}
+BENCHMARK(BM_GifZeroRun)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// --- PCX and BMP -----------------------------------------------------------------
+
 void BM_OurPcx(benchmark::State& state) {
+  if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
   zirconia::PcxSink() = {BeginPcx, Row};
   for (auto _ : state) {
-    if (!zirconia::DecodePcxFile("BIG.PCX")) state.SkipWithError("decoding failed");
+    if (!zirconia::DecodePcxFile("PHOTO.PCX")) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  PixelsPerSecond(state);
 }
 BENCHMARK(BM_OurPcx)->Unit(benchmark::kMillisecond);
 
+// The peer for PCX: the file read from the host into memory and expanded by
+// the plainest loop, straight into the frame.
+void BM_PlainLoopPcx(benchmark::State& state) {
+  if (!NeedPictures(state)) return;
+  const std::filesystem::path path = ThePictures().directory / "PHOTO.PCX";
+  for (auto _ : state) {
+    const std::string file = ReadAll(path);
+    const auto* in = reinterpret_cast<const uint8_t*>(file.data()) + 128;
+    const auto* inEnd = reinterpret_cast<const uint8_t*>(file.data()) + file.size() - 769;
+    uint8_t* out = frame.data();
+    uint8_t* outEnd = out + frame.size();
+    while (out < outEnd && in < inEnd) {
+      uint8_t b = *in++;
+      if (b >= 0xC0) {
+        int n = b & 0x3F;
+        uint8_t v = in < inEnd ? *in++ : 0;
+        while (n-- > 0 && out < outEnd) *out++ = v;
+      } else {
+        *out++ = b;
+      }
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  PixelsPerSecond(state);
+}
+BENCHMARK(BM_PlainLoopPcx)->Unit(benchmark::kMillisecond);
+
 void BM_OurBmp(benchmark::State& state) {
+  if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
   zirconia::BmpSink() = {Begin, Row};
   for (auto _ : state) {
-    zirconia::DecodeBmpFile("BIG.BMP");
+    zirconia::DecodeBmpFile("PHOTO.BMP");
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  PixelsPerSecond(state);
 }
 BENCHMARK(BM_OurBmp)->Unit(benchmark::kMillisecond);
 
+// Memory speed for BMP: the file read from the host and its rows copied to
+// the frame.
+void BM_MemoryBmp(benchmark::State& state) {
+  if (!NeedPictures(state)) return;
+  const std::filesystem::path path = ThePictures().directory / "PHOTO.BMP";
+  for (auto _ : state) {
+    const std::string file = ReadAll(path);
+    for (int y = 0; y < kHeight; ++y) {
+      std::memcpy(&frame[static_cast<std::size_t>(kHeight - 1 - y) * kWidth],
+                  file.data() + 1078 + static_cast<std::size_t>(y) * kWidth, kWidth);
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  PixelsPerSecond(state);
+}
+BENCHMARK(BM_MemoryBmp)->Unit(benchmark::kMillisecond);
+
+// --- Summary ------------------------------------------------------------------------
+
+// The console output as usual, and each run's time kept by name for the
+// ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  // Prints peer / ours for each pair that ran.
+  void PrintRatios() const {
+    struct Pair {
+      const char* what;
+      const char* peer;
+      const char* ours;
+    };
+    const Pair pairs[] = {
+        {"GIF photo, giflib / our decode", "BM_GiflibGif/photo", "BM_OurGif/photo"},
+        {"GIF photo interlaced, giflib / our decode", "BM_GiflibGif/photo_interlaced",
+         "BM_OurGif/photo_interlaced"},
+        {"GIF flat, giflib / our decode", "BM_GiflibGif/flat", "BM_OurGif/flat"},
+        {"GIF solid, giflib / our decode", "BM_GiflibGif/solid", "BM_OurGif/solid"},
+        {"GIF photo, giflib / our whole open", "BM_GiflibGif/photo", "BM_OpenGif/photo"},
+        {"GIF flat, giflib / our whole open", "BM_GiflibGif/flat", "BM_OpenGif/flat"},
+        {"GIF solid, giflib / our whole open", "BM_GiflibGif/solid", "BM_OpenGif/solid"},
+        {"GIF photo, stb_image / our decode", "BM_StbImage/gif_photo", "BM_OurGif/photo"},
+        {"GIF flat, stb_image / our decode", "BM_StbImage/gif_flat", "BM_OurGif/flat"},
+        {"GIF solid, stb_image / our decode", "BM_StbImage/gif_solid", "BM_OurGif/solid"},
+        {"GIF photo, stb_image / our whole open", "BM_StbImage/gif_photo", "BM_OpenGif/photo"},
+        {"GIF photo, plain / interlaced decode", "BM_OurGif/photo", "BM_OurGif/photo_interlaced"},
+        {"GIF zero run, 10 MB time / 10 x 1 MB time", "BM_GifZeroRun/10", "BM_GifZeroRun/1"},
+        {"PCX photo, plain C loop / ours", "BM_PlainLoopPcx", "BM_OurPcx"},
+        {"BMP photo, stb_image / ours", "BM_StbImage/bmp_photo", "BM_OurBmp"},
+        {"BMP photo, memory copy / ours", "BM_MemoryBmp", "BM_OurBmp"},
+    };
+    std::printf("\nRatios (above 1: ours is faster):\n");
+    for (const Pair& pair : pairs) {
+      auto peer = times_.find(pair.peer), ours = times_.find(pair.ours);
+      if (peer == times_.end() || ours == times_.end() || ours->second <= 0) continue;
+      double ratio = peer->second / ours->second;
+      if (std::strcmp(pair.peer, "BM_GifZeroRun/10") == 0)
+        ratio = 10.0 * ours->second / peer->second;
+      std::printf("  %-48s %6.2f\n", pair.what, ratio);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -59,11 +59,11 @@ inline bool TouchPcxBegin(uint16_t width, uint16_t height, zirconia::DacPalette&
   return true;
 }
 // GIF and BMP rows are exactly as wide as announced; PCX rows at most.
-inline void TouchRow(const uint8_t* pixels, int16_t, uint16_t count) {
+inline void TouchRow(const uint8_t* pixels, uint16_t, uint16_t count) {
   if (count != announcedWidth) abort();
   if (count > 0) pixelSum += pixels[0] + pixels[count - 1];
 }
-inline void TouchPcxRow(const uint8_t* pixels, int16_t, uint16_t count) {
+inline void TouchPcxRow(const uint8_t* pixels, uint16_t, uint16_t count) {
   if (count > announcedWidth) abort();
   if (count > 0) pixelSum += pixels[0] + pixels[count - 1];
 }

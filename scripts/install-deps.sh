@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   seabios  # its VGA BIOS image holds the ROM fonts the build copies
   libgif-dev giflib-tools netpbm imagemagick
+  libstb-dev  # stb_image: a peer decoder in the picture benchmark
   xvfb xdotool x11-apps python3
 )
 

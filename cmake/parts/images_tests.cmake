@@ -20,4 +20,21 @@ function(zc_link_giflib_to_image_targets)
   endforeach()
 endfunction()
 
+# stb_image, a second peer decoder for the benchmark only.
+find_path(ZC_STB_INCLUDE stb_image.h PATH_SUFFIXES stb)
+find_library(ZC_STB_LIBRARY stb)
+
+function(zc_link_stb_to_bench)
+  if(TARGET bench_decoders)
+    if(ZC_STB_INCLUDE AND ZC_STB_LIBRARY)
+      target_include_directories(bench_decoders PRIVATE ${ZC_STB_INCLUDE})
+      target_link_libraries(bench_decoders PRIVATE ${ZC_STB_LIBRARY})
+      target_compile_definitions(bench_decoders PRIVATE ZC_HAVE_STB=1)
+    else()
+      target_compile_definitions(bench_decoders PRIVATE ZC_HAVE_STB=0)
+    endif()
+  endif()
+endfunction()
+
 cmake_language(DEFER CALL zc_link_giflib_to_image_targets)
+cmake_language(DEFER CALL zc_link_stb_to_bench)

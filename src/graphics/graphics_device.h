@@ -82,6 +82,10 @@ class GraphicsDevice {
   bool CheckVesa();
   void SetGranularity(uint16_t value);
   bool ClipRow(int16_t& y, int16_t& x, int16_t& count, int16_t& skip) const;
+  // PutRow for rows of pictures of any size up to 65535 pixels each way:
+  // the position and length are cut to the viewport in full integers
+  // first, so what reaches PutRow always fits its 16-bit arguments.
+  void PutWideRow(int32_t y, int32_t x, uint32_t count, const uint8_t* buf);
   void PutRowUnbanked(int16_t y, int16_t x, int16_t count, const uint8_t* buf);
   void GetRowUnbanked(int16_t y, int16_t x, int16_t count, uint8_t* buf);
 

@@ -75,6 +75,17 @@ bool GraphicsDevice::ClipRow(int16_t& y, int16_t& x, int16_t& count, int16_t& sk
   return true;
 }
 
+void GraphicsDevice::PutWideRow(int32_t y, int32_t x, uint32_t count, const uint8_t* buf) {
+  const int32_t width = int32_t{ViewX2} - ViewX1 + 1;
+  const int32_t height = int32_t{ViewY2} - ViewY1 + 1;
+  if (y < 0 || y >= height || x >= width) return;
+  const int64_t skip = x < 0 ? -int64_t{x} : 0;  // the part left of the viewport
+  const int64_t visible = std::min<int64_t>(int64_t{count} - skip, width - (x + skip));
+  if (visible <= 0) return;
+  PutRow(static_cast<int16_t>(y), static_cast<int16_t>(x + skip), static_cast<int16_t>(visible),
+         buf + skip);
+}
+
 void GraphicsDevice::PutRow(int16_t y, int16_t x, int16_t count, const uint8_t* buf) {
   if (Mode <= kLastUnbankedMode) {
     PutRowUnbanked(y, x, count, buf);

@@ -45,9 +45,8 @@ void InitBmpModule() {
   bmp = BmpModule{};
 }
 
-uint16_t BmpRowBytes(int16_t width) {
-  int remainder = width % 4;  // keeps the sign of the width
-  return static_cast<uint16_t>(remainder == 0 ? width : width + 4 - remainder);
+uint32_t BmpRowBytes(uint16_t width) {
+  return (uint32_t{width} + 3) & ~uint32_t{3};
 }
 
 bool DecodeBmpFile(std::string_view fileName) {
@@ -65,22 +64,25 @@ bool DecodeBmpFile(std::string_view fileName) {
                   static_cast<uint8_t>(entry[0] >> 2)};
   }
 
-  const int16_t width = static_cast<int16_t>(LittleWord(&header[18]));
-  const uint16_t rowBytes = BmpRowBytes(width);
-  // Only a negative width of -4, -8 or -12 asks for more than one heap block.
+  // Sizes are the low 16 bits of their fields, unsigned: pictures up to
+  // 65535 pixels each way. A row longer than a heap block (a width above
+  // 65520) is refused.
+  const uint32_t rowBytes = BmpRowBytes(LittleWord(&header[18]));
   if (rowBytes > kLargestHeapBlock) return false;
   HeapBlock row(rowBytes);
   if (rowBytes > 0) std::memset(row.bytes(), 0, rowBytes);
 
-  const int16_t height = static_cast<int16_t>(LittleWord(&header[22]));
+  // A negative height field (rows stored top row first) draws no rows.
+  const uint16_t height = LittleWord(&header[22]);
+  const bool topDown = (header[25] & 0x80) != 0;
   if (bmp.sink.BeginImage != nullptr) {
-    bmp.sink.BeginImage(rowBytes, static_cast<uint16_t>(height), bmp.palette);
+    bmp.sink.BeginImage(static_cast<uint16_t>(rowBytes), height, bmp.palette);
   }
-  if (rowBytes == 0) return true;  // rows of no pixels
+  if (rowBytes == 0 || topDown) return true;
   for (int32_t y = int32_t{height} - 1; y >= 0; --y) {
     ReadUncounted(handle, row.bytes(), rowBytes);
     if (bmp.sink.PutScanLine != nullptr) {
-      bmp.sink.PutScanLine(row.bytes(), static_cast<int16_t>(y), rowBytes);
+      bmp.sink.PutScanLine(row.bytes(), static_cast<uint16_t>(y), static_cast<uint16_t>(rowBytes));
     }
   }
   return true;

@@ -17,8 +17,8 @@ constexpr uint16_t kLargestHeapBlock = 65520;
 ImageSink& BmpSink();
 DacPalette& BmpPalette();
 
-// Row length in the file: the width raised to a multiple of 4, in 16 bits.
-uint16_t BmpRowBytes(int16_t width);
+// Row length in the file: the width (0-65535) raised to a multiple of 4.
+uint32_t BmpRowBytes(uint16_t width);
 
 // False when the file cannot be opened (or its row buffer cannot be had).
 bool DecodeBmpFile(std::string_view fileName);

@@ -12,8 +12,8 @@ namespace {
 
 struct BmpView {
   GraphicsDevice device;
-  int16_t originX = 0;
-  int16_t originY = 0;
+  int32_t originX = 0;
+  int32_t originY = 0;
 };
 BmpView view;
 
@@ -24,9 +24,8 @@ void BeginBmpImage(uint16_t width, uint16_t height, DacPalette& palette) {
   OpenPictureScreen(view.device, mode, palette);
 }
 
-void PutBmpScanLine(const uint8_t* pixels, int16_t row, uint16_t count) {
-  view.device.PutRow(static_cast<int16_t>(row + view.originY), view.originX,
-                     static_cast<int16_t>(count), pixels);
+void PutBmpScanLine(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  view.device.PutWideRow(int32_t{row} + view.originY, view.originX, count, pixels);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // search with its extensions, and the image descriptor. The LZW data itself
 // is decoded by gif_lzw.cpp.
 //
-// Reads go in the units of the format: 13 bytes of header, one read per
-// colour table, 9 bytes of descriptor, and extension contents a byte at a
-// time. The end of the file is caught by counting what each read delivers.
+// Everything is read through GifInput's buffer; the end of the file is
+// caught by counting what each read delivers, in the units of the format
+// (13 bytes of header, a colour table, 9 bytes of descriptor).
 #include "images/gif_decoder.h"
 
 #include "images/image_file.h"
@@ -27,25 +27,12 @@ constexpr uint8_t kCommentLabel = 0xFE;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kColourTableFlag = 0x80;
 
-// One byte, or false at the end of the file.
-bool ReadByte(uint16_t file, uint8_t& value) {
-  return ReadCounted(file, &value, 1) == 1;
-}
-
-bool SkipBytes(uint16_t file, uint32_t count) {
-  uint8_t ignored = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!ReadByte(file, ignored)) return false;
-  }
-  return true;
-}
-
 // Sub-blocks up to and including the zero-length terminator.
-bool SkipSubBlocks(uint16_t file) {
+bool SkipSubBlocks(GifInput& input) {
   uint8_t length = 0;
-  if (!ReadByte(file, length)) return false;
+  if (!input.Byte(length)) return false;
   while (length != 0) {
-    if (!SkipBytes(file, length) || !ReadByte(file, length)) return false;
+    if (!input.Skip(length) || !input.Byte(length)) return false;
   }
   return true;
 }
@@ -60,6 +47,29 @@ void ConvertPalette(const GifImageInfo& info) {
 }
 
 }  // namespace
+
+bool GifInput::Fill() {
+  pos_ = 0;
+  end_ = ReadCounted(file_, buffer_.data(), kBufferSize);
+  return end_ > 0;
+}
+
+bool GifInput::SkipZeros() {
+  for (;;) {
+    // Eight bytes a step while they are all zero, then byte by byte.
+    while (end_ - pos_ >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, buffer_.data() + pos_, sizeof word);
+      if (word != 0) break;
+      pos_ += 8;
+    }
+    while (pos_ < end_) {
+      if (buffer_[pos_] != 0) return true;
+      ++pos_;
+    }
+    if (!Fill()) return false;
+  }
+}
 
 ImageSink& GifSink() {
   return gif.sink;
@@ -79,9 +89,10 @@ GifStatus DecodeGifFile(std::string_view fileName) {
 }
 
 GifStatus ReadGifStream(uint16_t file) {
+  GifInput input(file);
   GifImageInfo info;
   uint8_t header[13] = {};
-  if (ReadCounted(file, header, sizeof header) < sizeof header) return kGifNotGif;
+  if (input.Read(header, sizeof header) < sizeof header) return kGifNotGif;
   if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return kGifNotGif;
   info.Width = LittleWord(header + 6);
   info.Height = LittleWord(header + 8);
@@ -89,54 +100,55 @@ GifStatus ReadGifStream(uint16_t file) {
   info.Background = header[11];
   if (header[10] & kColourTableFlag) {
     uint32_t bytes = 3u << info.ColourBits;
-    if (ReadCounted(file, info.RawTable.data(), bytes) < bytes) return kGifCutShort;
+    if (input.Read(info.RawTable.data(), bytes) < bytes) return kGifCutShort;
     ConvertPalette(info);
   }
 
-  // The block search: images, extensions and stray zero bytes.
+  // The block search: images, extensions and stray zero bytes, of which
+  // there may be any number.
   uint8_t introducer = 0;
-  if (!ReadByte(file, introducer)) return kGifCutShort;
+  if (!input.SkipZeros() || !input.Byte(introducer)) return kGifCutShort;
   while (introducer != kImageIntroducer) {
     if (introducer == kExtensionIntroducer) {
-      if (!SkipGifExtension(file)) return kGifCutShort;
-    } else if (introducer != 0x00) {
+      if (!SkipGifExtension(input)) return kGifCutShort;
+    } else {
       return kGifNotGif;  // the trailer, or anything else: no image
     }
-    if (!ReadByte(file, introducer)) return kGifCutShort;
+    if (!input.SkipZeros() || !input.Byte(introducer)) return kGifCutShort;
   }
 
   uint8_t descriptor[9] = {};
-  if (ReadCounted(file, descriptor, sizeof descriptor) < sizeof descriptor) return kGifCutShort;
+  if (input.Read(descriptor, sizeof descriptor) < sizeof descriptor) return kGifCutShort;
   info.Width = LittleWord(descriptor + 4);
   info.Height = LittleWord(descriptor + 6);
   uint8_t packed = descriptor[8];
   if (packed & kColourTableFlag) {
     uint32_t bytes = 3u << ((packed & 0x07) + 1);
-    if (ReadCounted(file, info.RawTable.data(), bytes) < bytes) return kGifCutShort;
+    if (input.Read(info.RawTable.data(), bytes) < bytes) return kGifCutShort;
     ConvertPalette(info);
   }
   uint8_t minCodeSize = 0;
-  if (!ReadByte(file, minCodeSize)) return kGifNotGif;  // the file ends after the descriptor
+  if (!input.Byte(minCodeSize)) return kGifNotGif;  // the file ends after the descriptor
   info.Flags = packed;
   if (gif.sink.BeginImage != nullptr) gif.sink.BeginImage(info.Width, info.Height, gif.palette);
-  return DecodeGifRaster(file, minCodeSize, info);
+  return DecodeGifRaster(input, minCodeSize, info);
 }
 
-bool SkipGifExtension(uint16_t file) {
+bool SkipGifExtension(GifInput& input) {
   uint8_t label = 0;
-  if (!ReadByte(file, label)) return false;
+  if (!input.Byte(label)) return false;
   switch (label) {
     case kPlainTextLabel:
-      return SkipBytes(file, 13) && SkipSubBlocks(file);
+      return input.Skip(13) && SkipSubBlocks(input);
     case kGraphicControlLabel:
-      return SkipBytes(file, 6);
+      return input.Skip(6);
     case kCommentLabel:
-      return SkipSubBlocks(file);
+      return SkipSubBlocks(input);
     case kApplicationLabel:
-      return SkipBytes(file, 12) && SkipSubBlocks(file);
+      return input.Skip(12) && SkipSubBlocks(input);
     default: {
       uint8_t length = 0;
-      return ReadByte(file, length) && SkipBytes(file, length);
+      return input.Byte(length) && input.Skip(length);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "images/gif_input.h"
 #include "images/image_sink.h"
 
 namespace zirconia {
@@ -40,8 +41,8 @@ DacPalette& GifPalette();
 GifStatus DecodeGifFile(std::string_view fileName);
 GifStatus ReadGifStream(uint16_t file);
 // Consumes one extension after its 0x21; false when the file ends inside it.
-bool SkipGifExtension(uint16_t file);
-GifStatus DecodeGifRaster(uint16_t file, uint16_t minCodeSize, GifImageInfo& info);
+bool SkipGifExtension(GifInput& input);
+GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& info);
 
 void InitGifModule();
 

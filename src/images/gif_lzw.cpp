@@ -1,13 +1,19 @@
 // GIF image data: the variable-length-code LZW decoder and the row
 // assembly with its four interlace passes.
 //
-// Codes are packed least significant bit first across the data sub-blocks;
-// a bit buffer takes bytes from the current sub-block exactly when a code
-// needs them, so the data "ends" (status 3) at the same code as it would
-// reading byte by byte. A string that fits in the rest of the row is
-// unwound from the code table backwards straight into the row; one that
-// runs past the row's end goes by way of the stack, filled from its top
-// down so that it ends in picture order.
+// Each code's table entry keeps its string's length, first byte and its
+// last chunk: the bytes after the largest multiple of 8 below its length,
+// stored at their place in an 8-byte group, with the code of the string
+// that precedes that chunk. A string is therefore written from its end
+// backwards 8 bytes a step, each step one 8-byte store, straight into the
+// row when it fits there (the row buffer has 8 spare bytes for the last
+// store's overshoot) and by way of a scratch buffer when it runs past the
+// row's end.
+//
+// The data sub-blocks are gathered into one run of bytes, from which codes
+// are taken least significant bit first through a 64-bit bit buffer filled
+// several bytes at a time. The data "ends" (status 3) at the same code as it
+// would reading byte by byte: when a code needs bits that no byte supplies.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -19,93 +25,147 @@ namespace zirconia {
 
 namespace {
 
-constexpr uint16_t kTableSize = 4096;
-constexpr uint16_t kMaxCodeWidth = 12;
-
-constexpr std::array<uint16_t, 16> kMask = [] {
-  std::array<uint16_t, 16> mask{};
-  for (int n = 0; n < 16; ++n) mask[n] = static_cast<uint16_t>((1u << n) - 1);
-  return mask;
-}();
+constexpr uint32_t kTableSize = 4096;
+constexpr uint32_t kMaxCodeWidth = 12;
+constexpr uint32_t kChunk = 8;
+constexpr uint32_t kLongestString = kTableSize;
 
 // Interlace passes; the fifth entry is where the rows rest after the fourth.
-constexpr std::array<int16_t, 5> kInterlaceStep = {8, 8, 4, 2, 0};
-constexpr std::array<int16_t, 5> kInterlaceStart = {0, 4, 2, 1, 0};
+constexpr std::array<uint8_t, 5> kInterlaceStep = {8, 8, 4, 2, 0};
+constexpr std::array<uint8_t, 5> kInterlaceStart = {0, 4, 2, 1, 0};
 constexpr int kLastPass = 4;
 
-// The image data's sub-blocks, one read of the length byte and one of the
-// contents each.
-class SubBlocks {
- public:
-  explicit SubBlocks(uint16_t file) : file_(file) {}
+struct CodeEntry {
+  uint8_t chunk[kChunk];  // the string's last (last % 8) + 1 bytes, from byte 0
+  uint16_t prefix;        // the code of the string before that chunk
+  uint16_t last;          // the string's length - 1
+  uint8_t first;          // the string's first byte
+};
 
-  // The next data byte; false once the data has ended.
-  bool Next(uint8_t& value) {
-    if (pos_ >= count_ && !ReadNext()) return false;
-    value = block_[pos_++];
-    return true;
+// The code table and the scratch string, shared by every decode (one image
+// is decoded at a time).
+struct LzwTables {
+  std::array<CodeEntry, kTableSize> codes;
+  std::array<uint8_t, kLongestString + kChunk> scratch;
+};
+LzwTables tables;
+
+// Writes the string of `code` to `to`; up to 7 bytes after its end are
+// overwritten too.
+inline void WriteString(uint8_t* to, const CodeEntry* codes, uint32_t code) {
+  const CodeEntry* entry = &codes[code];
+  uint8_t* at = to + (entry->last & ~(kChunk - 1));
+  std::memcpy(at, entry->chunk, kChunk);
+  while (at != to) {
+    entry = &codes[entry->prefix];
+    at -= kChunk;
+    std::memcpy(at, entry->chunk, kChunk);
+  }
+}
+
+// Entry `code`: the string of `previous` followed by `byte`.
+inline void AddEntry(CodeEntry* codes, uint32_t code, uint32_t previous, uint8_t byte) {
+  const CodeEntry& old = codes[previous];
+  CodeEntry& entry = codes[code];
+  const uint32_t used = (old.last & (kChunk - 1)) + 1;  // bytes in old's last chunk
+  if (used == kChunk) {
+    entry.prefix = static_cast<uint16_t>(previous);
+    entry.chunk[0] = byte;
+  } else {
+    entry.prefix = old.prefix;
+    std::memcpy(entry.chunk, old.chunk, kChunk);
+    entry.chunk[used] = byte;
+  }
+  entry.last = static_cast<uint16_t>(old.last + 1);
+  entry.first = old.first;
+}
+
+// The image data's sub-blocks gathered into one buffer, and the bit buffer
+// that codes are taken from.
+class CodeReader {
+ public:
+  explicit CodeReader(GifInput& input) : input_(input) {}
+
+  // Whether `width` bits are at hand; false once the data has ended first.
+  bool Need(uint32_t width) { return count_ >= width || Refill(width); }
+
+  uint32_t Take(uint32_t width) {
+    uint32_t code = static_cast<uint32_t>(bits_) & ((1u << width) - 1);
+    bits_ >>= width;
+    count_ -= width;
+    return code;
   }
 
  private:
-  bool ReadNext() {
-    uint8_t length = 0;
-    if (ReadCounted(file_, &length, 1) != 1 || length == 0) return false;
-    if (ReadCounted(file_, block_.data(), length) < length) return false;
-    count_ = length;
-    pos_ = 0;
-    return true;
-  }
-
-  uint16_t file_;
-  std::array<uint8_t, 256> block_{};
-  uint16_t pos_ = 0;
-  uint16_t count_ = 0;
-};
-
-// Collects pixels into Line and hands each completed row to the sink.
-class RowAssembler {
- public:
-  RowAssembler(uint8_t* line, const GifImageInfo& info)
-      : line_(line),
-        width_(info.Width),
-        height_(static_cast<int16_t>(info.Height)),
-        interlaced_(info.Flags & kGifInterlaced) {}
-
-  // Room left in the row being assembled, and where it begins; a string
-  // that fits is written there straight from the code table.
-  std::size_t Room() const { return width_ - x_; }
-  uint8_t* Cursor() const { return line_ + x_; }
-  void Advance(std::size_t count) {
-    x_ = static_cast<uint16_t>(x_ + count);
-    if (x_ == width_) EndRow();
-  }
-
-  // Appends `count` pixels, in picture order.
-  void Put(const uint8_t* pixels, std::size_t count) {
-    if (width_ == 0) return;  // no row to put them in
-    while (count > 0) {
-      std::size_t room = width_ - x_;
-      std::size_t take = std::min(count, room);
-      uint8_t* to = line_ + x_;
-      // Most strings are a few bytes long: a plain loop beats a library copy.
-      for (std::size_t i = 0; i < take; ++i) to[i] = pixels[i];
-      x_ = static_cast<uint16_t>(x_ + take);
-      pixels += take;
-      count -= take;
-      if (x_ == width_) EndRow();
+  bool Refill(uint32_t width) {
+    for (;;) {
+      if (end_ - pos_ >= 8) {
+        // The bits above count_ after this are those of the bytes not yet
+        // taken, so a later load ORs the same values over them.
+        uint64_t word = 0;
+        std::memcpy(&word, data_.data() + pos_, sizeof word);
+        bits_ |= word << count_;
+        const uint32_t bytes = (63 - count_) >> 3;
+        pos_ += bytes;
+        count_ += bytes * 8;
+        return true;
+      }
+      while (pos_ < end_) {
+        bits_ |= uint64_t{data_[pos_++]} << count_;
+        count_ += 8;
+        if (count_ >= width) return true;
+      }
+      if (!Gather()) return false;
     }
   }
 
- private:
-  void EndRow() {
-    if (GifSink().PutScanLine != nullptr) GifSink().PutScanLine(line_, y_, width_);
-    x_ = 0;
+  // Moves what is left to the front and appends whole sub-blocks while
+  // there is room; false when no byte was added.
+  bool Gather() {
+    if (ended_) return false;
+    const uint32_t left = end_ - pos_;
+    std::memmove(data_.data(), data_.data() + pos_, left);
+    pos_ = 0;
+    end_ = left;
+    while (!ended_ && kBufferSize - end_ >= 255) {
+      uint8_t length = 0;
+      if (!input_.Byte(length) || length == 0 ||
+          input_.Read(data_.data() + end_, length) < length) {
+        ended_ = true;  // a short sub-block gives none of its bytes
+        break;
+      }
+      end_ += length;
+    }
+    return end_ > left;
+  }
+
+  static constexpr uint32_t kBufferSize = 16384;
+  GifInput& input_;
+  uint64_t bits_ = 0;
+  uint32_t count_ = 0;
+  uint32_t pos_ = 0;
+  uint32_t end_ = 0;
+  bool ended_ = false;
+  std::array<uint8_t, kBufferSize> data_;
+};
+
+// Where completed rows go: the row number, with the interlace passes, and
+// the hand-over to the sink.
+class RowOrder {
+ public:
+  explicit RowOrder(const GifImageInfo& info)
+      : height_(info.Height), interlaced_(info.Flags & kGifInterlaced) {}
+
+  void EndRow(const uint8_t* line, uint16_t width) {
+    if (GifSink().PutScanLine != nullptr) {
+      GifSink().PutScanLine(line, static_cast<uint16_t>(y_), width);
+    }
     if (!interlaced_) {
-      y_ = static_cast<int16_t>(y_ + 1);
+      ++y_;
       return;
     }
     if (pass_ == kLastPass) return;  // row 0 over and over
-    y_ = static_cast<int16_t>(y_ + kInterlaceStep[pass_]);
+    y_ += kInterlaceStep[pass_];
     if (y_ >= height_) {
       ++pass_;
       y_ = kInterlaceStart[pass_];
@@ -116,132 +176,102 @@ class RowAssembler {
     }
   }
 
-  uint8_t* line_;
-  uint16_t width_;
-  int16_t height_;
+ private:
+  uint32_t height_;
   bool interlaced_;
-  uint16_t x_ = 0;
-  int16_t y_ = 0;
+  uint32_t y_ = 0;
   int pass_ = 0;
 };
 
-uint16_t LoadPrefix(const uint8_t* prefix, uint16_t code) {
-  uint16_t value = 0;
-  std::memcpy(&value, prefix + 2 * code, sizeof value);
-  return value;
-}
-
-void StorePrefix(uint8_t* prefix, uint16_t code, uint16_t value) {
-  std::memcpy(prefix + 2 * code, &value, sizeof value);
-}
-
 }  // namespace
 
-GifStatus DecodeGifRaster(uint16_t file, uint16_t minCodeSize, GifImageInfo& info) {
+GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& info) {
   if (minCodeSize < 2 || minCodeSize > 8) return kGifBadCodeSize;
 
-  const uint16_t clearCode = static_cast<uint16_t>(1u << minCodeSize);
-  const uint16_t endCode = clearCode + 1;
-  uint16_t nextCode = clearCode + 2;
-  uint16_t codeWidth = minCodeSize + 1;
-  uint16_t widthLimit = static_cast<uint16_t>(1u << codeWidth);
+  const uint32_t clearCode = 1u << minCodeSize;
+  const uint32_t endCode = clearCode + 1;
+  uint32_t nextCode = clearCode + 2;
+  uint32_t codeWidth = minCodeSize + 1;
+  uint32_t widthLimit = 1u << codeWidth;
   int32_t oldCode = -1;
-  int32_t firstByte = -1;
 
-  HeapBlock stackBlock(kTableSize);
-  HeapBlock suffixBlock(kTableSize);
-  HeapBlock prefixBlock(2 * kTableSize);
-  HeapBlock lineBlock(info.Width);
-  uint8_t* stack = stackBlock.bytes();
-  uint8_t* suffix = suffixBlock.bytes();
-  uint8_t* prefix = prefixBlock.bytes();
+  CodeEntry* codes = tables.codes.data();
+  for (uint32_t c = 0; c < clearCode; ++c) {
+    codes[c] = CodeEntry{};
+    codes[c].chunk[0] = static_cast<uint8_t>(c);
+    codes[c].first = static_cast<uint8_t>(c);
+  }
+  uint8_t* scratch = tables.scratch.data();
 
-  // String lengths by code, which let a string be written straight into
-  // the row; literal codes are one byte long.
-  std::array<uint16_t, kTableSize> lengths;
-  lengths.fill(1);
+  const uint16_t width = info.Width;
+  HeapBlock lineBlock(width + kChunk);
+  uint8_t* const line = lineBlock.bytes();
+  uint8_t* const lineEnd = line + width;
+  uint8_t* out = line;
 
-  SubBlocks data(file);
-  RowAssembler rows(lineBlock.bytes(), info);
-  uint32_t bits = 0;
-  uint16_t bitCount = 0;
+  RowOrder rows(info);
+  CodeReader reader(input);
+
+  // Appends a string that ran past the row's end, row by row.
+  auto putLong = [&](const uint8_t* pixels, uint32_t count) {
+    if (width == 0) return;  // no row to put them in
+    while (count > 0) {
+      const uint32_t take = std::min<uint32_t>(count, static_cast<uint32_t>(lineEnd - out));
+      std::memcpy(out, pixels, take);
+      out += take;
+      pixels += take;
+      count -= take;
+      if (out == lineEnd) {
+        rows.EndRow(line, width);
+        out = line;
+      }
+    }
+  };
 
   for (;;) {
-    // Read a code of codeWidth bits.
-    while (bitCount < codeWidth) {
-      uint8_t byte = 0;
-      if (!data.Next(byte)) return kGifDataEnded;
-      bits |= uint32_t{byte} << bitCount;
-      bitCount += 8;
-    }
-    uint16_t code = bits & kMask[codeWidth];
-    bits >>= codeWidth;
-    bitCount -= codeWidth;
+    if (!reader.Need(codeWidth)) return kGifDataEnded;
+    const uint32_t code = reader.Take(codeWidth);
 
-    if (code == endCode) return kGifEndCodeReached;
-    if (code > nextCode) return kGifCodeTooBig;
-    if (code == clearCode) {
-      nextCode = clearCode + 2;
-      codeWidth = minCodeSize + 1;
-      widthLimit = static_cast<uint16_t>(1u << codeWidth);
-      firstByte = -1;
-      oldCode = -1;
-      continue;
+    if (code >= clearCode) {
+      if (code == endCode) return kGifEndCodeReached;
+      if (code > nextCode) return kGifCodeTooBig;
+      if (code == clearCode) {
+        nextCode = clearCode + 2;
+        codeWidth = minCodeSize + 1;
+        widthLimit = 1u << codeWidth;
+        oldCode = -1;
+        continue;
+      }
+      if (code == nextCode && oldCode == -1) return kGifNoPreviousCode;
     }
 
-    const uint16_t inCode = code;
-    uint16_t length = 1;
-    if (code == nextCode) {
-      if (oldCode == -1) return kGifNoPreviousCode;
-      length = lengths[oldCode] + 1;
-    } else if (code > clearCode) {
-      length = lengths[code];
-    }
-    if (length <= rows.Room()) {
-      // The usual case: unwind the string backwards into the row itself.
-      uint8_t* out = rows.Cursor();
-      std::size_t i = length - 1;
-      if (code == nextCode) {
-        out[i--] = static_cast<uint8_t>(firstByte);
-        code = static_cast<uint16_t>(oldCode);
-      }
-      while (code >= clearCode && i > 0) {
-        out[i--] = suffix[code];
-        code = LoadPrefix(prefix, code);
-      }
-      firstByte = code & 0xFF;
-      out[0] = static_cast<uint8_t>(firstByte);
-      rows.Advance(length);
-    } else {
-      // The string runs past the end of the row (or there is no row): by
-      // way of the stack, which fills downwards and so ends in picture order.
-      uint16_t top = kTableSize;
-      if (code == nextCode) {
-        stack[--top] = static_cast<uint8_t>(firstByte);
-        code = static_cast<uint16_t>(oldCode);
-      }
-      // Every table entry's prefix is a smaller code, so the chain ends and
-      // fits the stack; the bound on top only guards that reasoning.
-      while (code >= clearCode && top > 1) {
-        stack[--top] = suffix[code];
-        code = LoadPrefix(prefix, code);
-      }
-      firstByte = code & 0xFF;
-      stack[--top] = static_cast<uint8_t>(firstByte);
-      rows.Put(stack + top, kTableSize - top);
-    }
-
-    if (nextCode < kTableSize && oldCode != -1) {
-      StorePrefix(prefix, nextCode, static_cast<uint16_t>(oldCode));
-      suffix[nextCode] = static_cast<uint8_t>(firstByte);
-      lengths[nextCode] = static_cast<uint16_t>(std::min<int>(lengths[oldCode] + 1, kTableSize));
+    // The new entry goes in first: the previous string and the first byte
+    // of this one, which for a code not yet in the table (code == nextCode)
+    // is the previous string's own first byte.
+    if (oldCode != -1 && nextCode < kTableSize) {
+      const uint32_t firstOf = code == nextCode ? static_cast<uint32_t>(oldCode) : code;
+      AddEntry(codes, nextCode, static_cast<uint32_t>(oldCode), codes[firstOf].first);
       ++nextCode;
       if (nextCode >= widthLimit && codeWidth < kMaxCodeWidth) {
         ++codeWidth;
-        widthLimit = static_cast<uint16_t>(1u << codeWidth);
+        widthLimit = 1u << codeWidth;
       }
     }
-    oldCode = inCode;
+
+    const uint32_t length = codes[code].last + 1u;
+    if (length < static_cast<uint32_t>(lineEnd - out)) {
+      // The usual case: straight into the row, and the row goes on.
+      WriteString(out, codes, code);
+      out += length;
+    } else if (length == static_cast<uint32_t>(lineEnd - out)) {
+      WriteString(out, codes, code);
+      rows.EndRow(line, width);
+      out = line;
+    } else {
+      WriteString(scratch, codes, code);
+      putLong(scratch, length);
+    }
+    oldCode = static_cast<int32_t>(code);
   }
 }
 

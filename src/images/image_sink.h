@@ -9,7 +9,9 @@
 
 namespace zirconia {
 
-using PutScanLineSlot = void (*)(const uint8_t* pixels, int16_t row, uint16_t count);
+// Rows are numbered 0-65535: a picture may be up to 65535 rows high, and
+// rows past the last that damaged data may still produce wrap round.
+using PutScanLineSlot = void (*)(const uint8_t* pixels, uint16_t row, uint16_t count);
 
 // The GIF and BMP flavour.
 struct ImageSink {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "images/image_file.h"
 
@@ -110,8 +111,6 @@ bool DecodePcxFile(std::string_view fileName) {
   const uint16_t width = static_cast<uint16_t>(xMax - xMin + 1);
   const uint16_t height = static_cast<uint16_t>(yMax - yMin + 1);
   const uint16_t rowLength = static_cast<uint16_t>(header[65] * LittleWord(&header[66]));
-  // A row with its longest spill must fit the row buffer.
-  if (rowLength > kPcxLongestRow) return false;
 
   if (pcx.sink.BeginImage != nullptr && !pcx.sink.BeginImage(width, height, pcx.palette)) {
     return false;
@@ -121,17 +120,25 @@ bool DecodePcxFile(std::string_view fileName) {
   // The row never hands on more than was decoded for it.
   const uint16_t count = std::min(width, rowLength);
   PcxReader reader(file.handle());
-  std::array<uint8_t, kPcxRowBufferSize> row{};
+  // A row and its longest spill: in the frame's buffer, or for rows longer
+  // than that (pictures up to 65535 pixels wide) in one of their own size.
+  std::array<uint8_t, kPcxRowBufferSize> frameRow{};
+  std::vector<uint8_t> wideRow;
+  uint8_t* row = frameRow.data();
+  if (rowLength > kPcxLongestRow) {
+    wideRow.assign(std::size_t{rowLength} + kPcxLongestRun - 1, 0);
+    row = wideRow.data();
+  }
   std::size_t filled = 0;
   uint8_t lastRunValue = 0;
   for (uint32_t y = yMin; y <= yMax; ++y) {
-    std::fill_n(row.begin(), filled, lastRunValue);
+    std::fill_n(row, filled, lastRunValue);
     while (filled < rowLength) {
       uint8_t b = reader.ReadPcxByte();
       if (b >= kRunFlags) {
         std::size_t n = b & 0x3F;
         lastRunValue = reader.ReadPcxByte();
-        std::fill_n(row.begin() + filled, n, lastRunValue);
+        std::fill_n(row + filled, n, lastRunValue);
         filled += n;
       } else {
         row[filled++] = b;
@@ -140,7 +147,7 @@ bool DecodePcxFile(std::string_view fileName) {
     if (reader.TakeReadError()) return false;
     filled -= rowLength;
     if (pcx.sink.PutScanLine != nullptr) {
-      pcx.sink.PutScanLine(row.data(), static_cast<int16_t>(y - yMin), count);
+      pcx.sink.PutScanLine(row, static_cast<uint16_t>(y - yMin), count);
     }
   }
   return true;

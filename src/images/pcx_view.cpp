@@ -13,8 +13,8 @@ namespace {
 
 struct PcxView {
   GraphicsDevice device;
-  int16_t originX = 0;
-  int16_t originY = 0;
+  int32_t originX = 0;
+  int32_t originY = 0;
 };
 PcxView view;
 
@@ -31,9 +31,8 @@ bool BeginPcxImage(uint16_t width, uint16_t height, DacPalette& palette) {
   return true;
 }
 
-void PutPcxScanLine(const uint8_t* pixels, int16_t row, uint16_t count) {
-  view.device.PutRow(static_cast<int16_t>(row + view.originY), view.originX,
-                     static_cast<int16_t>(count), pixels);
+void PutPcxScanLine(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  view.device.PutWideRow(int32_t{row} + view.originY, view.originX, count, pixels);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ const ModeEntry& ChoosePcxMode(uint16_t width, uint16_t height) {
   return FindMode(kPcxFallbackMode);
 }
 
-int16_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize) {
-  return static_cast<int16_t>(modeSize / 2 - pictureSize / 2);
+int32_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize) {
+  return int32_t{modeSize / 2} - int32_t{pictureSize / 2};
 }
 
 void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacPalette& palette) {

@@ -17,9 +17,10 @@ const ModeEntry& ChooseAvailableMode(uint16_t width, uint16_t height);
 // availability is not consulted.
 const ModeEntry& ChoosePcxMode(uint16_t width, uint16_t height);
 
-// The origin that centres `pictureSize` in `modeSize`, in 16 bits: negative
-// when the picture is the larger.
-int16_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize);
+// The origin that centres `pictureSize` in `modeSize`: negative when the
+// picture is the larger. Both sizes are unsigned, so a picture 32768 pixels
+// or more across still has its middle on the screen.
+int32_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize);
 
 // Opens the device in `mode`, cleared, and loads all 256 colours.
 void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacPalette& palette);

@@ -52,9 +52,10 @@ class BmpDecoderTest : public DecoderTest {
   }
 };
 
-TEST(BmpRowBytes, WidthRaisedToAMultipleOfFourIn16Bits) {
-  const std::pair<int16_t, uint16_t> cases[] = {
-      {320, 320}, {318, 320}, {321, 324}, {1, 4}, {0, 0}, {32767, 32768}, {-1, 4}, {-4, 65532},
+TEST(BmpRowBytes, WidthRaisedToAMultipleOfFour) {
+  const std::pair<uint16_t, uint32_t> cases[] = {
+      {320, 320},     {318, 320},     {321, 324},     {1, 4},         {0, 0},
+      {32767, 32768}, {40001, 40004}, {65532, 65532}, {65535, 65536},
   };
   for (auto [width, rowBytes] : cases) EXPECT_EQ(BmpRowBytes(width), rowBytes) << width;
 }
@@ -132,8 +133,8 @@ TEST_F(BmpDecoderTest, ShortFilesNeverShowStrayBytes) {
 }
 
 TEST_F(BmpDecoderTest, RowLongerThanAHeapBlockIsRefused) {
-  // A width of -4 asks for 65532 bytes a row.
-  EXPECT_FALSE(Decode(Bmp(-4, 2, {})));
+  // A width of 65521 asks for 65524 bytes a row.
+  EXPECT_FALSE(Decode(Bmp(65521, 2, {})));
   EXPECT_EQ(recording().beginCalls, 0);
 }
 

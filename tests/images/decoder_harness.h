@@ -57,8 +57,9 @@ inline bool RecordPcxBegin(uint16_t width, uint16_t height, zirconia::DacPalette
   return true;
 }
 
-inline void RecordRow(const uint8_t* pixels, int16_t row, uint16_t count) {
-  CurrentRecording().rows.push_back(RecordedRow{row, std::vector<uint8_t>(pixels, pixels + count)});
+inline void RecordRow(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  CurrentRecording().rows.push_back(
+      RecordedRow{static_cast<int16_t>(row), std::vector<uint8_t>(pixels, pixels + count)});
 }
 
 inline zirconia::ImageSink RecordingSink() {

@@ -125,6 +125,25 @@ TEST_F(GifDecoderTest, ExtensionsAndStrayZerosAreSkipped) {
   EXPECT_EQ(recording().rows.size(), 2u);
 }
 
+// Zero bytes between blocks are passed over in bulk: runs longer than any
+// read buffer, with an odd byte count so that the image's introducer lands
+// anywhere in a buffer, and a comment whose sub-blocks cross buffer ends.
+TEST_F(GifDecoderTest, LongZeroRunsAndBlocksAcrossReadBuffers) {
+  std::string comment = "\x21\xFE";
+  for (int i = 0; i < 600; ++i) comment += '\xFF' + std::string(255, 'c');
+  comment += '\x00';
+  for (std::size_t zeros : {std::size_t{70001}, std::size_t{32767}, std::size_t{8}}) {
+    SCOPED_TRACE(zeros);
+    recording() = Recording{};
+    const std::string header = GifHeader(3, 2, 2) + std::string(zeros, '\x00');
+    EXPECT_EQ(Decode(header + comment + std::string(zeros, '\x00') + GoodImage()), 0);
+    EXPECT_EQ(recording().rows.size(), 2u);
+    recording() = Recording{};
+    EXPECT_EQ(Decode(header), zirconia::kGifCutShort) << "the file ends in the zeros";
+    EXPECT_EQ(recording().beginCalls, 0);
+  }
+}
+
 // Each label consumes its fixed count of bytes whatever its block-size byte
 // says, and an unknown label has no terminator: reading any of these as
 // plain sub-blocks would swallow the image introducer that follows.

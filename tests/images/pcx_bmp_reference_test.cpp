@@ -156,8 +156,10 @@ TEST_F(BmpReferenceTest, SharedPictures) {
     recording() = Recording{};
     EXPECT_TRUE(zirconia::DecodeBmpFile("T.BMP"));
     EXPECT_EQ(recording().beginCalls, 1);
-    const int16_t height = static_cast<int16_t>(recording().height);
-    EXPECT_EQ(recording().rows.size(), static_cast<std::size_t>(std::max<int16_t>(height, 0)));
+    // A negative height (rows top first) draws none; any other has the
+    // low 16 bits of its field as an unsigned count.
+    const bool topDown = (static_cast<uint8_t>(ReadFile(entry.path()).at(25)) & 0x80) != 0;
+    EXPECT_EQ(recording().rows.size(), topDown ? 0u : recording().height);
   }
 }
 

@@ -88,12 +88,6 @@ TEST_F(PcxDecoderTest, RefusedBeforeAnythingIsDrawn) {
        PcxHeader(Size(4, 1, 4)) + data + PcxPaletteBlock(0x0D)},
       {"shorter than 769 bytes with a valid header", PcxHeader(Size(4, 1, 4)) + data},
       {"a header cut short", PcxHeader(Size(4, 1, 4)).substr(0, 100)},
-      {"planes x bytes per line leaves no room for a spilling run",
-       with([](PcxHeaderFields& f) { f.bytesPerLine = 3941; })},
-      {"the same in 16 bits: 3 planes of 1314 bytes", with([](PcxHeaderFields& f) {
-         f.planes = 3;
-         f.bytesPerLine = 1314;
-       })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -145,6 +139,30 @@ TEST_F(PcxDecoderTest, LongestRowWithTheLongestSpillStaysInItsBuffer) {
   EXPECT_EQ(Row(1).size(), bytesPerLine);
   EXPECT_EQ(Row(1)[61], 0x42);  // the spilled run
   EXPECT_EQ(Row(1)[62], 0x0C);  // then the palette block's bytes, decoded as pixels
+}
+
+TEST_F(PcxDecoderTest, RowsOfTensOfThousandsOfPixelsAreDecodedWhole) {
+  // 40000 pixels a row (past the signed 16-bit range and the frame's row
+  // buffer): 635 runs of 63, the last spilling 5 into row 1, then 38
+  // literals.
+  const uint16_t width = 40000;
+  std::string data;
+  for (int i = 0; i < 634; ++i) data += i % 2 == 0 ? "\xFF\x11" : "\xFF\x22";
+  data += "\xFF\x33";
+  data += std::string(38, '\x05');
+  ASSERT_TRUE(Decode(PcxHeader(Size(width, 2, width)) + data + PcxPaletteBlock()));
+  EXPECT_EQ(recording().width, width);
+  ASSERT_EQ(recording().rows.size(), 2u);
+  const std::vector<uint8_t> row0 = Row(0), row1 = Row(1);
+  ASSERT_EQ(row0.size(), width);
+  EXPECT_EQ(row0[0], 0x11);
+  EXPECT_EQ(row0[63], 0x22);
+  EXPECT_EQ(row0[63 * 634 + 37], 0x33);
+  EXPECT_EQ(row0[width - 1], 0x33);
+  ASSERT_EQ(row1.size(), width);
+  EXPECT_EQ(row1[4], 0x33);
+  EXPECT_EQ(row1[5], 0x05);
+  EXPECT_EQ(row1[42], 0x05);
 }
 
 TEST_F(PcxDecoderTest, FileEndingInsideThePictureGoesOnWithZeros) {
