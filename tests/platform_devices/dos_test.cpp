@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,57 @@ TEST(DosNames, CollisionsGetTheNextNumberAndStayStable) {
   EXPECT_EQ(names.DosNameOf("longname1.ansi"), "LONGNA~2.ANS");
   EXPECT_EQ(names.DosNameOf("longname0.ansi"), "LONGNA~4.ANS");
   EXPECT_EQ(names.HostNameOf("LONGNA~4.ANS"), "longname0.ansi");
+}
+
+// Aliases of many names sharing a prefix, against the plain rule (the
+// smallest free number for each name in turn): numbers cross from one digit
+// to three, the base shortens with them, fitting names hold numbers of their
+// own, and a second family meets the first once its base is cut to five.
+TEST(DosNames, ManyAliasesFollowTheSmallestFreeNumberRule) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 130; ++i)
+    first.push_back("longfilename_" + std::to_string(1000 + i) + ".ans");
+  for (int i = 0; i < 15; ++i) second.push_back("longfzname" + std::to_string(i) + ".ans");
+  std::vector<std::string> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  all.insert(all.end(), {"LONGF~12.ANS", "LONG~101.ANS", "LONGFI~3.ANS"});
+
+  platform::DirectoryNames names;
+  names.Register(all);
+  std::vector<std::string> later = {"longfilename_0.ans", "longfzname_late.ans"};
+  names.Register(later);
+
+  // The plain rule, one name at a time in the same order.
+  std::set<std::string> taken = {"LONGF~12.ANS", "LONG~101.ANS", "LONGFI~3.ANS"};
+  auto expect = [&](const std::vector<std::string>& group) {
+    std::vector<std::string> sorted = group;
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::string& name : sorted) {
+      int n = 1;
+      while (taken.count(platform::MakeDosAlias(name, n)) != 0) ++n;
+      taken.insert(platform::MakeDosAlias(name, n));
+      EXPECT_EQ(names.DosNameOf(name), platform::MakeDosAlias(name, n)) << name;
+    }
+  };
+  std::vector<std::string> longNames = first;
+  longNames.insert(longNames.end(), second.begin(), second.end());
+  expect(longNames);
+  expect(later);
+
+  EXPECT_EQ(names.DosNameOf("longfilename_1000.ans"), "LONGFI~1.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1002.ans"), "LONGFI~4.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1008.ans"), "LONGF~10.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1009.ans"), "LONGF~11.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1010.ans"), "LONGF~13.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1096.ans"), "LONGF~99.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1097.ans"), "LONG~100.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1098.ans"), "LONG~102.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_1129.ans"), "LONG~133.ANS");
+  EXPECT_EQ(names.DosNameOf("longfzname0.ans"), "LONGFZ~1.ANS");
+  EXPECT_EQ(names.DosNameOf("longfzname14.ans"), "LONGFZ~7.ANS");
+  EXPECT_EQ(names.DosNameOf("longfzname9.ans"), "LONG~139.ANS");
+  EXPECT_EQ(names.DosNameOf("longfilename_0.ans"), "LONG~140.ANS");
+  EXPECT_EQ(names.DosNameOf("longfzname_late.ans"), "LONG~141.ANS");
 }
 
 TEST(DosNames, Wildcards) {
@@ -265,6 +319,55 @@ TEST_F(DosTree, DirectoryThatCannotBeReadListsOnlyItsDotsAndCanBeLeft) {
   EXPECT_EQ(platform::CurrentDirectory(), inside);
   EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
   EXPECT_EQ(List("*.*", 0x10), (std::vector<std::string>{".[10]", "..[10]", "INNER.ANS[20]"}));
+}
+
+// A DOS position is 32 bits: a host file past 4 GB ends at 4 GB - 1, its
+// DOS size, and nothing beyond is ever read.
+TEST_F(DosTree, FilesEndAtTheLargestDosSize) {
+  const fs::path big = dir_ / "big.bin";
+  { std::ofstream out(big, std::ios::binary); }
+  std::error_code error;
+  fs::resize_file(big, 5ull << 30, error);
+  if (error) GTEST_SKIP() << "the file system refuses a sparse 5 GB file: " << error.message();
+  {
+    std::fstream out(big, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(0xFFFFFFF0ll);
+    out << "0123456789abcdefXYZ";  // the last three lie past the DOS end
+  }
+  uint16_t handle = 0;
+  ASSERT_EQ(platform::OpenFile("BIG.BIN", handle), DosError::None);
+  uint32_t size = 0;
+  EXPECT_EQ(platform::FileSize(handle, size), DosError::None);
+  EXPECT_EQ(size, 0xFFFFFFFFu);
+  char buffer[256] = {};
+  uint32_t got = 0;
+  struct Step {
+    uint32_t seek;
+    uint32_t count;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {0xFFFFFFF0u, 200, "0123456789abcde"},
+      {0xFFFFFFFEu, 1, "e"},
+      {0xFFFFFFFFu, 200, ""},
+      {0xFFFFFF00u, 256, std::string(240, '\0') + "0123456789abcde"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(platform::SeekFile(handle, step.seek), DosError::None);
+    EXPECT_EQ(platform::ReadFile(handle, buffer, step.count, got), DosError::None);
+    EXPECT_EQ(std::string(buffer, got), step.bytes) << std::hex << step.seek;
+    EXPECT_EQ(platform::ReadFile(handle, buffer, step.count, got), DosError::None);
+    EXPECT_EQ(got, 0u) << "at the end, after " << std::hex << step.seek;
+  }
+  // Reading a byte at a time stops at the end too.
+  ASSERT_EQ(platform::SeekFile(handle, 0xFFFFFFFCu), DosError::None);
+  std::string bytes;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(platform::ReadFile(handle, buffer, 1, got), DosError::None);
+    bytes.append(buffer, got);
+  }
+  EXPECT_EQ(bytes, "cde");
+  platform::CloseFile(handle);
 }
 
 TEST(Dos, MissingStartDirectoryFallsBackToTheRoot) {

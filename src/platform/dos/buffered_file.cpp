@@ -53,6 +53,10 @@ ssize_t BufferedFile::HostRead(uint8_t* to, uint32_t count) {
 
 DosError BufferedFile::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
   auto* to = static_cast<uint8_t*>(buffer);
+  // A DOS file position is 32 bits: the file ends for DOS where its size
+  // does, at 4 GB - 1, however large the host file is.
+  uint64_t position = start_ + next_;
+  count = static_cast<uint32_t>(std::min<uint64_t>(count, kEnd - std::min(position, kEnd)));
   bytesRead = Take(to, count);
   // From here on the buffer is used up, so the descriptor stands where the
   // program does.

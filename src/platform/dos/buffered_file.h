@@ -13,7 +13,9 @@
 //     at, with the count of the bytes before it; an error met only while
 //     reading ahead is not kept, the next call that gets there meets it;
 //   - a seek inside the buffer (its end included) moves within it, any
-//     other seek moves the descriptor and empties the buffer.
+//     other seek moves the descriptor and empties the buffer;
+//   - the file ends at 4 GB - 1, its largest DOS size, however long the
+//     host file is.
 // Reading ahead starts small after an open or a seek and doubles with each
 // refill up to kCapacity, so a program that reads a header and jumps away
 // pays little for it. A read of at least the current read-ahead goes
@@ -33,6 +35,8 @@ class BufferedFile {
  public:
   static constexpr uint32_t kCapacity = 64 * 1024;
   static constexpr uint32_t kFirstReadAhead = 4 * 1024;
+  // The largest size DOS can report; no byte at or past it is ever read.
+  static constexpr uint64_t kEnd = 0xFFFFFFFF;
 
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }

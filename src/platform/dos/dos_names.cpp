@@ -88,13 +88,17 @@ void DirectoryNames::Register(std::vector<std::string> hostNames) {
   }
   for (const std::string& name : others) {
     if (dosByHost_.count(name) != 0) continue;
-    for (int n = 1;; ++n) {
-      std::string alias = MakeDosAlias(name, n);
-      if (hostByDos_.count(alias) == 0) {
-        Assign(name, alias);
-        break;
-      }
-    }
+    // Names with the same first alias have the same alias for every number,
+    // and a name once given out stays taken, so the numbers below the
+    // stored one are all taken: the search starts there.
+    std::string family = MakeDosAlias(name, 1);
+    int& next = nextNumber_[family];
+    int n = std::max(next, 1);
+    std::string alias = family;
+    if (n > 1) alias = MakeDosAlias(name, n);
+    while (hostByDos_.count(alias) != 0) alias = MakeDosAlias(name, ++n);
+    Assign(name, alias);
+    next = n + 1;
   }
 }
 

@@ -5,7 +5,9 @@
 // name gets an alias: up to the first valid characters of its base,
 // upper-cased, then "~N", then the first three valid characters after its
 // last dot (LONGNA~1.ANS). N is the smallest number that makes the name
-// unique in its directory. Names are handed out per directory and kept for
+// unique in its directory; each family of aliases remembers where its
+// numbers stand, so a directory of many names costs time linear in their
+// count. Names are handed out per directory and kept for
 // the machine's life, so a name seen once stays the same within a run.
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -44,6 +47,8 @@ class DirectoryNames {
 
   std::map<std::string, std::string> dosByHost_;
   std::map<std::string, std::string> hostByDos_;
+  // By first alias (number 1): the lowest number not yet known to be taken.
+  std::unordered_map<std::string, int> nextNumber_;
 };
 
 }  // namespace platform
