@@ -239,11 +239,10 @@ TEST_F(Selector, EnterChangesDirectoryAndBack) {
   EXPECT_EQ(Columns(screen[17], 35, 12), "GALLERY     ");
 }
 
-TEST_F(Selector, ZeroSizeFileOpensNothing) {
-  // ZERO.ANS has a SAUCE file size of 0; Enter leaves the selector as it is.
-  std::vector<std::string> screen = Dump("idle End Enter idle");
-  EXPECT_EQ(Columns(screen[21], 35, 12), "ZERO.ANS    ");
-  EXPECT_EQ(AttributeAt(Attrs()[21], 35), 0x0E);
+TEST_F(Selector, ZeroSizeFieldWithContentOpens) {
+  // ZERO.ANS has a SAUCE file size of 0 but ten bytes before its record.
+  std::vector<std::string> screen = Dump("idle End Enter wait:20");
+  EXPECT_EQ(screen[0].substr(0, 10), "zzzzzzzzzz");
 }
 
 TEST_F(Selector, HelpScreenAndBack) {

@@ -4,6 +4,7 @@
 // its cell on the lines of the CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/render/render_internal.h"
 #include "platform/vga/vga.h"
@@ -45,13 +46,28 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
   const uint8_t* font = vga.FontMemory();
   const int underline = mode.monochrome ? crtc.UnderlineLine() : -1;
 
+  // Horizontal panning: with 9-dot cells 8 is no shift and 0-7 shift 1-8
+  // dots; with 8-dot cells 0-7 shift 0-7. Lines after the line compare
+  // show memory from address 0 with no preset row scan, and without the
+  // panning when mode control bit 5 asks for that.
+  const int panRegister = attribute.Register(AttributeController::kPanning) & 0x0F;
+  const int pan =
+      (dots == 9 ? (panRegister < 8 ? panRegister + 1 : 0) : (panRegister < 8 ? panRegister : 0)) *
+      (cellWidth / dots);
+  const bool panTopOnly = attribute.Register(AttributeController::kModeControl) & 0x20;
+  const int lineCompare =
+      crtc.Register(0x18) | (crtc.Register(0x07) & 0x10) << 4 | (crtc.Register(0x09) & 0x40) << 3;
+  std::vector<uint32_t> lineBuffer(static_cast<std::size_t>(columns + 1) * cellWidth);
+
   for (int y = 0; y < kTextScanLines; ++y) {
-    const int scan = y + preset;
+    const bool lower = y > lineCompare;
+    const int scan = lower ? y - lineCompare - 1 : y + preset;
     const int row = scan / cellHeight;
     const int line = scan % cellHeight;
-    const uint32_t rowAddress = start + uint32_t(row) * pitch;
-    uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
-    for (int c = 0; c < columns; ++c) {
+    const uint32_t rowAddress = (lower ? 0 : start) + uint32_t(row) * pitch;
+    const int linePan = lower && panTopOnly ? 0 : pan;
+    uint32_t* pixel = lineBuffer.data();
+    for (int c = 0; c <= columns; ++c) {
       const uint32_t address = (rowAddress + c * 2u) & (kTextMemoryBytes - 2);
       const uint8_t code = text[address];
       const uint8_t attr = text[address + 1];
@@ -72,6 +88,8 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
       }
       pixel += cellWidth;
     }
+    std::copy_n(lineBuffer.begin() + linePan, out.width,
+                out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
   }
 
   // The cursor: its cell from the cursor location relative to the display
