@@ -12,6 +12,7 @@
 #include "shell/names.h"
 #include "shell/screens.h"
 #include "shell/status_line.h"
+#include "textart/text_art_view.h"
 #include "textscreen/crunch.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -92,6 +93,9 @@ void OpenCurrentEntry() {
     ViewPcxFile(name);
   } else if (extension == ".BMP") {
     ViewBmpFile(name);
+  } else if (TextArtFormat format = TextArtFormatFor(extension, entry->HasSauce, entry->DataType);
+             format != TextArtFormat::None) {
+    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1);
   } else {
     ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1,
                  static_cast<IceChoice>(selector.IceMode));

@@ -1,0 +1,97 @@
+// DOS file source and the XMS page.
+#include "textart/page_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pc.h"
+
+namespace zirconia {
+namespace {
+
+constexpr int32_t kScreenRowsKept = 51;  // 50 rows and the one read below them
+constexpr int64_t kLargestBlockKb = 0xFFFF;
+constexpr std::size_t kRowBufferBytes = std::size_t{kMaxPageWidth} * 2;
+
+}  // namespace
+
+DosSource::DosSource(std::string_view fileName) {
+  open_ = platform::OpenFile(fileName, handle_) == platform::DosError::None;
+  if (open_ && platform::FileSize(handle_, size_) != platform::DosError::None) size_ = 0;
+}
+
+DosSource::~DosSource() {
+  if (open_) platform::CloseFile(handle_);
+}
+
+uint32_t DosSource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
+  if (!open_ || position >= size_) return 0;
+  if (platform::SeekFile(handle_, position) != platform::DosError::None) return 0;
+  uint32_t got = 0;
+  if (platform::ReadFile(handle_, buffer, count, got) != platform::DosError::None) return 0;
+  return std::min(got, count);
+}
+
+uint16_t StoredWidth(uint16_t artWidth) {
+  const uint32_t even = (uint32_t{artWidth} + 1) & ~1u;
+  return static_cast<uint16_t>(std::clamp<uint32_t>(even, kMinPageWidth, kMaxPageWidth));
+}
+
+XmsPage::XmsPage()
+    : row_(static_cast<uint8_t*>(platform::HeapTake(kRowBufferBytes))),
+      cell_(static_cast<uint8_t*>(platform::HeapTake(2))) {}
+
+XmsPage::~XmsPage() {
+  if (handle != 0) XmsFree(handle);
+  platform::HeapGive(cell_, 2);
+  platform::HeapGive(row_, kRowBufferBytes);
+}
+
+bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
+  pageWidth = StoredWidth(artWidth);
+  if (rows < 1) return false;
+  storedRows = std::max(rows, kScreenRowsKept - 1) + 1;
+  const int64_t blockKb = int64_t{storedRows} * pageWidth * 2 / 1024 + 1;
+  if (blockKb > kLargestBlockKb || blockKb > XmsLargestFreeKb()) return false;
+  handle = XmsAllocate(static_cast<uint16_t>(blockKb));
+  return handle != 0;
+}
+
+void XmsPage::BlankFrom(int32_t row) {
+  for (int32_t r = std::max(row, 0); r < storedRows; ++r)
+    FillRow(r + 1, kBlankCharacter, kBlankAttribute);
+}
+
+bool XmsPage::BeginPage(const PageInfo& pageInfo) {
+  info = pageInfo;
+  return Allocate(info.width, info.height);
+}
+
+void XmsPage::PutRow(int32_t row, const uint8_t* cells) {
+  if (row < 0 || row >= storedRows) return;
+  const std::size_t shown = std::min<std::size_t>(info.width, pageWidth) * 2;
+  std::memcpy(row_, cells, shown);
+  for (std::size_t i = shown; i < std::size_t{pageWidth} * 2; i += 2) {
+    row_[i] = kBlankCharacter;
+    row_[i + 1] = kBlankAttribute;
+  }
+  XmsWrite(handle, platform::AddressOf(row_), RowOffset(row), uint32_t{pageWidth} * 2);
+}
+
+void XmsPage::PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) {
+  if (row < 1 || row > storedRows || column < 1 || column > pageWidth) return;
+  cell_[0] = character;
+  cell_[1] = attribute;
+  XmsWrite(handle, platform::AddressOf(cell_), RowOffset(row - 1) + (column - 1u) * 2, 2);
+}
+
+void XmsPage::FillRow(int32_t row, uint8_t character, uint8_t attribute) {
+  if (row < 1 || row > storedRows) return;
+  for (std::size_t i = 0; i < std::size_t{pageWidth} * 2; i += 2) {
+    row_[i] = character;
+    row_[i + 1] = attribute;
+  }
+  XmsWrite(handle, platform::AddressOf(row_), RowOffset(row - 1), uint32_t{pageWidth} * 2);
+}
+
+}  // namespace zirconia

@@ -1,0 +1,70 @@
+// The viewer's side of the decoders: a file read through DOS, and the page
+// kept in one XMS block in the layout of colour text memory.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ansi/ansi_interpreter.h"
+#include "textart/text_art.h"
+#include "xms/xms.h"
+
+namespace zirconia {
+
+// A file opened read-only through DOS; closed when the source goes.
+class DosSource final : public ByteSource {
+ public:
+  explicit DosSource(std::string_view fileName);
+  ~DosSource() override;
+  DosSource(const DosSource&) = delete;
+  DosSource& operator=(const DosSource&) = delete;
+  bool IsOpen() const { return open_; }
+  uint32_t Size() const override { return size_; }
+  uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) override;
+
+ private:
+  uint16_t handle_ = 0;
+  bool open_ = false;
+  uint32_t size_ = 0;
+};
+
+// Cells per stored row: even (the CRT row offset counts pairs of cells), at
+// least a screen's 80 and at most 320, which keeps a 50-row screen and one
+// row more inside the 32 KB of text memory.
+constexpr uint16_t kMinPageWidth = 80;
+constexpr uint16_t kMaxPageWidth = 320;
+uint16_t StoredWidth(uint16_t artWidth);
+
+// The page in XMS: rows of PageWidth cells; columns beyond the art's width
+// and rows beyond its height are blank. At least 51 rows are kept so that
+// a whole screen and the row below it can always be read.
+class XmsPage final : public PageSink, public CellSink {
+ public:
+  XmsPage();
+  ~XmsPage() override;
+  XmsPage(const XmsPage&) = delete;
+  XmsPage& operator=(const XmsPage&) = delete;
+
+  // Takes the block; false when the page is larger than free memory holds.
+  bool Allocate(uint16_t artWidth, int32_t rows);
+  // Blanks rows from `row` (0-based) to the end of the block.
+  void BlankFrom(int32_t row);
+
+  bool BeginPage(const PageInfo& info) override;
+  void PutRow(int32_t row, const uint8_t* cells) override;
+  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override;
+  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
+
+  XmsHandle handle = 0;
+  uint16_t pageWidth = kMinPageWidth;
+  int32_t storedRows = 0;
+  PageInfo info;  // header facts, font and palette of the decoded file
+
+ private:
+  uint32_t RowOffset(int32_t row) const { return static_cast<uint32_t>(row) * pageWidth * 2u; }
+
+  uint8_t* row_ = nullptr;  // a row in conventional memory, the driver's move source
+  uint8_t* cell_ = nullptr;
+};
+
+}  // namespace zirconia

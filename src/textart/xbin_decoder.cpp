@@ -1,0 +1,114 @@
+// XBIN: "XBIN" 1Ah, width and height words, font height, flags; then the
+// optional 16-colour palette, the optional font of 256 or 512 glyphs, and
+// the cells, raw or run-length coded with runs that go on across rows.
+#include <cstring>
+
+#include "textart/page_reader.h"
+
+namespace zirconia {
+namespace {
+
+constexpr uint32_t kHeaderBytes = 11;
+constexpr uint32_t kPaletteBytes = 48;
+constexpr uint8_t kFlagPalette = 0x01;
+constexpr uint8_t kFlagFont = 0x02;
+constexpr uint8_t kFlagCompress = 0x04;
+constexpr uint8_t kFlagNonBlink = 0x08;
+constexpr uint8_t kFlag512 = 0x10;
+constexpr uint8_t kMaxFontHeight = 32;
+
+// Each run begins with a byte: bits 7-6 the kind, bits 5-0 the length - 1.
+enum RunKind : uint8_t {
+  kPlainRun = 0,      // that many (character, attribute) pairs
+  kCharacterRun = 1,  // one character, then that many attributes
+  kAttributeRun = 2,  // one attribute, then that many characters
+  kCellRun = 3,       // one (character, attribute) pair, repeated
+};
+
+void DecodeRuns(SourceReader& reader, RowBuilder& rows) {
+  uint8_t head = 0;
+  while (!rows.Full() && reader.Byte(head)) {
+    const uint32_t length = (head & 0x3F) + 1u;
+    uint8_t character = 0;
+    uint8_t attribute = 0;
+    switch (head >> 6) {
+      case kPlainRun:
+        for (uint32_t i = 0; i < length; ++i) {
+          if (!reader.Byte(character) || !reader.Byte(attribute)) return;
+          rows.Put(character, attribute);
+        }
+        break;
+      case kCharacterRun:
+        if (!reader.Byte(character)) return;
+        for (uint32_t i = 0; i < length; ++i) {
+          if (!reader.Byte(attribute)) return;
+          rows.Put(character, attribute);
+        }
+        break;
+      case kAttributeRun:
+        if (!reader.Byte(attribute)) return;
+        for (uint32_t i = 0; i < length; ++i) {
+          if (!reader.Byte(character)) return;
+          rows.Put(character, attribute);
+        }
+        break;
+      default:
+        if (!reader.Byte(character) || !reader.Byte(attribute)) return;
+        rows.Repeat(character, attribute, length);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+DecodeResult DecodeXBin(ByteSource& source, PageSink& sink) {
+  const SauceTail sauce = ReadSauceTail(source);
+  SourceReader reader(source, 0, sauce.dataEnd);
+  std::array<uint8_t, kHeaderBytes> header{};
+  if (!reader.Bytes(header.data(), kHeaderBytes) || std::memcmp(header.data(), "XBIN\x1A", 5) != 0)
+    return {TextArtStatus::BadHeader, 0};
+  PageInfo info;
+  info.width = static_cast<uint16_t>(header[5] | header[6] << 8);
+  info.height = header[7] | header[8] << 8;
+  const uint8_t fontHeight = header[9];
+  const uint8_t flags = header[10];
+  if (info.width == 0 || info.height == 0) return {TextArtStatus::EmptyPage, 0};
+  info.iceColours = (flags & kFlagNonBlink) || (sauce.present && (sauce.flags & 1));
+
+  // A palette or font cut short is left out: the default one shows.
+  if (flags & kFlagPalette) {
+    std::array<uint8_t, kPaletteBytes> levels{};
+    if (reader.Bytes(levels.data(), kPaletteBytes)) {
+      info.hasPalette = true;
+      for (std::size_t i = 0; i < 16; ++i)
+        info.palette[i] = RgbTriple{static_cast<uint8_t>(levels[i * 3] & 0x3F),
+                                    static_cast<uint8_t>(levels[i * 3 + 1] & 0x3F),
+                                    static_cast<uint8_t>(levels[i * 3 + 2] & 0x3F)};
+    }
+  }
+  if (flags & kFlagFont) {
+    const uint16_t glyphs = (flags & kFlag512) ? 512 : 256;
+    std::vector<uint8_t> font(std::size_t{glyphs} * fontHeight);
+    if (reader.Bytes(font.data(), static_cast<uint32_t>(font.size())) && fontHeight > 0 &&
+        fontHeight <= kMaxFontHeight) {
+      info.fontHeight = fontHeight;
+      info.fontGlyphs = glyphs;
+      info.font = std::move(font);
+    }
+  }
+
+  if (!sink.BeginPage(info)) return {TextArtStatus::Refused, 0};
+  RowBuilder rows(sink, info.width, info.height);
+  if (flags & kFlagCompress) {
+    DecodeRuns(reader, rows);
+  } else {
+    uint8_t character = 0;
+    uint8_t attribute = 0;
+    while (!rows.Full() && reader.Byte(character) && reader.Byte(attribute))
+      rows.Put(character, attribute);
+  }
+  return Finished(rows, info.height);
+}
+
+}  // namespace zirconia

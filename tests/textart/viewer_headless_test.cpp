@@ -1,0 +1,216 @@
+// The text-art viewer as a user meets it: the whole program run headless,
+// a file opened from the selector under a BIN mode, and what the screen
+// shows read back from dumps, attribute captures and screenshots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+#include "support/png_read.h"
+#include "textart/art_bytes.h"
+
+namespace zirconia {
+namespace {
+
+namespace fs = std::filesystem;
+using zctest::Bytes;
+using Pixel = zctest::RgbImage::Pixel;
+
+constexpr Pixel kMagenta{255, 0, 255};  // the files' colour 1, 6-bit 63, 0, 63
+constexpr Pixel kBlue{0, 0, 170};       // the default colour 1
+constexpr Pixel kGreen{0, 170, 0};
+constexpr Pixel kRed{170, 0, 0};
+
+// One art file in a directory of its own, opened with Enter after typing
+// the start of its name; `keys` follow ten frames after.
+class ArtRun {
+ public:
+  ArtRun(const std::string& name, const Bytes& bytes) : name_(name) {
+    zctest::WriteFile(dir_ / name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  zctest::RunResult Run(const std::string& keys, const std::string& before = "",
+                        std::vector<std::string> options = {}) {
+    std::string script =
+        "wait:700 " + before + " \"" + name_.substr(0, 3) + "\" Enter wait:10 " + keys;
+    for (const char* kind : {"dump:", "shot:", "attrs:"}) {
+      const std::string prefix = std::string(kind) + dir_.path().string() + "/";
+      for (std::size_t at = script.find(kind); at != std::string::npos;
+           at = script.find(kind, at + prefix.size()))
+        script.replace(at, std::string(kind).size(), prefix);
+    }
+    options.insert(options.end(), {"--keys", script, dir_.path().string()});
+    return zctest::RunHeadless(options);
+  }
+
+  fs::path File(const std::string& name) const { return dir_ / name; }
+  std::vector<std::string> Lines(const std::string& name) const {
+    return zctest::ReadLines(File(name));
+  }
+
+ private:
+  zctest::TempDir dir_;
+  std::string name_;
+};
+
+bool ShowsSelector(const std::vector<std::string>& dump) {
+  return !dump.empty() && dump[0].find("ZiRCoNiA") != std::string::npos;
+}
+
+// 160 columns: row 1 holds blanks whose backgrounds mark columns 1, 151
+// and 160; row 2 counts the columns in tens and has an X in column 151.
+Bytes WideBin() {
+  Bytes file;
+  for (int c = 0; c < 160; ++c) {
+    const uint8_t background = c == 0 ? 1 : c == 150 ? 2 : c == 159 ? 4 : 0;
+    zctest::Append(file, {' ', static_cast<uint8_t>(background << 4)});
+  }
+  for (int c = 0; c < 160; ++c) {
+    const char mark = c == 150 ? 'X' : c % 10 == 0 ? static_cast<char>('0' + c / 10 % 10) : '.';
+    zctest::Append(file, {static_cast<uint8_t>(mark), 0x07});
+  }
+  for (int r = 2; r < 40; ++r) zctest::Append(file, Bytes(320, 0));
+  return file;
+}
+
+TEST(TextArtViewer, WideBinInAutoShowsAllColumnsInOneShot) {
+  ArtRun run("WIDE.BIN", WideBin());
+  const zctest::RunResult result = run.Run("shot:wide.png dump:wide.txt Esc wait:40 dump:back.txt");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  EXPECT_EQ(run.Lines("wide.txt").at(0), "graphics mode 107h 1280x1024x256");
+  const zctest::RgbImage shot = zctest::ReadPng(run.File("wide.png"));
+  ASSERT_EQ(shot.width, 1280);
+  EXPECT_EQ(shot.At(4, 8), kBlue);
+  EXPECT_EQ(shot.At(150 * 8 + 4, 8), kGreen);
+  EXPECT_EQ(shot.At(159 * 8 + 4, 8), kRed);
+  EXPECT_EQ(shot.At(158 * 8 + 4, 8), (Pixel{0, 0, 0}));
+  EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
+}
+
+TEST(TextArtViewer, WideBinIn80x25ScrollsSidewaysToColumn150) {
+  ArtRun run("WIDE.BIN", WideBin());
+  const zctest::RunResult result = run.Run(
+      "dump:start.txt hold:Right:120 wait:5 dump:right.txt Esc wait:40 dump:back.txt", "Alt-F3");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const auto start = run.Lines("start.txt");
+  const auto right = run.Lines("right.txt");
+  ASSERT_EQ(start.size(), 25u);
+  EXPECT_EQ(start[1].substr(0, 12), "0.........1.");
+  EXPECT_EQ(start[1].find('X'), std::string::npos);
+  // The page's last 80 columns: column 151 is the 71st on the screen.
+  ASSERT_EQ(right.size(), 25u);
+  EXPECT_EQ(right[1].find('X'), 70u) << right[1];
+  EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
+}
+
+// A font of blanks whose 'A' is a solid block (and, with 512 glyphs, whose
+// second 'A' fills only the lower half), and a palette whose colour 1 is
+// magenta.
+Bytes BlockFont(int glyphs) {
+  Bytes font(static_cast<std::size_t>(glyphs) * 16, 0);
+  for (int line = 0; line < 16; ++line) font['A' * 16 + line] = 0xFF;
+  if (glyphs == 512)
+    for (int line = 8; line < 16; ++line) font[(256 + 'A') * 16 + line] = 0xFF;
+  return font;
+}
+Bytes MagentaPalette(int entries, int at) {
+  Bytes palette(static_cast<std::size_t>(entries) * 3, 0);
+  palette[at * 3] = 63;
+  palette[at * 3 + 2] = 63;
+  palette[7 * 3] = palette[7 * 3 + 1] = palette[7 * 3 + 2] = 42;
+  return palette;
+}
+// Cells: 'A' in colour 1, a blank on background 1, 'A' in attribute 09h.
+Bytes MarkedCells(int width, int rows) {
+  Bytes cells = {'A', 0x01, ' ', 0x10, 'A', 0x09};
+  cells.resize(static_cast<std::size_t>(width) * rows * 2, 0);
+  return cells;
+}
+
+struct FontCase {
+  const char* name;
+  Bytes file;
+  int columns;  // on the screen: 80 in text, 160 in graphics
+  bool secondSet;
+};
+
+std::vector<FontCase> FontCases() {
+  using zctest::XBinHeader;
+  std::vector<FontCase> cases;
+  cases.push_back({"ART.XB",
+                   zctest::XBinFile({80, 30, 16, 0x03}, MagentaPalette(16, 1), BlockFont(256),
+                                    MarkedCells(80, 30)),
+                   80, false});
+  cases.push_back({"WIDE.XB",
+                   zctest::XBinFile({160, 30, 16, 0x13}, MagentaPalette(16, 1), BlockFont(512),
+                                    MarkedCells(160, 30)),
+                   160, true});
+  cases.push_back({"ART.ADF",
+                   zctest::AdfFile(MagentaPalette(64, 1), BlockFont(256), MarkedCells(80, 30)), 80,
+                   false});
+  cases.push_back({"ART.IDF",
+                   zctest::IdfFile(79, MarkedCells(80, 30), BlockFont(256), MagentaPalette(16, 1)),
+                   80, false});
+  return cases;
+}
+
+TEST(TextArtViewer, FilesDrawWithTheirOwnFontAndPalette) {
+  for (const FontCase& c : FontCases()) {
+    SCOPED_TRACE(c.name);
+    ArtRun run(c.name, c.file);
+    const zctest::RunResult result = run.Run("shot:art.png Esc wait:40 dump:back.txt");
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    const zctest::RgbImage shot = zctest::ReadPng(run.File("art.png"));
+    ASSERT_GT(shot.width, 0);
+    const int cell = shot.width / c.columns;
+    // The solid 'A' in the file's colour 1: every dot of its 8x16 cell.
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(shot.At(x, y), kMagenta) << x << "," << y;
+    // The blank on background 1.
+    EXPECT_EQ(shot.At(cell + 4, 2), kMagenta);
+    if (c.secondSet) {
+      // Attribute bit 3 picks the second set: the lower half in colour 1.
+      EXPECT_EQ(shot.At(2 * cell + 4, 3), (Pixel{0, 0, 0}));
+      EXPECT_EQ(shot.At(2 * cell + 4, 12), kMagenta);
+    }
+    EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
+  }
+}
+
+TEST(TextArtViewer, PcBoardColourCodesReachTheAttributes) {
+  const std::string text = "gone@CLS@@X1Fhello@X4Eworld\x1b[0m!\r\n@X07@X0Cred";
+  ArtRun run("ART.PCB", Bytes(text.begin(), text.end()));
+  const zctest::RunResult result = run.Run("attrs:attrs.txt dump:text.txt Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const auto attrs = run.Lines("attrs.txt");
+  const auto dump = run.Lines("text.txt");
+  ASSERT_GE(attrs.size(), 2u);
+  EXPECT_EQ(dump.at(0).substr(0, 12), "helloworld! ");
+  EXPECT_EQ(attrs[0].substr(0, 24), "1F1F1F1F1F4E4E4E4E4E0707");
+  EXPECT_EQ(attrs[1].substr(0, 8), "0C0C0C07");
+}
+
+TEST(TextArtViewer, BadFilesGoBackToTheSelector) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  Bytes tooLarge = Bytes(160 * 2 * 400, 0x41);  // 125 KB of cells with 64 KB of XMS
+  const Case cases[] = {
+      {"ZERO.XB", zctest::XBinFile({0, 25, 16, 0}, {}, {}, Bytes(100, 1))},
+      {"NOTX.XB", Bytes{'N', 'O', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"EMPTY.IDF", zctest::IdfFile(79, {}, {}, {})},
+      {"HUGE.BIN", tooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArtRun run(c.name, c.file);
+    const zctest::RunResult result = run.Run("wait:40 dump:back.txt", "", {"--xms", "64"});
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
+  }
+}
+
+}  // namespace
+}  // namespace zirconia
