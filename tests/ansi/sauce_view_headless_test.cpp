@@ -58,14 +58,15 @@ class ProgramRun {
   void Add(const std::string& name, const std::string& bytes) {
     zctest::WriteFile(dir_ / name, bytes);
   }
-  zctest::RunResult Go(std::string script) {
+  zctest::RunResult Go(std::string script, std::vector<std::string> options = {}) {
     for (const char* kind : {"dump:", "shot:", "attrs:"}) {
       const std::string prefix = std::string(kind) + dir_.path().string() + "/";
       for (std::size_t at = script.find(kind); at != std::string::npos;
            at = script.find(kind, at + prefix.size()))
         script.replace(at, std::string(kind).size(), prefix);
     }
-    return zctest::RunHeadless({"--keys", "wait:700 " + script, dir_.path().string()});
+    options.insert(options.end(), {"--keys", "wait:700 " + script, dir_.path().string()});
+    return zctest::RunHeadless(options);
   }
   std::vector<std::string> Lines(const std::string& name) const {
     return zctest::ReadLines(dir_ / name);
@@ -157,54 +158,60 @@ std::string WidePage() {
 }
 
 TEST(SauceView, WidePageScrollsSidewaysToTheDot) {
-  ProgramRun run;
-  const std::string text = WidePage();
-  Sauce sauce;
-  sauce.size = static_cast<uint32_t>(text.size());
-  sauce.width = 160;
-  sauce.height = 40;
-  run.Add("WIDE.ANS", text + sauce.Bytes());
-  const auto result = run.Go(kOpen +
-                             "dump:left shot:left.png down:Right wait:2 up:Right wait:2 "
-                             "shot:nudge.png hold:Right:150 wait:5 dump:right shot:right.png" +
-                             kLeave);
-  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  // In 9-dot cells and in 8-dot ones (SAUCE letter spacing).
+  for (const int dots : {9, 8}) {
+    SCOPED_TRACE(dots);
+    ProgramRun run;
+    const std::string text = WidePage();
+    Sauce sauce;
+    sauce.size = static_cast<uint32_t>(text.size());
+    sauce.width = 160;
+    sauce.height = 40;
+    sauce.flags = dots == 8 ? 0x02 : 0x04;
+    run.Add("WIDE.ANS", text + sauce.Bytes());
+    const auto result = run.Go(kOpen +
+                               "dump:left shot:left.png down:Right wait:2 up:Right wait:2 "
+                               "shot:nudge.png hold:Right:150 wait:5 dump:right shot:right.png" +
+                               kLeave);
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
 
-  // No wrap at 80: each row holds its own 160 columns.
-  const auto left = run.Lines("left");
-  ASSERT_GE(left.size(), 24u);
-  for (int r = 0; r < 24; ++r) {
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "L%03d", r + 1);
-    EXPECT_EQ(left[r].substr(0, 4), expected) << r;
-  }
-  // Held Right brings column 81 to the left edge.
-  const auto right = run.Lines("right");
-  ASSERT_GE(right.size(), 24u);
-  EXPECT_EQ(right[0].substr(0, 4), "R001");
-  EXPECT_EQ(right[23].substr(0, 4), "R024");
+    // No wrap at 80: each row holds its own 160 columns.
+    const auto left = run.Lines("left");
+    ASSERT_GE(left.size(), 24u);
+    for (int r = 0; r < 24; ++r) {
+      char expected[8];
+      std::snprintf(expected, sizeof expected, "L%03d", r + 1);
+      EXPECT_EQ(left[r].substr(0, 4), expected) << r;
+    }
+    // Held Right brings column 81 to the left edge.
+    const auto right = run.Lines("right");
+    ASSERT_GE(right.size(), 24u);
+    EXPECT_EQ(right[0].substr(0, 4), "R001");
+    EXPECT_EQ(right[23].substr(0, 4), "R024");
 
-  // A short press moves the page by a few dots, not by whole cells: the
-  // nudged shot is the first one shifted left by d dots, d no multiple of 9.
-  const zctest::RgbImage before = run.Shot("left.png");
-  const zctest::RgbImage nudged = run.Shot("nudge.png");
-  ASSERT_EQ(before.width, nudged.width);
-  int shift = -1;
-  for (int d = 1; d < 40 && shift < 0; ++d) {
-    bool same = true;
-    for (int y = 0; y < 384 && same; y += 3)
-      for (int x = 0; x + d < before.width && same; ++x)
-        same = Rgb(nudged, x, y) == Rgb(before, x + d, y);
-    if (same) shift = d;
-  }
-  EXPECT_GT(shift, 0);
-  EXPECT_NE(shift % 9, 0) << shift;
+    // A short press moves the page by a few dots, not by whole cells: the
+    // nudged shot is the first one shifted left by d dots, d no multiple of
+    // the cell width.
+    const zctest::RgbImage before = run.Shot("left.png");
+    const zctest::RgbImage nudged = run.Shot("nudge.png");
+    ASSERT_EQ(before.width, nudged.width);
+    int shift = -1;
+    for (int d = 1; d < 40 && shift < 0; ++d) {
+      bool same = true;
+      for (int y = 0; y < 384 && same; y += 3)
+        for (int x = 0; x + d < before.width && same; ++x)
+          same = Rgb(nudged, x, y) == Rgb(before, x + d, y);
+      if (same) shift = d;
+    }
+    EXPECT_GT(shift, 0);
+    EXPECT_NE(shift % dots, 0) << shift;
 
-  // The bottom row is the column bar, blue, below the page, which stays
-  // there however the page moves.
-  for (const auto* shot : {&before, &nudged}) {
-    EXPECT_EQ(Rgb(*shot, 0, 390), kBlue);
-    EXPECT_NE(Rgb(*shot, 0, 380), kBlue);
+    // The bottom row is the column bar, blue, below the page, which stays
+    // there however the page moves.
+    for (const auto* shot : {&before, &nudged}) {
+      EXPECT_EQ(Rgb(*shot, 0, 390), kBlue);
+      EXPECT_NE(Rgb(*shot, 0, 380), kBlue);
+    }
   }
 }
 
@@ -232,6 +239,37 @@ TEST(SauceView, ColumnBarTellsWhereTheViewIs) {
   ASSERT_FALSE(atRight.empty());
   EXPECT_LT(atLeft.back(), atRight.front());
   EXPECT_EQ(atRight.back(), 78);
+}
+
+TEST(SauceView, LetterSpacingSetsTheCellWidthForTheView) {
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    std::vector<std::string> options;
+    int viewWidth;
+    int selectorWidth;
+  };
+  const Case cases[] = {
+      {"8 dots", 0x02, {}, 640, 720},
+      {"9 dots over --dots 8", 0x04, {"--dots", "8"}, 720, 640},
+      {"legacy", 0x00, {}, 720, 720},
+      {"legacy with --dots 8", 0x00, {"--dots", "8"}, 640, 640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run;
+    Sauce sauce;
+    sauce.size = 5;
+    sauce.flags = c.flags;
+    run.Add("ART.ANS", "hello" + sauce.Bytes());
+    const auto result =
+        run.Go(kOpen + "shot:view.png Esc wait:40 shot:selector.png Esc", c.options);
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    const zctest::RgbImage view = run.Shot("view.png");
+    EXPECT_EQ(view.width, c.viewWidth);
+    EXPECT_EQ(view.height, 400);
+    EXPECT_EQ(run.Shot("selector.png").width, c.selectorWidth);
+  }
 }
 
 TEST(SauceView, FontNameVga50OpensIn50Rows) {
