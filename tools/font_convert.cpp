@@ -23,18 +23,23 @@
 namespace {
 
 // The smiling faces 01h and 02h (the inverse face), as every PC ROM draws
-// them: eight rows, and in 16-row cells with blank rows around and two
+// them: eight rows, and in 14- and 16-row cells with blank rows around and
 // middle rows doubled.
 constexpr std::array<uint8_t, 8> kFace8 = {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E};
 constexpr std::array<uint8_t, 8> kInverseFace8 = {0x7E, 0xFF, 0xDB, 0xFF, 0xC3, 0xE7, 0xFF, 0x7E};
+constexpr std::array<uint8_t, 14> kFace14 = {0x00, 0x00, 0x7E, 0x81, 0xA5, 0x81, 0x81,
+                                             0xBD, 0x99, 0x81, 0x7E, 0x00, 0x00, 0x00};
+constexpr std::array<uint8_t, 14> kInverseFace14 = {0x00, 0x00, 0x7E, 0xFF, 0xDB, 0xFF, 0xFF,
+                                                    0xC3, 0xE7, 0xFF, 0x7E, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 16> kFace16 = {0x00, 0x00, 0x7E, 0x81, 0xA5, 0x81, 0x81, 0xBD,
                                              0x99, 0x81, 0x81, 0x7E, 0x00, 0x00, 0x00, 0x00};
 constexpr std::array<uint8_t, 16> kInverseFace16 = {0x00, 0x00, 0x7E, 0xFF, 0xDB, 0xFF, 0xFF, 0xC3,
                                                     0xE7, 0xFF, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00};
 
 bool IsFace(const uint8_t* glyph, int rows, bool inverse) {
-  const uint8_t* face = rows == 8 ? (inverse ? kInverseFace8.data() : kFace8.data())
-                                  : (inverse ? kInverseFace16.data() : kFace16.data());
+  const uint8_t* face = rows == 8    ? (inverse ? kInverseFace8.data() : kFace8.data())
+                        : rows == 14 ? (inverse ? kInverseFace14.data() : kFace14.data())
+                                     : (inverse ? kInverseFace16.data() : kFace16.data());
   return std::memcmp(glyph, face, static_cast<std::size_t>(rows)) == 0;
 }
 
@@ -54,8 +59,8 @@ bool IsTable(const std::vector<uint8_t>& rom, std::size_t at, int rows) {
 }
 
 std::vector<uint8_t> FindTable(const std::vector<uint8_t>& rom, const std::string& path, int rows) {
-  if (rows != 8 && rows != 16)
-    throw std::runtime_error("only 8- and 16-row tables can be recognised, not " +
+  if (rows != 8 && rows != 14 && rows != 16)
+    throw std::runtime_error("only 8-, 14- and 16-row tables can be recognised, not " +
                              std::to_string(rows));
   std::vector<uint8_t> found;
   for (std::size_t at = 0; at + 256u * rows <= rom.size(); ++at) {

@@ -1,5 +1,5 @@
-# ROM fonts of the emulated adapter: tools/font_convert copies the 8x16 and
-# 8x8 character tables out of a VGA BIOS image of the Debian package seabios
+# ROM fonts of the emulated adapter: tools/font_convert copies the 8x16, 8x14
+# and 8x8 character tables out of a VGA BIOS image of the Debian package seabios
 # into a table source compiled into zc_platform. No font data is kept in the
 # repository.
 
@@ -22,7 +22,7 @@ set(ZC_FONT_TABLES ${CMAKE_BINARY_DIR}/generated/rom_fonts_data.cpp)
 add_custom_command(
   OUTPUT ${ZC_FONT_TABLES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND font_convert ${ZC_FONT_TABLES} ${ZC_VGA_ROM} kRomFont8x16 16 kRomFont8x8 8
+  COMMAND font_convert ${ZC_FONT_TABLES} ${ZC_VGA_ROM} kRomFont8x16 16 kRomFont8x14 14 kRomFont8x8 8
   DEPENDS font_convert ${ZC_VGA_ROM}
   COMMENT "Copying the ROM fonts out of the VGA BIOS image"
   VERBATIM)

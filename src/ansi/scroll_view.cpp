@@ -108,18 +108,20 @@ uint8_t ReadCrtc(uint8_t index) {
   return platform::PortIn(kCrtcDataPort);
 }
 
+// The attribute controller's flip-flop is at the index after every read of
+// the input status register, so these run straight after a retrace wait
+// and always leave it at the index again (no extra status reads, which
+// would cost a frame of polling).
 void WriteAttribute(uint8_t index, uint8_t value) {
-  platform::PortIn(kInputStatusPort);  // the flip-flop to the index
   platform::PortOut(kAttributePort, index | kAttributeVideoOn);
   platform::PortOut(kAttributePort, value);
 }
 
-uint8_t ReadAttribute(uint8_t index) {
-  platform::PortIn(kInputStatusPort);
-  platform::PortOut(kAttributePort, index | kAttributeVideoOn);
-  const uint8_t value = platform::PortIn(kAttributeReadPort);
-  platform::PortIn(kInputStatusPort);
-  return value;
+void SetPanTopOnly(bool on) {
+  platform::PortOut(kAttributePort, kAttributeModeControl | kAttributeVideoOn);
+  const uint8_t control = platform::PortIn(kAttributeReadPort);
+  platform::PortOut(kAttributePort,
+                    static_cast<uint8_t>(on ? control | kPanTopOnly : control & ~kPanTopOnly));
 }
 
 // The line after which the display starts again at address 0: bits 0-7 in
@@ -209,11 +211,11 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   SetPresetRowScan(fine);
   WriteCrtc(kCrtcOffsetIndex, static_cast<uint8_t>(pitch / 2));
   SetStartAddress(static_cast<uint16_t>(pitch + (whole ? column : 0)));
-  WriteAttribute(kAttributePanning, PanningFor(x % cellDots, cellDots));
-  WriteAttribute(kAttributeModeControl, ReadAttribute(kAttributeModeControl) | kPanTopOnly);
   SetLineCompare(static_cast<uint16_t>(shownRows * charHeight - 1));
 
   WaitForRetraceEnd();
+  WriteAttribute(kAttributePanning, PanningFor(x % cellDots, cellDots));
+  SetPanTopOnly(true);
   const platform::FarPtr below{static_cast<uint16_t>(pitch * 2), platform::kTextSegment};
   if (whole) {
     XmsRead(handle, static_cast<uint32_t>(startRow) * pageWidth * 2, below,
@@ -230,13 +232,14 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   WaitForRetraceStart();
 }
 
-// Back to the plain 80-column layout for whatever is drawn next.
+// Back to the plain 80-column layout for whatever is drawn next; runs
+// after a DrawPage, whose retrace wait left the flip-flop at the index.
 void EndWideLayout() {
   SetLineCompare(kNoSplit);
   SetStartAddress(0);
   WriteCrtc(kCrtcOffsetIndex, kTextColumns / 2);
   WriteAttribute(kAttributePanning, PanningFor(0, CellDots()));
-  WriteAttribute(kAttributeModeControl, ReadAttribute(kAttributeModeControl) & ~kPanTopOnly);
+  SetPanTopOnly(false);
 }
 
 }  // namespace

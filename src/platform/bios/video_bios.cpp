@@ -58,6 +58,7 @@ void VideoBios::InstallRom() {
   std::memcpy(rom + kRomOffsetOem, kOem, sizeof kOem);
   std::memcpy(rom + kRomOffsetFont8x8, kRomFont8x8.data(), kRomFont8x8.size());
   std::memcpy(rom + kRomOffsetFont8x16, kRomFont8x16.data(), kRomFont8x16.size());
+  std::memcpy(rom + kRomOffsetFont8x14, kRomFont8x14.data(), kRomFont8x14.size());
   // The VBE mode list, cut so it cannot run into the fonts.
   const auto& modes = machine_.config().vesaModes;
   std::size_t count =

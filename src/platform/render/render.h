@@ -6,11 +6,13 @@
 // Text modes come out at 720x400 with 9-dot cells or 640x400 with 8-dot
 // cells, as the sequencer's clocking mode says (40-column modes double each
 // dot); with the attribute controller's line-graphics bit the ninth column
-// repeats the eighth for C0h-DFh, otherwise it is background. The cell height is the CRTC's maximum
-// scan line (16 in 80x25, 8 in 80x50); the preset row scan moves the page up
-// by that many scan lines; colours go through the attribute palette and the
-// DAC. Blinking characters (attribute bit 7 with blink enabled) toggle every
-// 16 frames, the cursor every 8, both visible in the first half of the cycle.
+// repeats the eighth for C0h-DFh, otherwise it is background. Glyphs come
+// from font memory (plane 2), from the block of character map A for
+// attributes with bit 3 set and of map B for the others. The cell height is
+// the CRTC's maximum scan line (1 to 32 lines; 16 in 80x25, 8 in 80x50); the
+// preset row scan moves the page up by that many scan lines; colours go
+// through the attribute palette and the DAC. Blinking characters (attribute bit 7 with blink
+// enabled) toggle every 16 frames, the cursor every 8, both visible in the first half of the cycle.
 // Graphics modes come out at their own resolution: 256-colour modes through
 // the DAC, 16-colour and CGA modes through the attribute palette and the DAC.
 //
