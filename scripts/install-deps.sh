@@ -11,6 +11,10 @@ packages=(
   libgif-dev giflib-tools netpbm imagemagick
   libstb-dev  # stb_image: a peer decoder in the picture benchmark
   xvfb xdotool x11-apps python3
+  openbox   # the window manager the real-window test runs the window under
+  x11-utils # xwininfo and xprop: the window's place and frame in that test
+  dpkg-dev  # dpkg-shlibdeps: the Debian package's Depends
+  file      # cpack's test for which installed files are programs
 )
 
 missing=()

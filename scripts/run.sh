@@ -5,6 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_WINDOW=ON >/dev/null
-cmake --build "$root/build" --target zirconia
+cmake --build "$root/build" --target viewer
 if [ $# -eq 0 ]; then set -- "$root/samples"; fi
 exec "$root/build/zirconia" "$@"

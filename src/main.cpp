@@ -10,11 +10,8 @@
 #include "frontend/headless_run.h"
 #include "frontend/options.h"
 #include "frontend/test_programs.h"
+#include "frontend/window_module.h"
 #include "shell/program.h"
-
-#ifdef ZC_HAVE_WINDOW
-#include "frontend/window/window_run.h"
-#endif
 
 namespace {
 
@@ -54,7 +51,7 @@ int main(int argc, char** argv) {
   if (options.headless) return frontend::RunHeadless(options, program);
   if (options.keyScriptGiven) return UsageError("--keys and --keys-file need --headless");
 #ifdef ZC_HAVE_WINDOW
-  return frontend::RunWindow(options, program);
+  return frontend::RunWindowModule(options, program);
 #else
   return UsageError("this build has no window front end; use --headless");
 #endif

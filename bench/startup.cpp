@@ -1,0 +1,77 @@
+// Start-up cost of the zirconia binary, in CPU time of the child process
+// (user + system, from wait4): a headless run to the file list and out
+// (`--headless --keys 'idle Esc'` on the sample gallery), and `--version`,
+// which is the cost of loading the binary and its libraries alone. The
+// window front end is a module loaded only for a window run, so neither
+// maps SDL or the display libraries. ZC_STARTUP_BINARY=PATH measures
+// another build (an older one, say) the same way.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs the binary with `args` (stdout and stderr to /dev/null); the child's
+// CPU seconds, or a negative number when it failed.
+const char* Binary() {
+  const char* other = std::getenv("ZC_STARTUP_BINARY");
+  return other != nullptr && other[0] != '\0' ? other : ZC_BINARY;
+}
+
+double ChildCpuSeconds(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {Binary()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int failed = posix_spawn(&pid, Binary(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void Measure(benchmark::State& state, const std::vector<std::string>& args) {
+  double total = 0;
+  for (auto _ : state) {
+    double cpu = ChildCpuSeconds(args);
+    if (cpu < 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(cpu);
+    total += cpu;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(total * 1000 / state.iterations());
+}
+
+void HeadlessToTheListAndOut(benchmark::State& state) {
+  Measure(state, {"--headless", "--keys", "idle Esc", std::string(ZC_SOURCE_DIR) + "/samples"});
+}
+BENCHMARK(HeadlessToTheListAndOut)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void LoadingAlone(benchmark::State& state) {
+  Measure(state, {"--version"});
+}
+BENCHMARK(LoadingAlone)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
