@@ -40,6 +40,9 @@ class PcxReader {
     return buffer_[bufPos_++];
   }
 
+  // Whether every byte from here on is a zero past the end of the file.
+  bool Exhausted() const { return ended_ && bufPos_ >= arrived_; }
+
   // Whether a read since the last call reported an error (the end of the
   // file is none).
   bool TakeReadError() {
@@ -56,12 +59,16 @@ class PcxReader {
         platform::DosError::None) {
       readError_ = true;
     }
+    arrived_ = std::min<std::size_t>(arrived, kReadBufferSize);
+    ended_ = arrived_ < kReadBufferSize;
     bufPos_ = 0;
   }
 
   uint16_t file_;
   std::array<uint8_t, kReadBufferSize> buffer_{};
   std::size_t bufPos_ = kReadBufferSize;
+  std::size_t arrived_ = 0;
+  bool ended_ = false;
   bool readError_ = false;
 };
 
@@ -131,7 +138,20 @@ bool DecodePcxFile(std::string_view fileName) {
   }
   std::size_t filled = 0;
   uint8_t lastRunValue = 0;
+  bool zeroRow = false;  // the row already holds rowLength zeros
   for (uint32_t y = yMin; y <= yMax; ++y) {
+    if (filled == 0 && reader.Exhausted()) {
+      // Only zeros are left, each a literal: this row and every one after
+      // it is all zeros, so a picture whose header announces far more rows
+      // than the file holds costs its rows' hand-over, not their decoding.
+      if (!zeroRow) std::fill_n(row, rowLength, 0);
+      zeroRow = true;
+      if (pcx.sink.PutScanLine != nullptr) {
+        pcx.sink.PutScanLine(row, static_cast<uint16_t>(y - yMin), count);
+      }
+      continue;
+    }
+    zeroRow = false;
     std::fill_n(row, filled, lastRunValue);
     while (filled < rowLength) {
       uint8_t b = reader.ReadPcxByte();

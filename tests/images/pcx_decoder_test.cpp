@@ -165,6 +165,39 @@ TEST_F(PcxDecoderTest, RowsOfTensOfThousandsOfPixelsAreDecodedWhole) {
   EXPECT_EQ(row1[42], 0x05);
 }
 
+// The largest picture a header can announce, from a file of a few bytes:
+// every row is handed on, those past the end of the file as zeros.
+struct RowSummary {
+  uint32_t rows = 0;
+  uint16_t lastRow = 0;
+  uint16_t count = 0;
+  std::vector<uint8_t> first;  // row 0's first bytes
+  uint32_t nonZeroAfterRow1 = 0;
+};
+RowSummary summary;
+void SummariseRow(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  if (summary.rows == 0) summary.first.assign(pixels, pixels + 8);
+  if (summary.rows > 1 && (pixels[0] != 0 || pixels[count / 2] != 0 || pixels[count - 1] != 0)) {
+    ++summary.nonZeroAfterRow1;
+  }
+  ++summary.rows;
+  summary.lastRow = row;
+  summary.count = count;
+}
+
+TEST_F(PcxDecoderTest, LargestAnnouncedPictureFromATinyFile) {
+  summary = RowSummary{};
+  zirconia::PcxSink() = {RecordPcxBegin, SummariseRow};
+  PcxHeaderFields f = Size(65535, 65535, 65535);
+  ASSERT_TRUE(Decode(PcxHeader(f) + "\xC5\x07\x03" + PcxPaletteBlock()));
+  EXPECT_EQ(recording().width, 65535);
+  EXPECT_EQ(summary.rows, 65535u);
+  EXPECT_EQ(summary.lastRow, 65534);
+  EXPECT_EQ(summary.count, 65535);
+  EXPECT_EQ(summary.first, (std::vector<uint8_t>{7, 7, 7, 7, 7, 3, 12, 0}));
+  EXPECT_EQ(summary.nonZeroAfterRow1, 0u);
+}
+
 TEST_F(PcxDecoderTest, FileEndingInsideThePictureGoesOnWithZeros) {
   // 3000 rows announced, data for one and a half; the palette block follows
   // and decodes as pixels, then the file has ended and zeros follow.
