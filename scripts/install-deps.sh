@@ -10,6 +10,10 @@ packages=(
   fonts-pc
   libgif-dev giflib-tools netpbm imagemagick
   xvfb xdotool x11-apps python3
+  libarchive-dev  # archives shown as directories by the emulated DOS
+  zip             # test tool: makes ZIP archives
+  p7zip-full      # test tool: makes 7z and ZIP archives
+  lhasa           # test tool: checks the LHA archives the tests write
 )
 
 missing=()
