@@ -15,6 +15,10 @@ packages=(
   x11-utils # xwininfo and xprop: the window's place and frame in that test
   dpkg-dev  # dpkg-shlibdeps: the Debian package's Depends
   file      # cpack's test for which installed files are programs
+  libarchive-dev  # archives shown as directories by the emulated DOS
+  zip             # test tool: makes ZIP archives
+  p7zip-full      # test tool: makes 7z and ZIP archives
+  lhasa           # test tool: checks the LHA archives the tests write
 )
 
 missing=()

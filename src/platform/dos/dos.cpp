@@ -2,6 +2,8 @@
 // file opening over the host file system.
 #include "platform/dos/dos.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -74,12 +76,33 @@ DirectoryNames& Dos::NamesOf(const std::string& hostDirectory) {
   return names_[hostDirectory];
 }
 
-std::vector<HostEntry> Dos::Scan(const std::string& hostDirectory) {
-  std::vector<HostEntry> entries = ListHostDirectory(hostDirectory);
+std::vector<HostEntry> Dos::Scan(const Components& directory) {
+  std::string key = HostPath(directory);
+  std::vector<HostEntry> entries;
+  Place place = Locate(directory);
+  if (!place.archive) {
+    entries = ListHostDirectory(key);
+    for (HostEntry& entry : entries) {
+      if (entry.isDirectory || !IsArchiveName(entry.name)) continue;
+      entry.isDirectory = true;
+      entry.size = 0;
+    }
+  } else if (place.isDirectory) {
+    const std::vector<Archive::Entry>& members = place.archive->EntriesOf(place.directory);
+    entries.reserve(members.size());
+    for (const Archive::Entry& member : members) {
+      HostEntry entry;
+      entry.name = member.name;
+      entry.isDirectory = member.isDirectory || Archive::IsNested(member);
+      entry.readOnly = true;
+      entry.size = entry.isDirectory ? 0 : member.size;
+      entries.push_back(std::move(entry));
+    }
+  }
   std::vector<std::string> hostNames;
   hostNames.reserve(entries.size());
   for (const HostEntry& entry : entries) hostNames.push_back(entry.name);
-  NamesOf(hostDirectory).Register(std::move(hostNames));
+  NamesOf(key).Register(std::move(hostNames));
   return entries;
 }
 
@@ -87,10 +110,112 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
   std::string hostDirectory = HostPath(directory);
   std::string hostName = NamesOf(hostDirectory).HostNameOf(dosName);
   if (hostName.empty()) {
-    Scan(hostDirectory);  // a name made since the last look, perhaps
+    Scan(directory);  // a name made since the last look, perhaps
     hostName = NamesOf(hostDirectory).HostNameOf(dosName);
   }
   return hostName;
+}
+
+Dos::Place Dos::Locate(const Components& path) {
+  std::string full = HostPath(path);
+  switch (KindOfHostPath(full)) {
+    case HostKind::Directory:
+      return Place{true};
+    case HostKind::File:
+      if (!path.empty() && IsArchiveName(path.back())) return Place{true, HostArchive(full)};
+      return Place{};
+    case HostKind::Other:
+      return Place{};
+    case HostKind::Missing:
+      break;  // perhaps a path through an archive
+  }
+  Components prefix;
+  std::size_t i = 0;
+  std::shared_ptr<const Archive> archive;
+  for (; i < path.size() && !archive; ++i) {
+    prefix.push_back(path[i]);
+    std::string host = HostPath(prefix);
+    HostKind kind = KindOfHostPath(host);
+    if (kind == HostKind::Directory) continue;
+    if (kind != HostKind::File || !IsArchiveName(path[i])) return Place{};
+    archive = HostArchive(host);
+  }
+  if (!archive) return Place{};
+  std::size_t directory = Archive::kRoot;
+  for (; i < path.size(); ++i) {
+    prefix.push_back(path[i]);
+    const Archive::Entry* entry = archive->Find(directory, path[i]);
+    if (entry == nullptr) return Place{false, archive};
+    if (entry->isDirectory) {
+      directory = entry->directory;
+    } else if (Archive::IsNested(*entry)) {
+      archive = NestedArchive(HostPath(prefix), archive, *entry);
+      directory = Archive::kRoot;
+    } else if (i + 1 == path.size()) {
+      return Place{false, archive, directory, entry};
+    } else {
+      return Place{false, archive};  // a file on the way
+    }
+  }
+  return Place{true, archive, directory};
+}
+
+std::shared_ptr<const Archive> Dos::HostArchive(const std::string& hostPath) {
+  struct stat info {};
+  int64_t modified = 0;
+  uint64_t size = 0;
+  if (::stat(hostPath.c_str(), &info) == 0) {
+    modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    size = static_cast<uint64_t>(info.st_size);
+  }
+  auto it = archives_.find(hostPath);
+  if (it != archives_.end() && it->second.modified == modified && it->second.size == size) {
+    it->second.lastUse = ++useClock_;
+    return it->second.archive;
+  }
+  KeptArchive kept;
+  kept.archive = Archive::FromHostFile(hostPath);
+  kept.modified = modified;
+  kept.size = size;
+  Keep(hostPath, kept);
+  return kept.archive;
+}
+
+std::shared_ptr<const Archive> Dos::NestedArchive(const std::string& key,
+                                                  const std::shared_ptr<const Archive>& parent,
+                                                  const Archive::Entry& member) {
+  auto it = archives_.find(key);
+  if (it != archives_.end() && it->second.parent == parent) {
+    it->second.lastUse = ++useClock_;
+    return it->second.archive;
+  }
+  // An inner archive that cannot be taken out whole lists as empty.
+  std::vector<uint8_t> bytes;
+  if (parent->Extract(member, bytes) != DosError::None) bytes.clear();
+  KeptArchive kept;
+  kept.archive = Archive::FromBytes(std::move(bytes));
+  kept.parent = parent;
+  Keep(key, kept);
+  return kept.archive;
+}
+
+void Dos::Keep(const std::string& key, KeptArchive kept) {
+  kept.lastUse = ++useClock_;
+  archives_[key] = std::move(kept);
+  // The least recently used go first; the one just kept stays.
+  for (;;) {
+    std::size_t held = 0;
+    auto oldest = archives_.end();
+    for (auto it = archives_.begin(); it != archives_.end(); ++it) {
+      held += it->second.archive->HeldBytes();
+      if (it->first != key &&
+          (oldest == archives_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    }
+    if (oldest == archives_.end()) break;
+    if (archives_.size() <= kArchivesKept && held <= kArchiveBytesKept) break;
+    archives_.erase(oldest);
+  }
 }
 
 DosError Dos::Resolve(std::string_view path, bool keepLast, Components& directory,
@@ -116,7 +241,7 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
     std::string hostName = LookUp(directory, UpperCase(part));
     if (hostName.empty()) return DosError::PathNotFound;
     directory.push_back(hostName);
-    if (KindOfHostPath(HostPath(directory)) != HostKind::Directory) return DosError::PathNotFound;
+    if (!Locate(directory).isDirectory) return DosError::PathNotFound;
   }
   return DosError::None;
 }
@@ -127,7 +252,7 @@ std::string Dos::CurrentDirectory() {
   for (const std::string& part : current_) {
     std::string hostDirectory = HostPath(parent);
     DirectoryNames& names = NamesOf(hostDirectory);
-    if (names.DosNameOf(part).empty()) Scan(hostDirectory);
+    if (names.DosNameOf(part).empty()) Scan(parent);
     if (names.DosNameOf(part).empty()) names.Register({part});  // parent not readable
     text += "\\" + names.DosNameOf(part);
     parent.push_back(part);
@@ -162,7 +287,7 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, SearchR
   }
 
   std::string hostDirectory = HostPath(directory);
-  std::vector<HostEntry> entries = Scan(hostDirectory);
+  std::vector<HostEntry> entries = Scan(directory);
   const DirectoryNames& names = NamesOf(hostDirectory);
   auto matches = [&](const std::string& name, uint8_t attributes) {
     return MatchesDosPattern(namePattern, name) &&
@@ -225,7 +350,15 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   std::string hostName = LookUp(directory, dosName);
   if (hostName.empty()) return DosError::FileNotFound;
   directory.push_back(hostName);
-  return files_.Open(HostPath(directory), handle);
+  Place place = Locate(directory);
+  if (place.isDirectory) return DosError::AccessDenied;
+  if (!place.archive) return files_.Open(HostPath(directory), handle);
+  if (place.member == nullptr) return DosError::FileNotFound;
+  if (!files_.HasFreeSlot()) return DosError::TooManyOpenFiles;
+  std::vector<uint8_t> bytes;
+  DosError extracted = place.archive->Extract(*place.member, bytes);
+  if (extracted != DosError::None) return extracted;
+  return files_.OpenMemory(std::move(bytes), handle);
 }
 
 }  // namespace platform

@@ -15,14 +15,25 @@
 // directory bits are all in the mask, so plain files always match, mask 10h
 // adds directories and mask 20h gives plain files only. An unreadable
 // directory shows only "." and "..".
+//
+// Archives (archive.h) are directories too: listed with attribute 10h and
+// size 0, entered and left like any directory, their members listed as
+// read-only files (21h) and subdirectories, and archives inside them open
+// the same way. A path through an archive names host components up to the
+// archive file and its members' path parts after it. Opening a member
+// decompresses it into the handle's own memory. Listings of recently used
+// archives are kept (nested ones with their bytes) within set bounds, and
+// an archive file that changes on the host is read again.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/archive.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/handle_table.h"
 #include "platform/dos/heap.h"
@@ -38,6 +49,8 @@ class Dos {
   static constexpr uint32_t kHeapStart = 0x10000;  // segment 1000h
   static constexpr uint32_t kHeapLimit = 0xA0000;  // end of conventional memory
   static constexpr std::size_t kSearchLimit = 64;  // unfinished searches kept
+  static constexpr std::size_t kArchivesKept = 16;
+  static constexpr std::size_t kArchiveBytesKept = 256u << 20;  // of nested archives
 
   explicit Dos(Machine& machine);
   ~Dos();
@@ -67,9 +80,37 @@ class Dos {
     std::size_t next = 0;
   };
 
+  // What a path names. On the host `archive` is empty and the path is the
+  // host's; inside an archive `directory` or `member` says where.
+  struct Place {
+    explicit Place(bool isDirectory_ = false, std::shared_ptr<const Archive> archive_ = {},
+                   std::size_t directory_ = Archive::kRoot, const Archive::Entry* member_ = nullptr)
+        : isDirectory(isDirectory_),
+          archive(std::move(archive_)),
+          directory(directory_),
+          member(member_) {}
+    bool isDirectory;
+    std::shared_ptr<const Archive> archive;
+    std::size_t directory;
+    const Archive::Entry* member;
+  };
+  struct KeptArchive {
+    std::shared_ptr<const Archive> archive;
+    int64_t modified = 0;  // host archives: the file as it was listed
+    uint64_t size = 0;
+    std::shared_ptr<const Archive> parent;  // nested archives: the listing they came from
+    uint64_t lastUse = 0;
+  };
+
   static std::string HostPath(const Components& components);
   DirectoryNames& NamesOf(const std::string& hostDirectory);
-  std::vector<HostEntry> Scan(const std::string& hostDirectory);
+  std::vector<HostEntry> Scan(const Components& directory);
+  Place Locate(const Components& path);
+  std::shared_ptr<const Archive> HostArchive(const std::string& hostPath);
+  std::shared_ptr<const Archive> NestedArchive(const std::string& key,
+                                               const std::shared_ptr<const Archive>& parent,
+                                               const Archive::Entry& member);
+  void Keep(const std::string& key, KeptArchive kept);
   std::string LookUp(const Components& directory, const std::string& dosName);
   // Walks `path` from the current directory or the root. With `keepLast`
   // the last component is not walked but returned in `last`, upper-cased.
@@ -79,6 +120,8 @@ class Dos {
   Components current_;
   std::map<std::string, DirectoryNames> names_;  // by host directory path
   std::map<uint32_t, Search> searches_;
+  std::map<std::string, KeptArchive> archives_;  // by path, as HostPath spells it
+  uint64_t useClock_ = 0;
   uint32_t nextSearchId_ = 1;
   HandleTable files_;
   ConventionalHeap heap_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -32,19 +33,35 @@ HandleTable::~HandleTable() {
   CloseAll();
 }
 
-void HandleTable::CloseAll() {
-  for (BufferedFile& file : files_) file.Close();
+void HandleTable::Slot::Close() {
+  file.Close();
+  inMemory = false;
+  std::vector<uint8_t>().swap(bytes);
+  position = 0;
 }
 
-BufferedFile* HandleTable::File(uint16_t handle) {
+void HandleTable::CloseAll() {
+  for (Slot& slot : files_) slot.Close();
+}
+
+HandleTable::Slot* HandleTable::File(uint16_t handle) {
   if (handle < kFirstHandle || handle >= kFirstHandle + kSlots) return nullptr;
-  BufferedFile& file = files_[handle - kFirstHandle];
-  return file.IsOpen() ? &file : nullptr;
+  Slot& slot = files_[handle - kFirstHandle];
+  return slot.IsOpen() ? &slot : nullptr;
+}
+
+std::size_t HandleTable::FreeSlot() const {
+  std::size_t slot = 0;
+  while (slot < kSlots && files_[slot].IsOpen()) ++slot;
+  return slot;
+}
+
+bool HandleTable::HasFreeSlot() const {
+  return FreeSlot() < kSlots;
 }
 
 DosError HandleTable::Open(const std::string& hostPath, uint16_t& handle) {
-  std::size_t slot = 0;
-  while (slot < kSlots && files_[slot].IsOpen()) ++slot;
+  std::size_t slot = FreeSlot();
   if (slot == kSlots) return DosError::TooManyOpenFiles;
 
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -54,16 +71,31 @@ DosError HandleTable::Open(const std::string& hostPath, uint16_t& handle) {
     ::close(fd);
     return DosError::AccessDenied;
   }
-  files_[slot].Attach(fd);
+  files_[slot].file.Attach(fd);
+  handle = static_cast<uint16_t>(kFirstHandle + slot);
+  return DosError::None;
+}
+
+DosError HandleTable::OpenMemory(std::vector<uint8_t> bytes, uint16_t& handle) {
+  std::size_t slot = FreeSlot();
+  if (slot == kSlots) return DosError::TooManyOpenFiles;
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return DosError::AccessDenied;
+  files_[slot].inMemory = true;
+  files_[slot].bytes = std::move(bytes);
+  files_[slot].position = 0;
   handle = static_cast<uint16_t>(kFirstHandle + slot);
   return DosError::None;
 }
 
 DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
-  BufferedFile* file = File(handle);
-  if (file == nullptr) return DosError::InvalidHandle;
+  Slot* slot = File(handle);
+  if (slot == nullptr) return DosError::InvalidHandle;
+  if (slot->inMemory) {
+    size = static_cast<uint32_t>(slot->bytes.size());
+    return DosError::None;
+  }
   struct stat info {};
-  if (::fstat(file->Descriptor(), &info) != 0) return DosError::ReadFault;
+  if (::fstat(slot->file.Descriptor(), &info) != 0) return DosError::ReadFault;
   // DOS sizes are 32-bit; a larger host file shows its first 4 GB.
   uint64_t bytes = static_cast<uint64_t>(info.st_size);
   size = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
@@ -71,22 +103,35 @@ DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
 }
 
 DosError HandleTable::Seek(uint16_t handle, uint32_t position) {
-  BufferedFile* file = File(handle);
-  if (file == nullptr) return DosError::InvalidHandle;
-  return file->Seek(position);
+  Slot* slot = File(handle);
+  if (slot == nullptr) return DosError::InvalidHandle;
+  if (slot->inMemory) {
+    slot->position = position;  // past the end is allowed; reads there give nothing
+    return DosError::None;
+  }
+  return slot->file.Seek(position);
 }
 
 DosError HandleTable::Read(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead) {
   bytesRead = 0;
-  BufferedFile* file = File(handle);
-  if (file == nullptr) return DosError::InvalidHandle;
-  return file->Read(buffer, count, bytesRead);
+  Slot* slot = File(handle);
+  if (slot == nullptr) return DosError::InvalidHandle;
+  if (slot->inMemory) {
+    std::size_t size = slot->bytes.size();
+    std::size_t at = std::min<std::size_t>(slot->position, size);
+    auto take = static_cast<uint32_t>(std::min<std::size_t>(count, size - at));
+    if (take > 0) std::memcpy(buffer, slot->bytes.data() + at, take);
+    slot->position += take;
+    bytesRead = take;
+    return DosError::None;
+  }
+  return slot->file.Read(buffer, count, bytesRead);
 }
 
 DosError HandleTable::Close(uint16_t handle) {
-  BufferedFile* file = File(handle);
-  if (file == nullptr) return DosError::InvalidHandle;
-  file->Close();
+  Slot* slot = File(handle);
+  if (slot == nullptr) return DosError::InvalidHandle;
+  slot->Close();
   return DosError::None;
 }
 

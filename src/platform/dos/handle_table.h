@@ -1,12 +1,14 @@
 // DOS file handles over host file descriptors, read-only. Handles 0-4 are
 // the standard devices, so files get 5 and up; the table has 20 slots as a
 // DOS of the time would give one program. Each slot reads ahead through its
-// own buffer (buffered_file.h).
+// own buffer (buffered_file.h). A slot may instead hold a file's bytes in
+// memory the table owns (an archive member), dropped when it is closed.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos/buffered_file.h"
 #include "platform/pc.h"
@@ -26,6 +28,9 @@ class HandleTable {
   // Opens a host path for reading; only regular files are accepted, and
   // opening never blocks on a special file.
   DosError Open(const std::string& hostPath, uint16_t& handle);
+  // Opens a file held in memory; its bytes are the table's until it is closed.
+  DosError OpenMemory(std::vector<uint8_t> bytes, uint16_t& handle);
+  bool HasFreeSlot() const;
   DosError Size(uint16_t handle, uint32_t& size);
   DosError Seek(uint16_t handle, uint32_t position);
   DosError Read(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead);
@@ -33,10 +38,20 @@ class HandleTable {
   void CloseAll();
 
  private:
-  // The open file behind a handle, or nullptr.
-  BufferedFile* File(uint16_t handle);
+  struct Slot {
+    BufferedFile file;
+    bool inMemory = false;
+    std::vector<uint8_t> bytes;
+    uint32_t position = 0;
+    bool IsOpen() const { return inMemory || file.IsOpen(); }
+    void Close();
+  };
+  // The open slot behind a handle, or nullptr.
+  Slot* File(uint16_t handle);
+  // The first free slot's number, or kSlots.
+  std::size_t FreeSlot() const;
 
-  std::array<BufferedFile, kSlots> files_;
+  std::array<Slot, kSlots> files_;
 };
 
 }  // namespace platform

@@ -1,0 +1,94 @@
+// Archives that DOS shows as directories, read with libarchive.
+//
+// A file whose name ends in .ZIP, .7Z, .RAR, .LZH, .LHA, .CAB, .TAR, .TGZ,
+// .TBZ, .TBZ2, .TXZ or .TAR.GZ/.BZ2/.XZ (any case) is an archive, on the
+// host or inside another archive; its content picks the format among ZIP,
+// 7z, RAR (4 and 5), LHA/LZH, CAB and tar (plain, gzip, bzip2, xz, lzma,
+// zstd). Only formats that hold their members' bytes are read, and no
+// external program is ever started.
+//
+// Listing reads every header once and keeps a tree of directories whose
+// entries are the member files and subdirectories. Member paths split at
+// "/" and "\"; empty parts, "." and ".." are dropped, so no name can reach
+// outside its archive; what remains is kept byte for byte and shown through
+// DOS aliases like a host name. A later member of the same path replaces an
+// earlier one; a directory takes the place of a file of its name. Links and
+// special files are not listed. A damaged archive lists the members read
+// before the damage; an archive that cannot be read at all lists nothing.
+//
+// A member is decompressed whole into memory when it is opened. It refuses
+// to open (AccessDenied) when it is encrypted, declares or delivers more than
+// kMemberLimit bytes, or more than kRatioLimit times the archive's own size
+// (members up to kRatioFloor always pass that test); a member whose data is
+// damaged gives ReadFault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+bool IsArchiveName(std::string_view name);
+
+class Archive {
+ public:
+  static constexpr uint64_t kMemberLimit = 64ull << 20;
+  static constexpr uint64_t kRatioLimit = 250;
+  static constexpr uint64_t kRatioFloor = 4ull << 20;
+  // Listing stops after this many headers, or once skipping members has
+  // decompressed this many bytes (solid and compressed streams).
+  static constexpr std::size_t kHeaderLimit = 100000;
+  static constexpr uint64_t kListingStreamLimit = 512ull << 20;
+
+  struct Entry {
+    std::string name;  // one path component, as the archive spells it
+    bool isDirectory = false;
+    bool encrypted = false;
+    uint64_t size = 0;          // declared, for files
+    std::size_t member = 0;     // a file's header number in the archive
+    std::size_t directory = 0;  // a directory's index
+    std::string path;           // a file's whole path as stored, to find it again
+  };
+
+  // Lists the archive in a host file, or in bytes the archive then owns.
+  static std::shared_ptr<Archive> FromHostFile(const std::string& path);
+  static std::shared_ptr<Archive> FromBytes(std::vector<uint8_t> bytes);
+
+  static constexpr std::size_t kRoot = 0;
+  const std::vector<Entry>& EntriesOf(std::size_t directory) const;
+  const Entry* Find(std::size_t directory, const std::string& name) const;
+  // True for a member that is itself an archive to be shown as a directory.
+  static bool IsNested(const Entry& entry);
+
+  // The member's bytes, decompressed.
+  DosError Extract(const Entry& entry, std::vector<uint8_t>& bytes) const;
+
+  uint64_t SourceSize() const { return sourceSize_; }
+  std::size_t HeldBytes() const { return bytes_.size(); }
+
+ private:
+  struct Directory {
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> byName;
+  };
+  struct Reader;
+
+  Archive() = default;
+  void List();
+  std::size_t ChildDirectory(std::size_t parent, const std::string& name);
+  void AddFile(std::size_t parent, Entry entry);
+
+  std::string path_;  // the host file, or empty for bytes_
+  std::vector<uint8_t> bytes_;
+  uint64_t sourceSize_ = 0;
+  std::vector<Directory> directories_;
+};
+
+}  // namespace platform

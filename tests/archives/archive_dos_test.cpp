@@ -1,0 +1,244 @@
+// Archives as directories of the emulated DOS: listing, entering and
+// leaving, nested archives, reading members through file handles, the
+// formats that open, and the limits that keep a hostile archive harmless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archives/make_archive.h"
+#include "platform/dos/archive.h"
+#include "platform/dos/dos.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using platform::DosError;
+using platform::Machine;
+using platform::MachineBinding;
+using platform::MachineConfig;
+using platform::SearchRecord;
+using V = std::vector<std::string>;
+
+namespace fs = std::filesystem;
+
+// A nested pack: a ZIP with a subdirectory, a long name, a ZIP inside it and
+// a tar inside that.
+constexpr const char* kPackScript = R"(
+import io, tarfile, zipfile
+def tar_bytes(members):
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode='w') as t:
+        for name, data in members:
+            info = tarfile.TarInfo(name); info.size = len(data)
+            t.addfile(info, io.BytesIO(data))
+    return out.getvalue()
+inner = io.BytesIO()
+with zipfile.ZipFile(inner, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('deep.ans', b'DEEP' * 100)
+    z.writestr('deeper.tar', tar_bytes([('x/bottom.ans', b'BOTTOM')]))
+with zipfile.ZipFile('pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('art/', b'')
+    z.writestr('art/one.ans', b'ONE')
+    z.writestr('Long Member Name.ans', b'0123456789' * 50)
+    z.writestr('pic.gif', b'GIF89a')
+    z.writestr('inner.zip', inner.getvalue())
+open('plain.txt', 'wb').write(b'plain')
+)";
+
+class ArchiveDos : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(zctest::RunPython(dir_.path(), kPackScript));
+    Start();
+  }
+  void Start() {
+    binding_.reset();
+    MachineConfig config;
+    config.startDirectory = dir_.path().string();
+    machine_ = std::make_unique<Machine>(config);
+    binding_ = std::make_unique<MachineBinding>(*machine_);
+    start_ = platform::CurrentDirectory();
+  }
+
+  static V List(const std::string& pattern = "*.*", uint8_t mask = 0x10) {
+    V names;
+    SearchRecord record;
+    for (DosError e = platform::FindFirst(pattern, mask, record); e == DosError::None;
+         e = platform::FindNext(record)) {
+      char tail[24];
+      std::snprintf(tail, sizeof tail, "[%02X]%d", record.attributes, record.size);
+      names.push_back(record.name + tail);
+    }
+    return names;
+  }
+
+  // The whole of a file as DOS reads it, or the error of its opening.
+  static std::string Slurp(const std::string& name, DosError* error = nullptr) {
+    uint16_t handle = 0;
+    DosError opened = platform::OpenFile(name, handle);
+    if (error) *error = opened;
+    if (opened != DosError::None) return {};
+    std::string bytes;
+    char block[300];
+    uint32_t got = 0;
+    while (platform::ReadFile(handle, block, sizeof block, got) == DosError::None && got > 0)
+      bytes.append(block, got);
+    platform::CloseFile(handle);
+    return bytes;
+  }
+
+  zctest::TempDir dir_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<MachineBinding> binding_;
+  std::string start_;
+};
+
+TEST_F(ArchiveDos, AnArchiveListsAsADirectoryAndIsEnteredAndLeft) {
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5"}));
+  EXPECT_EQ(List("*.*", 0x20), (V{"PLAIN.TXT[20]5"})) << "never among the plain files";
+
+  ASSERT_EQ(platform::ChangeDirectory("pack.zip"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_ + "\\PACK.ZIP");
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "ART[10]0", "INNER.ZIP[10]0", "LONGME~1.ANS[21]500",
+                       "PIC.GIF[21]6"}));
+  EXPECT_EQ(List("*.ANS", 0x20), (V{"LONGME~1.ANS[21]500"}));
+
+  ASSERT_EQ(platform::ChangeDirectory("ART"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_ + "\\PACK.ZIP\\ART");
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "ONE.ANS[21]3"}));
+  EXPECT_EQ(Slurp("ONE.ANS"), "ONE");
+  EXPECT_EQ(Slurp("..\\PIC.GIF"), "GIF89a");
+
+  ASSERT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  ASSERT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_);
+  EXPECT_EQ(machine_->dos().CurrentHostDirectory(), dir_.path().string());
+
+  // Errors as for host directories.
+  for (const char* bad : {"PACK.ZIP\\NOWHERE", "PACK.ZIP\\PIC.GIF", "PLAIN.TXT"})
+    EXPECT_EQ(platform::ChangeDirectory(bad), DosError::PathNotFound) << bad;
+  DosError error = DosError::None;
+  Slurp("PACK.ZIP", &error);
+  EXPECT_EQ(error, DosError::AccessDenied) << "an archive opens as a directory would";
+  Slurp("PACK.ZIP\\MISSING.ANS", &error);
+  EXPECT_EQ(error, DosError::FileNotFound);
+  EXPECT_EQ(platform::CurrentDirectory(), start_);
+}
+
+TEST_F(ArchiveDos, ArchivesInsideArchivesOpenTheSameWay) {
+  ASSERT_EQ(platform::ChangeDirectory("PACK.ZIP\\INNER.ZIP"), DosError::None);
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "DEEP.ANS[21]400", "DEEPER.TAR[10]0"}));
+  ASSERT_EQ(platform::ChangeDirectory("DEEPER.TAR\\X"), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_ + "\\PACK.ZIP\\INNER.ZIP\\DEEPER.TAR\\X");
+  EXPECT_EQ(Slurp("BOTTOM.ANS"), "BOTTOM");
+  ASSERT_EQ(platform::ChangeDirectory("..\\..\\.."), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_ + "\\PACK.ZIP");
+  // Absolute DOS paths through two archives.
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "DEEP";
+  EXPECT_EQ(Slurp(start_ + "\\PACK.ZIP\\INNER.ZIP\\DEEP.ANS"), deep);
+}
+
+TEST_F(ArchiveDos, MembersReadThroughHandlesWithSizeAndSeek) {
+  uint16_t handle = 0;
+  ASSERT_EQ(platform::OpenFile("PACK.ZIP\\LONGME~1.ANS", handle), DosError::None);
+  uint32_t size = 0;
+  EXPECT_EQ(platform::FileSize(handle, size), DosError::None);
+  EXPECT_EQ(size, 500u);
+  char buffer[16] = {};
+  uint32_t got = 0;
+  const std::pair<uint32_t, std::string> reads[] = {
+      {495, "56789"}, {3, "3456789012345678"}, {500, ""}, {70000, ""}};
+  for (const auto& [at, bytes] : reads) {
+    EXPECT_EQ(platform::SeekFile(handle, at), DosError::None);
+    EXPECT_EQ(platform::ReadFile(handle, buffer, sizeof buffer, got), DosError::None);
+    EXPECT_EQ(std::string(buffer, got), bytes) << at;
+  }
+  EXPECT_EQ(platform::CloseFile(handle), DosError::None);
+  EXPECT_EQ(platform::ReadFile(handle, buffer, 1, got), DosError::InvalidHandle);
+
+  // Each handle holds its own copy; the table still runs out at 20.
+  std::vector<uint16_t> handles;
+  while (platform::OpenFile("PACK.ZIP\\PIC.GIF", handle) == DosError::None)
+    handles.push_back(handle);
+  EXPECT_EQ(handles.size(), 20u);
+  EXPECT_EQ(platform::OpenFile("PACK.ZIP\\PIC.GIF", handle), DosError::TooManyOpenFiles);
+  for (uint16_t h : handles) platform::CloseFile(h);
+}
+
+TEST_F(ArchiveDos, AnArchiveChangedOnTheHostIsReadAgain) {
+  ASSERT_EQ(platform::ChangeDirectory("PACK.ZIP"), DosError::None);
+  ASSERT_EQ(List().size(), 6u);
+  ASSERT_TRUE(zctest::RunPython(dir_.path(), R"(
+import zipfile, os
+with zipfile.ZipFile('pack.zip', 'w') as z:
+    z.writestr('fresh.ans', b'new')
+os.utime('pack.zip', (1, 1))
+)"));
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "FRESH.ANS[21]3"}));
+  EXPECT_EQ(Slurp("FRESH.ANS"), "new");
+  // Gone altogether: it lists as empty and can be left.
+  fs::remove(dir_ / "pack.zip");
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0"}));
+  EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  EXPECT_EQ(platform::CurrentDirectory(), start_);
+}
+
+// Every format the DOS opens, each made by a tool nobody here wrote, holding
+// one member in a subdirectory.
+TEST(ArchiveFormats, EachFormatListsAndOpens) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  zctest::TempDir dir;
+  zctest::WriteFile(dir / "src" / "dir" / "member.ans", "made by a tool\r\n");
+  ASSERT_TRUE(zctest::RunPython(dir.path(), R"(
+import tarfile, zipfile
+for mode, name in [('w', 'a.tar'), ('w:gz', 'b.tgz'), ('w:bz2', 'c.tar.bz2'), ('w:xz', 'd.txz')]:
+    with tarfile.open(name, mode) as t:
+        t.add('src/dir/member.ans', arcname='dir/member.ans')
+with zipfile.ZipFile('e.zip', 'w', zipfile.ZIP_BZIP2) as z:
+    z.write('src/dir/member.ans', 'dir/member.ans')
+with zipfile.ZipFile('f.zip', 'w', zipfile.ZIP_LZMA) as z:
+    z.write('src/dir/member.ans', 'dir/member.ans')
+)"));
+  V made = {"A.TAR", "B.TGZ", "CTAR~1.BZ2", "D.TXZ", "E.ZIP", "F.ZIP"};
+  struct Tool {
+    const char* tool;
+    const char* archive;
+    const char* command;
+  };
+  const Tool tools[] = {
+      {"zip", "G.ZIP", "cd src && zip -q -r ../g.zip dir"},
+      {"7z", "H.7Z", "cd src && 7z a -bd ../h.7z dir"},
+      {"7z", "I.ZIP", "cd src && 7z a -bd -tzip ../i.zip dir"},
+  };
+  for (const Tool& t : tools) {
+    if (!zctest::HaveTool(t.tool)) {
+      std::printf("skipping %s: %s is not installed\n", t.archive, t.tool);
+      continue;
+    }
+    ASSERT_TRUE(zctest::RunIn(dir.path(), t.command)) << t.command;
+    made.push_back(t.archive);
+  }
+
+  MachineConfig config;
+  config.startDirectory = dir.path().string();
+  Machine machine(config);
+  MachineBinding binding(machine);
+  for (const std::string& archive : made) {
+    std::string path = archive + "\\DIR\\MEMBER.ANS";
+    uint16_t handle = 0;
+    ASSERT_EQ(platform::OpenFile(path, handle), DosError::None) << path;
+    char buffer[64];
+    uint32_t got = 0;
+    platform::ReadFile(handle, buffer, sizeof buffer, got);
+    EXPECT_EQ(std::string(buffer, got), "made by a tool\r\n") << path;
+    platform::CloseFile(handle);
+  }
+}
+
+}  // namespace
