@@ -43,6 +43,15 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
 
 IceRequest lastIceRequest = IceRequest::None;
 
+// Bytes that the Normal state hands to PutChar and that PutChar draws as a
+// cell: everything but NUL, BS, TAB, LF, FF, CR, Ctrl-Z and ESC.
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (uint8_t byte : {0, 8, 9, 10, 12, 13, 26, 27}) plain[byte] = false;
+  return plain;
+}();
+
 }  // namespace
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
@@ -83,7 +92,7 @@ uint8_t TextColourOf256(uint8_t index) {
 }
 
 void AnsiInterpreter::ClearPage() {
-  for (int32_t r = 1; r <= bufferRows; ++r) sink.FillRow(r, kSpace, kBlankAttribute);
+  sink.FillPage(bufferRows, kSpace, kBlankAttribute);
 }
 
 bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
@@ -91,6 +100,10 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
     const uint8_t byte = bytes[i];
     switch (state) {
       case AnsiState::Normal:
+        if (kPlainText[byte]) {
+          i += PutText(bytes + i, count - i) - 1;
+          break;
+        }
         if (byte == kCtrlZ) return false;
         if (byte == kEscape) {
           state = AnsiState::Escape;
@@ -200,7 +213,7 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       if (p1 == 0) {
         ClearToRowEnd();
       } else if (p1 == 1 || p1 == 2) {
-        for (int32_t r = 1; r <= bufferRows; ++r) sink.FillRow(r, kSpace, attribute);
+        sink.FillPage(bufferRows, kSpace, attribute);
         column = 1;
         row = 1;
       }
@@ -225,8 +238,27 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
 }
 
 void AnsiInterpreter::ClearToRowEnd() {
-  for (uint32_t k = column; k <= pageWidth; ++k)
-    sink.PutCell(static_cast<uint16_t>(k), row, kSpace, attribute);
+  if (column <= pageWidth)
+    sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace, attribute);
+}
+
+std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
+  std::size_t run = 1;
+  while (run < count && kPlainText[bytes[run]]) ++run;
+  for (std::size_t done = 0; done < run;) {
+    const std::size_t piece = std::min<std::size_t>(pageWidth - column + 1, run - done);
+    sink.PutCells(column, row, bytes + done, static_cast<uint16_t>(piece), attribute);
+    done += piece;
+    column = static_cast<uint16_t>(column + piece);
+    // A wrap stops one row above the line feed's limit.
+    if (column > pageWidth) {
+      column = 1;
+      if (row < bufferRows - 1) ++row;
+    }
+  }
+  // Rows only grow along a run: its last row is the highest.
+  highWater = std::max(highWater, row);
+  return run;
 }
 
 void AnsiInterpreter::PutChar(uint8_t byte) {

@@ -17,12 +17,33 @@
 namespace zirconia {
 
 // Receives the cells the interpreter writes. Rows and columns are 1-based.
+// The defaults break the bulk operations into single cells and rows; a sink
+// that keeps rows in a cache or clears lazily overrides them, and must give
+// the same page.
 class CellSink {
  public:
   virtual ~CellSink() = default;
   virtual void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) = 0;
   // Every cell of one row.
   virtual void FillRow(int32_t row, uint8_t character, uint8_t attribute) = 0;
+  // Characters into cells column .. column + count - 1 of one row.
+  virtual void PutCells(uint16_t column, int32_t row, const uint8_t* characters, uint16_t count,
+                        uint8_t attribute) {
+    for (uint32_t k = 0; k < count; ++k)
+      PutCell(static_cast<uint16_t>(column + k), row, characters[k], attribute);
+  }
+  // Cells column .. column + count - 1 of one row.
+  virtual void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
+                         uint8_t attribute) {
+    for (uint32_t k = 0; k < count; ++k)
+      PutCell(static_cast<uint16_t>(column + k), row, character, attribute);
+  }
+  // Every cell of rows 1..rows, the whole page, first row first.
+  virtual void FillPage(int32_t rows, uint8_t character, uint8_t attribute) {
+    for (int32_t r = 1; r <= rows; ++r) FillRow(r, character, attribute);
+  }
+  // The text has ended: whatever the sink still holds goes into the page.
+  virtual void Finish() {}
 };
 
 enum class AnsiState : uint8_t { Normal, Escape, Csi };
@@ -82,6 +103,11 @@ struct AnsiInterpreter {
   // 38 or 48 with their colour parameters from index i; gives how many
   // parameters after i were consumed.
   uint32_t ExtendedColour(uint32_t i, bool background);
+
+  // The run of plain characters at the start of bytes, drawn as PutChar
+  // would draw them one by one but a row piece at a time; gives how many
+  // bytes it took.
+  std::size_t PutText(const uint8_t* bytes, std::size_t count);
 };
 
 // The XMS block holding the page; set by the view driver before
