@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
-  fonts-pc
+  seabios  # its VGA BIOS image holds the ROM fonts the build copies
   libgif-dev giflib-tools netpbm imagemagick
   xvfb xdotool x11-apps python3
 )

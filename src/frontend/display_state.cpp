@@ -31,7 +31,7 @@ TextScreen ReadTextScreen(const platform::Machine& machine) {
 void RenderDisplay(const platform::Machine& machine, int64_t frame, int dots, RgbPicture& picture) {
   platform::RgbImage image;
   platform::RenderOptions options;
-  options.dots = dots;
+  (void)dots;
   platform::RenderScreen(machine.vga(), frame, image, options);
   picture.width = image.width;
   picture.height = image.height;

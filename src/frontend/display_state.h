@@ -33,8 +33,8 @@ struct TextScreen {
 TextScreen ReadTextScreen(const platform::Machine& machine);
 
 // The display at `frame` (blink phases follow the frame count): text modes
-// at 720x400 (9-dot cells) or 640x400 (`dots` 8), graphics modes at their
-// own resolution.
+// at 720x400 or 640x400 as the adapter's cell width says, graphics modes at
+// their own resolution. `dots` is no longer read (the adapter decides).
 void RenderDisplay(const platform::Machine& machine, int64_t frame, int dots, RgbPicture& picture);
 
 // The current mode in words, for window titles.

@@ -191,6 +191,7 @@ const std::vector<OptionRule>& Options() {
        [](O& o, const std::string& v) {
          if (v != "8" && v != "9") return std::string("must be 8 or 9");
          o.dots = v == "8" ? 8 : 9;
+         o.machine.textDots = o.dots;
          return std::string();
        }},
       Text("--frame-log", &O::frameLog, "needs a file name"),
@@ -277,6 +278,8 @@ Emulated PC (both front ends):
   --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,
                            3 InPort, 4 PS/2, 5 HP)
   --seed N                 seed of the random source (default 1)
+  --dots 8|9               character cell width a text mode set programs
+                           (default 9: 720x400 text, 8: 640x400)
 
 Headless:
   --keys SCRIPT            key script (see below); may be given more than once
@@ -290,7 +293,6 @@ Headless:
 Window:
   --scale N                integer zoom 1 to 16 (default: the largest that fits)
   --fullscreen             start in full screen
-  --dots 8|9               character cell width in text modes (default 9: 720x400)
   --frame-log FILE         write a line per frame presented to FILE: frame number,
                            host microseconds when it was taken up and when shown,
                            1 if drawn or 0 if the screen was unchanged

@@ -16,6 +16,11 @@
 //            drawn row by row; a key closes the device (back to mode 3)
 //            and goes on to the next mode; after the last the program ends
 //   busy     runs forever without ever waiting
+//   glyphs   the cursor hidden, the 256 characters in rows 1-8 (32 per row)
+//            in 0Fh, and on row 10 two 'B's in C7h (attribute bit 7 set);
+//            keys drive the adapter's text side: 'i' and 'k' bright
+//            backgrounds or blink (INT 10h 1003h), '8' and '9' 8- or 9-dot
+//            cells (sequencer clocking mode); Esc ends
 #include "frontend/test_programs.h"
 
 #include <cstdio>
@@ -111,6 +116,52 @@ void CharsetProgram() {
   platform::EndProgram(0);
 }
 
+void WriteSequencer(uint8_t index, uint8_t value) {
+  platform::PortOut(0x3C4, index);
+  platform::PortOut(0x3C5, value);
+}
+
+uint8_t ReadSequencer(uint8_t index) {
+  platform::PortOut(0x3C4, index);
+  return platform::PortIn(0x3C5);
+}
+
+void GlyphsProgram() {
+  Registers regs;
+  regs.ax = 0x0100;
+  regs.cx = 0x2000;  // no cursor over the chart
+  platform::Interrupt(0x10, regs);
+  uint8_t* cells = platform::TextMemory();
+  for (int c = 0; c < 256; ++c) {
+    std::size_t offset = (static_cast<std::size_t>(c / 32) * 80 + c % 32) * 2;
+    cells[offset] = static_cast<uint8_t>(c);
+    cells[offset + 1] = 0x0F;
+  }
+  PutText(1, 10, "BB", 0xC7);
+  for (;;) {
+    uint16_t word = ReadKeyWord();
+    switch (word & 0xFF) {
+      case 0x1B:
+        platform::EndProgram(0);
+      case 'i':
+      case 'k':
+        regs = Registers{};
+        regs.ax = 0x1003;
+        regs.bx = (word & 0xFF) == 'k' ? 1 : 0;
+        platform::Interrupt(0x10, regs);
+        break;
+      case '8':
+      case '9': {
+        uint8_t clocking = ReadSequencer(0x01);
+        WriteSequencer(0x01, (word & 0xFF) == '8' ? clocking | 0x01 : clocking & ~0x01);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
 void GraphicsProgram() {
   SetVideoMode(0x13);
   constexpr uint8_t kColours[3][3] = {{10, 20, 30}, {63, 32, 1}, {0, 63, 0}};
@@ -184,11 +235,12 @@ std::function<void()> FindTestProgram(const std::string& name) {
   if (name == "retrace") return [] { RetraceProgram(-1); };
   if (name == "busy") return BusyProgram;
   if (name == "rows") return RowsProgram;
+  if (name == "glyphs") return GlyphsProgram;
   return {};
 }
 
 std::vector<std::string> TestProgramNames() {
-  return {"echo", "charset", "graphics", "retrace", "busy", "rows"};
+  return {"echo", "charset", "graphics", "retrace", "busy", "rows", "glyphs"};
 }
 
 }  // namespace frontend

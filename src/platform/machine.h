@@ -40,6 +40,7 @@ class Console;
 struct MachineConfig {
   std::string startDirectory = ".";  // host directory that is DOS's current directory
   int rows = 25;                     // the user's text screen at start: 25 or 50
+  int textDots = 9;                  // character cell width text mode sets program: 9 or 8
   uint32_t xmsKb = 16384;            // XMS total; 0 = no driver
   bool vesa = true;                  // VBE functions present
   std::vector<uint16_t> vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107};

@@ -97,7 +97,60 @@ TEST_F(TextModeTest, RenderShowsCellsInTheirColours) {
   EXPECT_EQ(image.At(3, 8), 0xFFFF55u);
   EXPECT_EQ(image.At(9, 0), 0xFFFF55u);
   EXPECT_EQ(image.At(16, 15), 0xFFFF55u);
-  EXPECT_EQ(Render(0, 8).width, 640);
+}
+
+TEST_F(TextModeTest, CellWidthFollowsTheSequencerClockingMode) {
+  PutCell(0, 1, 0xDB, 0x0F);
+  PutCell(0, 2, 0xC4, 0x0F);  // line graphics: the ninth dot repeats the eighth
+  auto setClocking = [](uint8_t value) {
+    PortOut(0x3C4, 0x01);
+    PortOut(0x3C5, value);
+  };
+  setClocking(0x01);
+  platform::RgbImage eight = Render();
+  ASSERT_EQ(eight.width, 640);
+  EXPECT_EQ(eight.At(7, 0), 0u);
+  EXPECT_EQ(eight.At(8, 0), 0xFFFFFFu);  // column 1 starts at dot 8
+  EXPECT_EQ(eight.At(15, 15), 0xFFFFFFu);
+  setClocking(0x00);
+  platform::RgbImage nine = Render();
+  ASSERT_EQ(nine.width, 720);
+  EXPECT_EQ(nine.At(8, 0), 0u);
+  EXPECT_EQ(nine.At(17, 15), 0xFFFFFFu);
+  int line = -1;
+  for (int y = 0; y < 16 && line < 0; ++y)
+    if (nine.At(18, y) != 0) line = y;
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(nine.At(26, line), 0xFFFFFFu);
+  // Without the attribute controller's line-graphics bit it is background.
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x30);
+  PortOut(0x3C0, 0x08);
+  EXPECT_EQ(Render().At(26, line), 0u);
+  // 40 columns: every dot doubled.
+  Int10(0x0001);
+  setClocking(0x01);
+  PutCell(0, 1, 0xDB, 0x0F);
+  platform::RgbImage wide = Render();
+  ASSERT_EQ(wide.width, 640);
+  EXPECT_EQ(wide.At(15, 0), 0u);
+  EXPECT_EQ(wide.At(16, 0), 0xFFFFFFu);
+  EXPECT_EQ(wide.At(31, 0), 0xFFFFFFu);
+}
+
+class EightDotTextModeTest : public VideoTest {
+ protected:
+  EightDotTextModeTest() : VideoTest(platform::MachineConfig{.textDots = 8}) {}
+};
+
+TEST_F(EightDotTextModeTest, TextModeSetsProgramEightDotCells) {
+  EXPECT_EQ(Render().width, 640);
+  Int10(0x0013);
+  EXPECT_EQ(vga().sequencer().Register(platform::Sequencer::kClockingMode) & 1, 1);  // graphics
+  Int10(0x0003);
+  EXPECT_EQ(Render().width, 640);
+  Int10(0x1112);
+  EXPECT_EQ(Render().width, 640);
 }
 
 TEST_F(TextModeTest, NinthColumnRepeatsLineGraphicsOnly) {
@@ -175,6 +228,19 @@ TEST_F(TextModeTest, BlinkingCharactersToggleEvery16Frames) {
   // With blink off (INT 10h 1003h BL=0) bit 7 brightens the background.
   Int10(0x1003, 0x0000);
   PutCell(0, 1, ' ', 0x9F);
+  EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
+  EXPECT_EQ(Render(16).At(0, 0), 0xFFFFFFu);  // and nothing blinks
+  // BL=1 and a mode set turn blink back on; so does the mode control
+  // register written straight through 3C0h.
+  Int10(0x1003, 0x0001);
+  EXPECT_EQ(Render(16).At(9, 0), 0x0000AAu);
+  Int10(0x1003, 0x0000);
+  Int10(0x0083);
+  EXPECT_TRUE(vga().attribute().BlinkEnabled());
+  EXPECT_EQ(Render(16).At(0, 0), 0x0000AAu);
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x30);  // index 10h, video on
+  PortOut(0x3C0, 0x04);  // line graphics, blink off
   EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
 }
 

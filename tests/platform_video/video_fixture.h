@@ -33,9 +33,9 @@ class VideoTest : public zctest::MachineTest {
     return Int10(regs);
   }
   platform::Vga& vga() { return machine_.vga(); }
-  platform::RgbImage Render(int64_t frame = 0, int dots = 9) {
+  platform::RgbImage Render(int64_t frame = 0) {
     platform::RgbImage image;
-    platform::RenderScreen(vga(), frame, image, platform::RenderOptions{dots});
+    platform::RenderScreen(vga(), frame, image);
     return image;
   }
   // The colour a text attribute's foreground (low nibble) shows as.

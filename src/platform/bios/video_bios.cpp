@@ -58,6 +58,7 @@ void VideoBios::InstallRom() {
   std::memcpy(rom + kRomOffsetOem, kOem, sizeof kOem);
   std::memcpy(rom + kRomOffsetFont8x8, kRomFont8x8.data(), kRomFont8x8.size());
   std::memcpy(rom + kRomOffsetFont8x16, kRomFont8x16.data(), kRomFont8x16.size());
+  std::memcpy(rom + kRomOffsetFont8x14, kRomFont8x14.data(), kRomFont8x14.size());
   // The VBE mode list, cut so it cannot run into the fonts.
   const auto& modes = machine_.config().vesaModes;
   std::size_t count =
@@ -156,6 +157,13 @@ bool VideoBios::SetBiosMode(uint8_t al) {
 
 void VideoBios::ProgramMode(const VideoMode& mode, bool keepMemory, uint8_t biosModeByte) {
   vga_.SetMode(mode);
+  // Text modes come up with the machine's cell width: the sequencer's
+  // clocking mode bit 0 chooses 8-dot characters.
+  if (mode.IsText() && machine_.config().textDots == 8) {
+    Sequencer& sequencer = vga_.sequencer();
+    sequencer.SetRegister(Sequencer::kClockingMode,
+                          sequencer.Register(Sequencer::kClockingMode) | 0x01);
+  }
   vga_.SetDualWindows(machine_.config().vesaWindowB);
   vga_.SetGranularityBytes(uint32_t{std::max<uint16_t>(machine_.config().granularityKb, 1)} * 1024);
   if (!keepMemory) vga_.ClearMemory();

@@ -10,7 +10,8 @@
 //   video_bios_vbe.cpp      VBE 4F00h-4F05h
 //
 // The ROM at C000h holds what a program may read through far pointers the
-// BIOS hands out: the 8x8 and 8x16 fonts, the VBE mode list and OEM string.
+// BIOS hands out: the 8x8, 8x14 and 8x16 fonts, the VBE mode list and OEM
+// string.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ constexpr uint16_t kRomOffsetOem = 0x0100;
 constexpr uint16_t kRomOffsetModeList = 0x0200;  // 16-bit mode numbers, 0xFFFF at the end
 constexpr uint16_t kRomOffsetFont8x8 = 0x1000;   // 256 characters x 8 bytes
 constexpr uint16_t kRomOffsetFont8x16 = 0x1800;  // 256 characters x 16 bytes
+constexpr uint16_t kRomOffsetFont8x14 = 0x2800;  // 256 characters x 14 bytes
 
 // What the BIOS data area's mode byte holds while a VBE mode is set.
 constexpr uint8_t kNoBiosModeByte = 0xFF;

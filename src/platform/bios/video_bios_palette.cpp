@@ -1,6 +1,8 @@
-// Palette and DAC services (10h), the character generator (11h) and the
-// adapter queries (12h BL=10h, 1Ah).
+// Palette and DAC services (10h), the character generator (11h: font loads
+// into font memory, the block specifier, font information) and the adapter
+// queries (12h BL=10h, 1Ah).
 #include <algorithm>
+#include <vector>
 
 #include "platform/bios/video_bios.h"
 #include "platform/fonts/rom_fonts.h"
@@ -89,30 +91,42 @@ void VideoBios::Font(Registers& regs) {
     SetCursorShape(static_cast<uint16_t>(BdaByte(0x60) | BdaByte(0x61) << 8));
     UpdateCursorRegister();
   };
+  // The loads act on font memory (plane 2) in text modes; BL names the
+  // block. 1xh also makes the font's height the cell height.
   switch (function) {
     case 0x00:
     case 0x10: {  // user font: ES:BP table, CX characters from DX, BH bytes each
-      if (regs.bl() != 0 || !vga_.Mode().IsText()) break;  // block 0 is the one shown
-      int height = regs.bh() == 0 ? 16 : regs.bh();
-      uint8_t bitmaps[256 * 32] = {};
-      int count = std::min<int>(regs.cx, 256);
-      machine_.ReadBlock(FarPtr{regs.bp, regs.es}.Linear(), bitmaps,
-                         static_cast<std::size_t>(count * std::min(height, 32)));
-      vga_.LoadFont(bitmaps, regs.dx & 0xFF, count, std::min(height, 32));
-      if (function == 0x10 && height <= 32) recalculate(height);
+      int height = regs.bh();
+      if (!vga_.Mode().IsText() || height < 1 || height > kFontBytesPerChar) break;
+      int first = regs.dx;
+      int count = std::min<int>(regs.cx, std::max(256 - first, 0));
+      if (count > 0) {
+        std::vector<uint8_t> bitmaps(static_cast<std::size_t>(count) * height);
+        machine_.ReadBlock(FarPtr{regs.bp, regs.es}.Linear(), bitmaps.data(), bitmaps.size());
+        vga_.LoadFont(bitmaps.data(), first, count, height, regs.bl() & 7);
+      }
+      if (function == 0x10) recalculate(height);
       break;
     }
+    case 0x01:
+    case 0x11:  // the ROM 8x14 set
     case 0x02:
     case 0x12:  // the ROM 8x8 set: 50 rows on a 400-line screen
     case 0x04:
     case 0x14: {  // the ROM 8x16 set: 25 rows
-      if (regs.bl() != 0 || !vga_.Mode().IsText()) break;
-      bool small = (function & 0x0F) == 0x02;
-      int height = small ? 8 : 16;
-      vga_.LoadFont(small ? kRomFont8x8.data() : kRomFont8x16.data(), 0, 256, height);
+      if (!vga_.Mode().IsText()) break;
+      int set = function & 0x0F;
+      const uint8_t* table = set == 0x01   ? kRomFont8x14.data()
+                             : set == 0x02 ? kRomFont8x8.data()
+                                           : kRomFont8x16.data();
+      int height = set == 0x01 ? 14 : set == 0x02 ? 8 : 16;
+      vga_.LoadFont(table, 0, 256, height, regs.bl() & 7);
       if (function & 0x10) recalculate(height);
       break;
     }
+    case 0x03:  // font block specifier: BL into the character map select
+      vga_.sequencer().SetRegister(Sequencer::kCharacterMapSelect, regs.bl() & 0x3F);
+      break;
     case 0x30: {  // font information: ES:BP table, CX bytes per character, DL rows - 1
       uint16_t offset = kRomOffsetFont8x16;
       switch (regs.bh()) {
@@ -129,6 +143,9 @@ void VideoBios::Font(Registers& regs) {
           regs.bp = vector.offset;
           break;
         }
+        case 0x02:
+          offset = kRomOffsetFont8x14;
+          break;
         case 0x03:
           offset = kRomOffsetFont8x8;
           break;
@@ -137,7 +154,7 @@ void VideoBios::Font(Registers& regs) {
           break;
         default:
           offset = kRomOffsetFont8x16;
-          break;  // 8x14 and 9-dot requests get the 8x16 set
+          break;  // 9-dot alternates get the 8x16 set
       }
       if (regs.bh() >= 0x02) {
         regs.es = kVideoRomSegment;

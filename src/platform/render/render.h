@@ -3,13 +3,16 @@
 //   RenderScreen(vga, frame, image)   the picture of display frame `frame`
 //   ModeDescription(vga)              one line naming the mode, for text dumps
 //
-// Text modes come out at 720x400 (9-dot cells; the ninth column repeats the
-// eighth for the line-graphics characters C0h-DFh and is blank otherwise) or
-// 640x400 with RenderOptions::dots = 8. The cell height is the CRTC's maximum
-// scan line (16 in 80x25, 8 in 80x50); the preset row scan moves the page up
-// by that many scan lines; colours go through the attribute palette and the
-// DAC. Blinking characters (attribute bit 7 with blink enabled) toggle every
-// 16 frames, the cursor every 8, both visible in the first half of the cycle.
+// Text modes come out at 720x400 with 9-dot cells or 640x400 with 8-dot
+// cells, as the sequencer's clocking mode says (40-column modes double each
+// dot); with the attribute controller's line-graphics bit the ninth column
+// repeats the eighth for C0h-DFh, otherwise it is background. Glyphs come
+// from font memory (plane 2), from the block of character map A for
+// attributes with bit 3 set and of map B for the others. The cell height is
+// the CRTC's maximum scan line (1 to 32 lines; 16 in 80x25, 8 in 80x50); the
+// preset row scan moves the page up by that many scan lines; colours go
+// through the attribute palette and the DAC. Blinking characters (attribute bit 7 with blink
+// enabled) toggle every 16 frames, the cursor every 8, both visible in the first half of the cycle.
 // Graphics modes come out at their own resolution: 256-colour modes through
 // the DAC, 16-colour and CGA modes through the attribute palette and the DAC.
 //
@@ -42,7 +45,9 @@ struct RgbImage {
 };
 
 struct RenderOptions {
-  int dots = 9;  // text cell width: 9 or 8
+  // No longer read: the sequencer's clocking mode decides the cell width.
+  // Kept so callers that still set it build; to be dropped with them.
+  int dots = 9;
 };
 
 void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options = {});

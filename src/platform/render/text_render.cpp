@@ -1,7 +1,10 @@
-// Text modes: for each scan line of the 400-line screen, the row and cell
-// line it shows (after the preset row scan), then each cell's font line
-// expanded to 8 or 9 dots in the cell's colours. The cursor is drawn over
-// its cell on the lines of the CRTC's cursor start to end.
+// Text modes: the 400 scan lines of the screen, each the cell line it shows
+// after the preset row scan. A row of cells is decoded once (colours after
+// blink, the glyph's font block, the ninth-dot rule) and then drawn line by
+// line: each glyph line's eight dots come from a table of pixel masks, so a
+// cell line is eight selects between background and foreground with no
+// per-dot shifting. The cursor is drawn over its cell on the lines of the
+// CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
 
@@ -12,16 +15,68 @@ namespace platform {
 namespace {
 
 constexpr int kTextScanLines = 400;
+constexpr int kMaxColumns = 80;
+
+// For each glyph line, the mask of each of its eight dots (bit 7 first):
+// all ones where the dot is lit.
+struct DotMasks {
+  alignas(32) std::array<std::array<uint32_t, 8>, 256> masks{};
+  constexpr DotMasks() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int dot = 0; dot < 8; ++dot) masks[bits][dot] = (bits & (0x80 >> dot)) ? ~0u : 0u;
+  }
+};
+constexpr DotMasks kDotMasks;
+
+// One cell of the row being drawn.
+struct Cell {
+  const uint8_t* glyph;  // its character's 32 lines in font memory
+  uint32_t background;
+  uint32_t difference;  // foreground ^ background; 0 while blinked off
+  uint32_t ninthMask;   // 1: the ninth dot repeats the eighth (line graphics)
+  bool underline;       // mono attribute 01h/09h: the underline line lit
+};
+
+template <int Dots>
+void DrawCellLine(const Cell* cells, int columns, int line, uint32_t* pixel, bool underlineLine) {
+  for (int c = 0; c < columns; ++c, pixel += Dots) {
+    const Cell& cell = cells[c];
+    unsigned bits = cell.glyph[line];
+    if (underlineLine && cell.underline) bits = 0xFF;
+    const uint32_t* mask = kDotMasks.masks[bits].data();
+    for (int d = 0; d < 8; ++d) pixel[d] = cell.background ^ (cell.difference & mask[d]);
+    if constexpr (Dots == 9)
+      pixel[8] = cell.background ^ (cell.difference & (0u - (bits & cell.ninthMask)));
+  }
+}
+
+// 40-column modes: each dot twice.
+void DrawWideCellLine(const Cell* cells, int columns, int dots, int line, uint32_t* pixel,
+                      bool underlineLine) {
+  for (int c = 0; c < columns; ++c) {
+    const Cell& cell = cells[c];
+    unsigned bits = cell.glyph[line];
+    if (underlineLine && cell.underline) bits = 0xFF;
+    unsigned nine = bits << 1 | (bits & cell.ninthMask);
+    for (int d = 0; d < dots; ++d) {
+      uint32_t colour = cell.background ^ (cell.difference & (0u - ((nine >> (8 - d)) & 1)));
+      *pixel++ = colour;
+      *pixel++ = colour;
+    }
+  }
+}
 
 }  // namespace
 
-void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options) {
+void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& /*options*/) {
   const VideoMode& mode = vga.Mode();
   const Crtc& crtc = vga.crtc();
   const AttributeController& attribute = vga.attribute();
-  const int dots = options.dots == 8 ? 8 : 9;
-  const int columns = vga.TextColumns();
-  const int cellWidth = columns == 40 ? dots * 2 : dots;  // 40-column cells are doubled
+  const Sequencer& sequencer = vga.sequencer();
+  const int dots = sequencer.CharacterDots();
+  const int columns = std::min(vga.TextColumns(), kMaxColumns);
+  const bool wide = columns == 40;  // 40-column cells are doubled
+  const int cellWidth = wide ? dots * 2 : dots;
   out.Resize(80 * dots, kTextScanLines);
 
   std::array<uint32_t, 16> colours{};
@@ -36,21 +91,21 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
 
   const bool blinkEnabled = attribute.BlinkEnabled();
   const bool blinkOn = (frame / 16) % 2 == 0;
-  const bool lineGraphics = attribute.LineGraphics();
+  const bool lineGraphics = attribute.LineGraphics() && dots == 9;
   const int cellHeight = crtc.CellHeight();
   const int preset = crtc.PresetRowScan();
   const uint32_t start = uint32_t{crtc.StartAddress()} * 2;
   const uint32_t pitch = uint32_t(crtc.Offset()) * 4;
   const uint8_t* text = vga.TextMemory();
-  const uint8_t* font = vga.FontMemory();
+  const uint8_t* fontA = vga.FontMemory() + FontBlockOffset(sequencer.FontBlockA());
+  const uint8_t* fontB = vga.FontMemory() + FontBlockOffset(sequencer.FontBlockB());
   const int underline = mode.monochrome ? crtc.UnderlineLine() : -1;
 
-  for (int y = 0; y < kTextScanLines; ++y) {
+  std::array<Cell, kMaxColumns> cells{};
+  for (int y = 0; y < kTextScanLines;) {
     const int scan = y + preset;
     const int row = scan / cellHeight;
-    const int line = scan % cellHeight;
     const uint32_t rowAddress = start + uint32_t(row) * pitch;
-    uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
     for (int c = 0; c < columns; ++c) {
       const uint32_t address = (rowAddress + c * 2u) & (kTextMemoryBytes - 2);
       const uint8_t code = text[address];
@@ -58,19 +113,24 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
       uint32_t fg = colours[attr & 0x0F];
       const uint32_t bg = colours[blinkEnabled ? (attr >> 4) & 0x07 : attr >> 4];
       if (blinkEnabled && (attr & 0x80) && !blinkOn) fg = bg;
-      unsigned bits = line < kFontBytesPerChar ? font[code * kFontBytesPerChar + line] : 0;
-      if (line == underline && (attr & 0x07) == 0x01) bits = 0xFF;
-      // Nine dots as a 9-bit pattern, bit 8 the leftmost.
-      bits <<= 1;
-      if (lineGraphics && code >= 0xC0 && code <= 0xDF) bits |= (bits >> 1) & 1;
-      const uint32_t diff = fg ^ bg;
-      if (cellWidth == dots) {
-        for (int d = 0; d < dots; ++d) pixel[d] = bg ^ (diff & (0u - ((bits >> (8 - d)) & 1)));
+      Cell& cell = cells[c];
+      cell.glyph = ((attr & 0x08) ? fontA : fontB) + code * kFontBytesPerChar;
+      cell.background = bg;
+      cell.difference = fg ^ bg;
+      cell.ninthMask = lineGraphics && code >= 0xC0 && code <= 0xDF ? 1u : 0u;
+      cell.underline = (attr & 0x07) == 0x01;
+    }
+    // The lines of this row that are on screen.
+    for (int line = scan % cellHeight; line < cellHeight && y < kTextScanLines; ++line, ++y) {
+      uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
+      const bool underlineLine = line == underline;
+      if (wide) {
+        DrawWideCellLine(cells.data(), columns, dots, line, pixel, underlineLine);
+      } else if (dots == 9) {
+        DrawCellLine<9>(cells.data(), columns, line, pixel, underlineLine);
       } else {
-        for (int d = 0; d < dots; ++d)
-          pixel[2 * d] = pixel[2 * d + 1] = bg ^ (diff & (0u - ((bits >> (8 - d)) & 1)));
+        DrawCellLine<8>(cells.data(), columns, line, pixel, underlineLine);
       }
-      pixel += cellWidth;
     }
   }
 

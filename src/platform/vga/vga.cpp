@@ -128,6 +128,12 @@ void Vga::SetMode(const VideoMode& mode) {
   if (mode.IsText()) LoadFont(kRomFont8x16.data(), 0, 256, 16);
 }
 
+bool Vga::WindowReachesPlanes() const {
+  if (mode_->model == MemoryModel::Planar) return true;
+  // Memory map select (bits 2-3): 0 = A000h 128 KB, 1 = A000h 64 KB.
+  return mode_->IsText() && ((graphics_.Register(GraphicsController::kMiscellaneous) >> 2) & 3) < 2;
+}
+
 void Vga::ClearMemory() {
   switch (mode_->model) {
     case MemoryModel::Text:
@@ -151,20 +157,20 @@ void Vga::ClearMemory() {
   }
 }
 
-void Vga::LoadFont(const uint8_t* bitmaps, int first, int count, int height) {
+void Vga::LoadFont(const uint8_t* bitmaps, int first, int count, int height, int block) {
   height = std::clamp(height, 0, kFontBytesPerChar);
+  uint8_t* font = FontMemory() + FontBlockOffset(block & (kFontBlocks - 1));
   for (int c = 0; c < count && first + c < 256; ++c) {
-    uint8_t* slot = &font_[(first + c) * kFontBytesPerChar];
-    std::memset(slot, 0, kFontBytesPerChar);
-    std::memcpy(slot, bitmaps + c * height, height);
+    if (first + c < 0) continue;
+    std::memcpy(font + (first + c) * kFontBytesPerChar, bitmaps + c * height,
+                static_cast<std::size_t>(height));
   }
 }
 
 uint8_t Vga::ReadWindow(uint32_t offset) {
   offset &= 0xFFFF;
+  if (WindowReachesPlanes()) return graphics_.Read(*planes_, static_cast<uint16_t>(offset));
   switch (mode_->model) {
-    case MemoryModel::Planar:
-      return graphics_.Read(*planes_, static_cast<uint16_t>(offset));
     case MemoryModel::Linear8:
     case MemoryModel::Packed4: {
       std::size_t one = 1;
@@ -178,10 +184,11 @@ uint8_t Vga::ReadWindow(uint32_t offset) {
 
 void Vga::WriteWindow(uint32_t offset, uint8_t value) {
   offset &= 0xFFFF;
+  if (WindowReachesPlanes()) {
+    graphics_.Write(*planes_, static_cast<uint16_t>(offset), value, sequencer_.MapMask());
+    return;
+  }
   switch (mode_->model) {
-    case MemoryModel::Planar:
-      graphics_.Write(*planes_, static_cast<uint16_t>(offset), value, sequencer_.MapMask());
-      break;
     case MemoryModel::Linear8:
     case MemoryModel::Packed4: {
       std::size_t one = 1;

@@ -9,7 +9,13 @@
 //            banked modes  -> linear memory at window position x granularity;
 //                             with two windows, A serves reads and B writes
 //   linear memory, 2 MB: the one-byte-per-pixel frame buffer of the larger modes
-//   font memory: the character generator's 256 characters, 32 bytes each
+//   font memory: plane 2, as on a VGA: eight blocks of 256 characters, 32
+//            bytes each (a scan line a byte), blocks 0-3 at 0000h, 4000h,
+//            8000h, C000h and 4-7 at 2000h, 6000h, A000h, E000h. Text modes
+//            draw from the blocks the sequencer's character map select
+//            names; with the graphics controller's memory map at A000h
+//            (as a program sets it to load a font) the window reaches the
+//            planes in text modes too.
 //
 // The video BIOS programs the adapter for a mode through SetMode; the
 // renderer reads everything through the const accessors.
@@ -35,6 +41,12 @@ class Machine;
 constexpr uint32_t kTextMemoryBytes = 0x8000;
 constexpr uint32_t kLinearMemoryBytes = 2 * 1024 * 1024;
 constexpr int kFontBytesPerChar = 32;
+constexpr int kFontBlocks = 8;
+
+// Where font block 0-7 starts in plane 2.
+constexpr uint32_t FontBlockOffset(int block) {
+  return (uint32_t(block) & 3) << 14 | (uint32_t(block) & 4) << 11;
+}
 
 class Vga {
  public:
@@ -86,10 +98,12 @@ class Vga {
   const Planes& planes() const { return *planes_; }
   uint8_t* LinearMemory() { return linear_.data(); }
   const uint8_t* LinearMemory() const { return linear_.data(); }
-  uint8_t* FontMemory() { return font_.data(); }
-  const uint8_t* FontMemory() const { return font_.data(); }
-  // Loads `count` characters from `first` on, `height` bytes each.
-  void LoadFont(const uint8_t* bitmaps, int first, int count, int height);
+  // Plane 2, the character generator's memory (see FontBlockOffset).
+  uint8_t* FontMemory() { return (*planes_)[2].data(); }
+  const uint8_t* FontMemory() const { return (*planes_)[2].data(); }
+  // Loads `count` characters from `first` on, `height` bytes each (at most
+  // 32), into font block `block`; the other lines of each character stay.
+  void LoadFont(const uint8_t* bitmaps, int first, int count, int height, int block = 0);
 
   // --- The text screen as a monitor shows it (text modes) ---
   int TextColumns() const { return mode_->columns; }
@@ -106,6 +120,9 @@ class Vga {
   // cut where video memory ends (to 0, with nullptr, when the run starts
   // past it).
   uint8_t* LinearRun(uint32_t offset, std::size_t& count, bool forWrite);
+  // Whether the A000h window reaches the planes: in planar modes, and in
+  // text modes while the graphics controller maps memory at A000h.
+  bool WindowReachesPlanes() const;
 
   Machine& machine_;
   const VideoMode* mode_ = nullptr;
@@ -113,7 +130,6 @@ class Vga {
   std::vector<Planes> planeStore_;  // one element: keeps 256 KB off the stack
   Planes* planes_ = nullptr;
   std::vector<uint8_t> linear_;
-  std::array<uint8_t, 256 * kFontBytesPerChar> font_{};
   Dac dac_;
   Crtc crtc_;
   AttributeController attribute_;
