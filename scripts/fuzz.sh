@@ -23,7 +23,7 @@ for target in "$build"/fuzz_*; do
   shared="$root/../shared/testdata"
   case "$name" in
     fuzz_gif | fuzz_pcx | fuzz_bmp) extra="$shared/images/${name#fuzz_}" ;;
-    fuzz_ansi | fuzz_sauce) extra="$shared/ansi" ;;
+    fuzz_ansi | fuzz_sauce | fuzz_pcboard) extra="$shared/ansi" ;;
     *) extra="" ;;
   esac
   if [ -n "$extra" ] && [ -d "$extra" ]; then

@@ -67,6 +67,16 @@ ANSI = [
     ("MORE/CHARSET.ANS", art.charset, 25),
 ]
 
+# Binary text art: (name, drawing).
+# Binary text art: (name, drawing, SAUCE data type, file type, TInfo1, TInfo2).
+BINARY_ART = [
+    ("WIDE.BIN", art.wide_landscape, (5, 80, 0, 0)),
+    ("OWNFONT.XB", art.own_font, (6, 0, 80, 25)),
+    ("SEA.ADF", art.adf_shades, (0, 0, 0, 25)),
+    ("ICE.IDF", art.ice_chart, (0, 0, 0, 25)),
+    ("BOARD.PCB", art.bbs_menu, (1, 4, 80, 20)),
+]
+
 TEXTS = [("README.TXT", lambda: art.README.replace("\n", "\r\n").encode("ascii"))]
 
 
@@ -77,6 +87,8 @@ def build_all():
         pic = draw()
         files.append((name, encode(pic), pic))
     for name, draw, _ in ANSI:
+        files.append((name, draw(), None))
+    for name, draw, _ in BINARY_ART:
         files.append((name, draw(), None))
     for name, make in TEXTS:
         files.append((name, make(), None))
@@ -177,6 +189,7 @@ def check(root):
         print("skipped: %s not installed" % ", ".join(missing))
         return 77
     lines = {name: n for name, _, n in ANSI}
+    binary = {name: types for name, _, types in BINARY_ART}
     sizes = {name: size for name, _, _, size in PICTURES}
     failures = 0
     for name, data, pic in build_all():
@@ -195,10 +208,12 @@ def check(root):
                     problems += check_sauce(on_disk, (2, 0) + sizes[name])
             elif name in lines:
                 problems += check_sauce(on_disk, (1, 1, 80, lines[name]))
+            elif name in binary:
+                problems += check_sauce(on_disk, binary[name])
         for problem in problems:
             print("%s: %s" % (name, problem))
         failures += bool(problems)
-    total = len(PICTURES) + len(ANSI) + len(TEXTS)
+    total = len(PICTURES) + len(ANSI) + len(BINARY_ART) + len(TEXTS)
     print("%d files checked, %d with problems" % (total, failures))
     return 1 if failures else 0
 

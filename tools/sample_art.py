@@ -5,6 +5,8 @@ sunset, a tunnel, waves), all computed here."""
 import math
 import random
 
+from sample_formats import (adf_file, bin_file, cell_font, ega_palette64, idf_file,  # noqa: F401
+                            pcboard_file, xbin_file)
 from sample_formats import (Canvas, Picture, ansi_bytes, ansi_file, cp, is_blank, ramp,
                             sauce_tail, sgr, text_width)
 
@@ -354,11 +356,18 @@ letters and all the pictures come from that script, nothing is copied.
   MORE\\TUNNEL.GIF   640x400, GIF87a with a local colour table
   MORE\\JULIA.PCX    320x200 PCX
   MORE\\WAVES.BMP    640x480 BMP
+  WIDE.BIN      160x50 binary text: all columns in the 160-column modes
+  OWNFONT.XB    XBIN with its own font and palette, compressed
+  SEA.ADF       ADF: a 64-entry palette and an 8x16 font
+  ICE.IDF       IDF with bright backgrounds, font and palette at the end
+  BOARD.PCB     a PCBoard menu coloured with @X codes
 
 Pictures open in the smallest screen mode that holds them. The ANSI pieces
 and the GIFs carry a SAUCE record, which gives them a title in the list;
 PCX keeps its palette in the last bytes of the file and BMP readers expect
-nothing after the rows, so those two have none.
+nothing after the rows, so those two have none. Alt-F3 picks how the
+binary pieces show: 80 columns in 25 or 50 rows (Left and Right scroll
+sideways), all 160 columns in 25- or 50-row cells, or Auto by their width.
 """
 
 
@@ -572,3 +581,97 @@ def waves():
             pic.pixels[y * 640 + x] = int((v + 2) / 4 * 253.99)
     pic.label("640x480", 255, 254)
     return pic
+
+
+# ----------------------------------------------------------------------------
+# Binary text art: one piece in each format.
+
+def wide_landscape():
+    """160x50 cells of BIN: hills under a dithered sky, a ruler along the
+    top that counts the columns, and a title across the whole width."""
+    c = Canvas(50, 160)
+    for col in range(160):
+        c.put(0, col, str(col // 10 % 10) if col % 10 == 0 else "\xfa", 0x08 if col % 10 else 0x0F)
+    for row in range(1, 50):
+        for col in range(160):
+            hill = 30 + int(6 * math.sin(col * 0.05) + 3 * math.sin(col * 0.17 + 2))
+            if row < hill:
+                attr = 0x01 if row < 12 else 0x19 if row < 22 else 0x13
+                c.put(row, col, SHADES[(row + col) % 2], attr)
+            else:
+                c.put(row, col, SHADES[min(3, (row - hill) // 3)], 0x02 if row - hill < 6 else 0x22)
+    c.big_text(4, 35, "ALL 160 COLUMNS", [0x1F, 0x1F, 0x1B, 0x1B])
+    c.text(48, 60, " BIN: raw cells, width from SAUCE ", 0x2F)
+    return bin_file("Wide landscape", c)
+
+
+def own_font():
+    """80x25 XBIN with its own font (heart, ring and arrow glyphs of our
+    own, our letters) and a warm palette, compressed."""
+    extra = {
+        0x03: [0, 0, 0x66, 0xFF, 0xFF, 0xFF, 0xFF, 0x7E, 0x7E, 0x3C, 0x3C, 0x18, 0x18, 0, 0, 0],
+        0x09: [0, 0, 0x3C, 0x7E, 0xE7, 0xC3, 0xC3, 0xC3, 0xC3, 0xE7, 0x7E, 0x3C, 0, 0, 0, 0],
+        0x1A: [0, 0, 0, 0x08, 0x0C, 0x0E, 0xFF, 0xFF, 0x0E, 0x0C, 0x08, 0, 0, 0, 0, 0],
+    }
+    font = cell_font(16, extra)
+    palette = [(0, 0, 0), (10, 4, 30), (12, 36, 10), (8, 30, 34), (42, 8, 4), (36, 10, 30),
+               (48, 28, 6), (44, 42, 36), (20, 18, 16), (24, 20, 63), (30, 60, 24), (24, 56, 60),
+               (63, 24, 16), (60, 30, 56), (63, 56, 20), (63, 63, 60)]
+    c = Canvas(25)
+    for row in range(25):
+        for col in range(80):
+            c.put(row, col, " ", (row * 16 // 25) << 4 & 0x70 | 0x80 if row > 18 else 0x00)
+    c.big_text(2, 10, "OWN FONT", [0x0E, 0x0E, 0x0C, 0x0C])
+    c.text(8, 10, "this XBIN brings its glyphs and sixteen colours", 0x07)
+    for n in range(16):
+        c.text(11, 8 + n * 4, "\x03\x09\x1a", n or 0x08)
+        c.text(12, 8 + n * 4, "%X" % n, 0x07)
+    c.text(15, 10, "runs of cells are coded across the rows", 0x0B)
+    return xbin_file("Its own font", c, palette, font, 16)
+
+
+def adf_shades():
+    """80x25 ADF: shade ramps in the 16 colours of a 64-colour palette
+    whose EGA entries are set to a sea of blues and greens."""
+    palette = ega_palette64()
+    sea = [(0, 0, 0), (0, 8, 24), (0, 24, 16), (0, 28, 32), (24, 8, 16), (20, 12, 32),
+           (40, 32, 8), (40, 44, 48), (16, 20, 28), (8, 24, 56), (8, 52, 32), (16, 56, 60),
+           (56, 24, 32), (44, 32, 60), (60, 56, 24), (63, 63, 63)]
+    for colour, entry in enumerate([0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63]):
+        palette[entry] = sea[colour]
+    c = Canvas(25)
+    c.big_text(1, 16, "ADF SEA", [0x0B, 0x0B, 0x03, 0x03])
+    for band in range(16):
+        for col in range(80):
+            c.put(7 + band, col, SHADES[col * 4 // 80], (band << 4 & 0x70) | (15 - band))
+    c.text(24, 2, "ADF: 64 palette entries, an 8x16 font, 80-column cells", 0x07)
+    return adf_file("Sea of shades", c, palette, cell_font(16))
+
+
+def ice_chart():
+    """80x25 IDF: the 16 x 16 colour chart of iCE colours, bright
+    backgrounds included, with a palette of our own."""
+    palette = [(0, 0, 0), (0, 0, 40), (0, 40, 0), (0, 40, 40), (40, 0, 0), (40, 0, 40),
+               (40, 20, 0), (40, 40, 40), (20, 20, 20), (20, 20, 63), (20, 63, 20), (20, 63, 63),
+               (63, 20, 20), (63, 20, 63), (63, 63, 20), (63, 63, 63)]
+    c = Canvas(25)
+    c.text(0, 2, "iCE colours: sixteen backgrounds, no blink", 0x0F)
+    for bg in range(16):
+        for fg in range(16):
+            c.text(2 + bg, 6 + fg * 4, " %X%X" % (bg, fg), bg << 4 | fg)
+    c.text(20, 2, "IDF: run-length cells, its font and palette at the end", 0x07)
+    return idf_file("iCE colour chart", c, palette, cell_font(16))
+
+
+def bbs_menu():
+    """80x20 PCBoard screen: a BBS menu drawn with @X colour codes."""
+    c = Canvas(20)
+    c.big_text(1, 14, "THE BOARD", [0x0E, 0x0E, 0x0C, 0x0C])
+    items = [("F", "files"), ("M", "messages"), ("D", "door games"), ("G", "goodbye")]
+    for n, (key, what) in enumerate(items):
+        c.text(8 + n * 2, 20, "[", 0x08)
+        c.text(8 + n * 2, 21, key, 0x4F)
+        c.text(8 + n * 2, 22, "]", 0x08)
+        c.text(8 + n * 2, 24, what, 0x0B)
+    c.text(18, 20, "PCBoard: colours from @X codes", 0x02)
+    return pcboard_file("PCBoard menu", c)

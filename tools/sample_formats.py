@@ -320,13 +320,14 @@ def cp(ch):
 
 
 class Canvas:
-    def __init__(self, rows):
+    def __init__(self, rows, width=80):
         self.rows = rows
-        self.cells = [[BLANK] * 80 for _ in range(rows)]
+        self.width = width
+        self.cells = [[BLANK] * width for _ in range(rows)]
 
     def put(self, row, col, ch, attr):
         """row and col are 0-based; cells outside are ignored."""
-        if 0 <= row < self.rows and 0 <= col < 80:
+        if 0 <= row < self.rows and 0 <= col < self.width:
             self.cells[row][col] = (cp(ch), attr)
 
     def text(self, row, col, text, attr):
@@ -429,3 +430,154 @@ def ansi_bytes(canvas, overlays=(), clear_first=False):
 def ansi_file(title, canvas, overlays=(), clear_first=False, comments=()):
     body = ansi_bytes(canvas, overlays, clear_first)
     return body + sauce_tail(title, len(body), canvas.rows, comments=comments)
+
+
+# ----------------------------------------------------------------------------
+# Binary text art: the canvas's cells as text memory holds them, raw (BIN,
+# ADF) or run-length coded (XBIN, IDF), with our own fonts and palettes.
+
+def cell_bytes(canvas):
+    return b"".join(bytes(cell) for row in canvas.cells for cell in row)
+
+
+def bin_file(title, canvas, ice=False):
+    """Raw cells; the SAUCE record (BinaryText) gives the width in pairs."""
+    body = cell_bytes(canvas)
+    tail = bytearray(sauce_tail(title, len(body), 0, data_type=5, file_type=canvas.width // 2,
+                                width=0))
+    tail[-128 + 105] = 1 if ice else 0  # TFlags bit 0: bright backgrounds
+    return body + bytes(tail)
+
+
+def xbin_runs(cells):
+    """The XBIN code: runs of up to 64 cells, each a repeated cell, one
+    character over several attributes, one attribute over several
+    characters, or plain pairs; runs go on from one row to the next."""
+    out = bytearray()
+    i = 0
+    n = len(cells)
+    while i < n:
+        def same(key, start):
+            k = start
+            while k < n and k - start < 64 and key(cells[k]) == key(cells[start]):
+                k += 1
+            return k - start
+        whole = same(lambda c: c, i)
+        chars = same(lambda c: c[0], i)
+        attrs = same(lambda c: c[1], i)
+        if whole >= 2:
+            out += bytes([0xC0 | (whole - 1)]) + bytes(cells[i])
+            i += whole
+        elif chars >= 3:
+            out += bytes([0x40 | (chars - 1), cells[i][0]]) + bytes(c[1] for c in cells[i:i + chars])
+            i += chars
+        elif attrs >= 3:
+            out += bytes([0x80 | (attrs - 1), cells[i][1]]) + bytes(c[0] for c in cells[i:i + attrs])
+            i += attrs
+        else:
+            k = i
+            while k < n and k - i < 64 and not (k + 1 < n and cells[k] == cells[k + 1]):
+                k += 1
+            k = max(k, i + 1)
+            out += bytes([k - i - 1]) + b"".join(bytes(c) for c in cells[i:k])
+            i = k
+    return bytes(out)
+
+
+def xbin_file(title, canvas, palette, font, font_height, ice=True):
+    """Header, 16-colour palette (6-bit), font, compressed cells."""
+    flags = 0x01 | 0x02 | 0x04 | (0x08 if ice else 0) | (0x10 if len(font) == 512 * font_height else 0)
+    body = b"XBIN\x1a" + struct.pack("<HHBB", canvas.width, canvas.rows, font_height, flags)
+    body += b"".join(bytes(rgb) for rgb in palette) + font
+    body += xbin_runs([cell for row in canvas.cells for cell in row])
+    return body + sauce_tail(title, len(body), canvas.rows, data_type=6, file_type=0,
+                             width=canvas.width)
+
+
+def adf_file(title, canvas, palette64, font):
+    """Version 1, 64 palette entries (6-bit), the 8x16 font, 80-column cells."""
+    assert canvas.width == 80 and len(palette64) == 64 and len(font) == 4096
+    body = b"\x01" + b"".join(bytes(rgb) for rgb in palette64) + font + cell_bytes(canvas)
+    # Data type 0: the record carries the title only.
+    return body + sauce_tail(title, len(body), canvas.rows, data_type=0, file_type=0, width=0)
+
+
+def idf_file(title, canvas, palette, font):
+    """Header with the page's extent, cells with runs (01h 00h, a count
+    word, the cell), then the font and the 16-colour palette."""
+    body = bytearray(b"\x041.4" + struct.pack("<HHHH", 0, 0, canvas.width - 1, canvas.rows - 1))
+    cells = [cell for row in canvas.cells for cell in row]
+    i = 0
+    while i < len(cells):
+        k = i
+        while k < len(cells) and cells[k] == cells[i]:
+            k += 1
+        if k - i >= 4 or cells[i] == (1, 0):
+            body += b"\x01\x00" + struct.pack("<H", k - i) + bytes(cells[i])
+            i = k
+        else:
+            body += bytes(cells[i])
+            i += 1
+    body += font + b"".join(bytes(rgb) for rgb in palette)
+    return bytes(body) + sauce_tail(title, len(body), canvas.rows, data_type=0, file_type=0,
+                                    width=0)
+
+
+def pcboard_file(title, canvas):
+    """Rows of text with @X colour codes (background, then foreground digit),
+    after an @CLS@."""
+    out = bytearray(b"@X07@CLS@")
+    attr = 0x07
+    for r, row in enumerate(canvas.cells):
+        last = max((i for i, cell in enumerate(row) if not is_blank(cell)), default=-1)
+        for ch, a in row[:last + 1]:
+            if a != attr:
+                out += b"@X%02X" % a
+                attr = a
+            out.append(ch)
+        if r < canvas.rows - 1:
+            out += b"\r\n"
+    out += b"@X07"
+    return bytes(out) + sauce_tail(title, len(out), canvas.rows, data_type=1, file_type=4)
+
+
+def cell_font(height=16, extra=None):
+    """An 8-dot font of our own: the 5x7 letters (lower case drawn as upper
+    case) doubled in height, block and shade characters, and any glyphs of
+    `extra` (code: list of `height` row bytes); every other glyph blank."""
+    font = bytearray(256 * height)
+
+    def put(code, rows):
+        for line, bits in enumerate(rows[:height]):
+            font[code * height + line] = bits
+
+    for ch in GLYPHS:
+        if ch.islower() and ch.upper() in GLYPHS:
+            continue  # lower case is drawn as upper case
+        rows = []
+        for pattern in glyph_rows(ch):
+            bits = sum(0x40 >> x for x, dot in enumerate(pattern) if dot == "#")
+            rows += [bits] * (height // 8)
+        top = (height - len(rows)) // 2
+        put(ord(ch), [0] * top + rows)
+        if ch.isalpha() and ch.isupper():
+            put(ord(ch.lower()), [0] * top + rows)
+    put(0xDB, [0xFF] * height)
+    put(0xDC, [0] * (height // 2) + [0xFF] * (height // 2))
+    put(0xDF, [0xFF] * (height // 2))
+    put(0xDD, [0xF0] * height)
+    put(0xDE, [0x0F] * height)
+    for code, pattern in ((0xB0, (0x88, 0x22)), (0xB1, (0xAA, 0x55)), (0xB2, (0x77, 0xDD))):
+        put(code, [pattern[line % 2] for line in range(height)])
+    for code, rows in (extra or {}).items():
+        put(code, rows)
+    return bytes(font)
+
+
+def ega_palette64():
+    """The 64 EGA colours as 6-bit DAC levels: bits 2, 1, 0 give two thirds
+    of red, green, blue, bits 5, 4, 3 the remaining third."""
+    def level(high, low):
+        return 42 * high + 21 * low
+    return [(level(i >> 2 & 1, i >> 5 & 1), level(i >> 1 & 1, i >> 4 & 1), level(i & 1, i >> 3 & 1))
+            for i in range(64)]

@@ -1,0 +1,67 @@
+// Shared by the text-art fuzz targets: a sink that checks everything a
+// decoder hands over against the page it announced, and refuses pages too
+// large for a fuzzing run as the viewer refuses pages too large for memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "textart/text_art.h"
+#include "textart/wide_view.h"
+
+namespace fuzzart {
+
+constexpr int64_t kMaxCells = int64_t{1} << 22;
+
+class CheckingSink final : public zirconia::PageSink {
+ public:
+  bool BeginPage(const zirconia::PageInfo& info) override {
+    if (begun_ || info.width == 0 || info.height <= 0) std::abort();
+    if (info.fontHeight > 0 &&
+        (info.fontHeight > 32 || (info.fontGlyphs != 256 && info.fontGlyphs != 512) ||
+         info.font.size() != std::size_t{info.fontGlyphs} * info.fontHeight))
+      std::abort();
+    for (const zirconia::RgbTriple& colour : info.palette)
+      if (colour.red > 63 || colour.green > 63 || colour.blue > 63) std::abort();
+    begun_ = true;
+    info_ = info;
+    return int64_t{info.width} * info.height <= kMaxCells;
+  }
+  void PutRow(int32_t row, const uint8_t* cells) override {
+    if (!begun_ || row != rows_ || row >= info_.height) std::abort();
+    ++rows_;
+    checksum_ += cells[0] + cells[std::size_t{info_.width} * 2 - 1];
+  }
+
+  // The result must agree with what came; then the font goes through the
+  // fitting and cell drawing the viewer does.
+  void Check(const zirconia::DecodeResult& result) const {
+    if (result.rows != rows_) std::abort();
+    if (zirconia::Shown(result) && !begun_) std::abort();
+    if (!begun_ || info_.fontHeight == 0) return;
+    zirconia::CellFont font;
+    font.height = 8;
+    font.glyphs = info_.fontGlyphs;
+    font.bitmaps = zirconia::FitFont(info_.font, info_.fontGlyphs, info_.fontHeight, 8);
+    const uint8_t cells[] = {0xFF, 0xFF};
+    uint8_t pixels[8];
+    zirconia::DrawCellLine(font, info_.iceColours, cells, 1, 7, pixels);
+  }
+
+ private:
+  bool begun_ = false;
+  zirconia::PageInfo info_;
+  int32_t rows_ = 0;
+  uint32_t checksum_ = 0;
+};
+
+inline int Decode(zirconia::DecodeResult (*decoder)(zirconia::ByteSource&, zirconia::PageSink&),
+                  const uint8_t* data, size_t size) {
+  zirconia::MemorySource source(std::span<const uint8_t>(data, size));
+  CheckingSink sink;
+  sink.Check(decoder(source, sink));
+  return 0;
+}
+
+}  // namespace fuzzart
