@@ -389,9 +389,9 @@ TEST(SauceView, TabShowsTheWholeRecordAndAnyKeyReturns) {
   std::string all;
   for (const auto& line : record) all += line + "\n";
   for (const char* expected :
-       {"Harbour at dusk", "Quill", "Lantern", "1997-04-12", "Character, ANSi", "4 bytes",
-        "132 x 60", "iCE colours on", "letter spacing 9 dots", "aspect square", "IBM VGA50",
-        "first comment line", "second one"})
+       {"Harbour at dusk", "Quill", "Lantern", "1997-04-12", "Character, ANSi",
+        "size            4 bytes", "132 x 60", "iCE colours on", "letter spacing 9 dots",
+        "aspect square", "IBM VGA50", "first comment line", "second one"})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
   // The key that closes it does not reach the selector: Up would move the
   // highlight from ART.ANS to "..".
