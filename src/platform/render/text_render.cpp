@@ -3,10 +3,12 @@
 // blink, the glyph's font block, the ninth-dot rule) and then drawn line by
 // line: each glyph line's eight dots come from a table of pixel masks, so a
 // cell line is eight selects between background and foreground with no
-// per-dot shifting. The cursor is drawn over its cell on the lines of the
-// CRTC's cursor start to end.
+// per-dot shifting. The attribute controller's horizontal pixel panning
+// moves the picture left by up to a cell. The cursor is drawn over its cell
+// on the lines of the CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/render/render_internal.h"
 #include "platform/vga/vga.h"
@@ -101,12 +103,18 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
   const uint8_t* fontB = vga.FontMemory() + FontBlockOffset(sequencer.FontBlockB());
   const int underline = mode.monochrome ? crtc.UnderlineLine() : -1;
 
-  std::array<Cell, kMaxColumns> cells{};
+  // Horizontal panning: the row is drawn one cell wider into a line buffer
+  // and shown from `shift` dots in.
+  const int shift = wide ? 0 : attribute.PixelShift(dots);
+  const int drawn = shift > 0 ? columns + 1 : columns;
+  std::vector<uint32_t> panned(shift > 0 ? static_cast<std::size_t>(drawn * dots) : 0);
+
+  std::array<Cell, kMaxColumns + 1> cells{};
   for (int y = 0; y < kTextScanLines;) {
     const int scan = y + preset;
     const int row = scan / cellHeight;
     const uint32_t rowAddress = start + uint32_t(row) * pitch;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < drawn; ++c) {
       const uint32_t address = (rowAddress + c * 2u) & (kTextMemoryBytes - 2);
       const uint8_t code = text[address];
       const uint8_t attr = text[address + 1];
@@ -122,15 +130,17 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
     }
     // The lines of this row that are on screen.
     for (int line = scan % cellHeight; line < cellHeight && y < kTextScanLines; ++line, ++y) {
-      uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
+      uint32_t* row = &out.pixels[static_cast<std::size_t>(y) * out.width];
+      uint32_t* pixel = shift > 0 ? panned.data() : row;
       const bool underlineLine = line == underline;
       if (wide) {
         DrawWideCellLine(cells.data(), columns, dots, line, pixel, underlineLine);
       } else if (dots == 9) {
-        DrawCellLine<9>(cells.data(), columns, line, pixel, underlineLine);
+        DrawCellLine<9>(cells.data(), drawn, line, pixel, underlineLine);
       } else {
-        DrawCellLine<8>(cells.data(), columns, line, pixel, underlineLine);
+        DrawCellLine<8>(cells.data(), drawn, line, pixel, underlineLine);
       }
+      if (shift > 0) std::copy_n(panned.begin() + shift, out.width, row);
     }
   }
 
@@ -148,12 +158,13 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
   if (cursorColumn >= columns) return;
   const uint32_t address = (start + cursorRow * pitch + cursorColumn * 2u) & (kTextMemoryBytes - 2);
   const uint32_t fg = colours[text[address + 1] & 0x0F];
-  for (int line = cursorStart; line <= cursorEnd; ++line) {
+  const int left = std::max(cursorColumn * cellWidth - shift, 0);
+  const int right = std::min((cursorColumn + 1) * cellWidth - shift, out.width);
+  for (int line = cursorStart; line <= cursorEnd && left < right; ++line) {
     const int y = cursorRow * cellHeight + line - preset;
     if (y < 0 || y >= kTextScanLines) continue;
-    uint32_t* pixel =
-        &out.pixels[static_cast<std::size_t>(y) * out.width + cursorColumn * cellWidth];
-    std::fill(pixel, pixel + cellWidth, fg);
+    uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
+    std::fill(pixel + left, pixel + right, fg);
   }
 }
 
