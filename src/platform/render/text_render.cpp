@@ -8,7 +8,6 @@
 // on the lines of the CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "platform/render/render_internal.h"
 #include "platform/vga/vga.h"
@@ -39,16 +38,20 @@ struct Cell {
   bool underline;       // mono attribute 01h/09h: the underline line lit
 };
 
+// The picture never overlaps the cells: `__restrict` lets the eight dots
+// go out as vector stores without reloading the cell between them.
 template <int Dots>
-void DrawCellLine(const Cell* cells, int columns, int line, uint32_t* pixel, bool underlineLine) {
+void DrawCellLine(const Cell* __restrict cells, int columns, int line, uint32_t* __restrict pixel,
+                  bool underlineLine) {
   for (int c = 0; c < columns; ++c, pixel += Dots) {
     const Cell& cell = cells[c];
+    const uint32_t background = cell.background;
+    const uint32_t difference = cell.difference;
     unsigned bits = cell.glyph[line];
     if (underlineLine && cell.underline) bits = 0xFF;
     const uint32_t* mask = kDotMasks.masks[bits].data();
-    for (int d = 0; d < 8; ++d) pixel[d] = cell.background ^ (cell.difference & mask[d]);
-    if constexpr (Dots == 9)
-      pixel[8] = cell.background ^ (cell.difference & (0u - (bits & cell.ninthMask)));
+    for (int d = 0; d < 8; ++d) pixel[d] = background ^ (difference & mask[d]);
+    if constexpr (Dots == 9) pixel[8] = background ^ (difference & (0u - (bits & cell.ninthMask)));
   }
 }
 
@@ -66,6 +69,25 @@ void DrawWideCellLine(const Cell* cells, int columns, int dots, int line, uint32
       *pixel++ = colour;
     }
   }
+}
+
+// A line moved left by `shift` dots (less than a cell): cells 1 to
+// columns - 1 straight into the picture, the cut first cell and the
+// incoming cell `columns` through a two-cell buffer.
+void DrawPannedLine(const Cell* cells, int columns, int dots, int shift, int line, uint32_t* pixel,
+                    bool underlineLine) {
+  std::array<uint32_t, 18> ends{};
+  if (dots == 9) {
+    DrawCellLine<9>(cells + 1, columns - 1, line, pixel + dots - shift, underlineLine);
+    DrawCellLine<9>(cells, 1, line, ends.data(), underlineLine);
+    DrawCellLine<9>(cells + columns, 1, line, ends.data() + dots, underlineLine);
+  } else {
+    DrawCellLine<8>(cells + 1, columns - 1, line, pixel + dots - shift, underlineLine);
+    DrawCellLine<8>(cells, 1, line, ends.data(), underlineLine);
+    DrawCellLine<8>(cells + columns, 1, line, ends.data() + dots, underlineLine);
+  }
+  std::copy_n(ends.begin() + shift, dots - shift, pixel);
+  std::copy_n(ends.begin() + dots, shift, pixel + columns * dots - shift);
 }
 
 }  // namespace
@@ -103,11 +125,10 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
   const uint8_t* fontB = vga.FontMemory() + FontBlockOffset(sequencer.FontBlockB());
   const int underline = mode.monochrome ? crtc.UnderlineLine() : -1;
 
-  // Horizontal panning: the row is drawn one cell wider into a line buffer
-  // and shown from `shift` dots in.
+  // Horizontal panning: the row is drawn one cell wider and shown from
+  // `shift` dots in.
   const int shift = wide ? 0 : attribute.PixelShift(dots);
   const int drawn = shift > 0 ? columns + 1 : columns;
-  std::vector<uint32_t> panned(shift > 0 ? static_cast<std::size_t>(drawn * dots) : 0);
 
   std::array<Cell, kMaxColumns + 1> cells{};
   for (int y = 0; y < kTextScanLines;) {
@@ -130,17 +151,17 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOption
     }
     // The lines of this row that are on screen.
     for (int line = scan % cellHeight; line < cellHeight && y < kTextScanLines; ++line, ++y) {
-      uint32_t* row = &out.pixels[static_cast<std::size_t>(y) * out.width];
-      uint32_t* pixel = shift > 0 ? panned.data() : row;
+      uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
       const bool underlineLine = line == underline;
       if (wide) {
         DrawWideCellLine(cells.data(), columns, dots, line, pixel, underlineLine);
+      } else if (shift > 0) {
+        DrawPannedLine(cells.data(), columns, dots, shift, line, pixel, underlineLine);
       } else if (dots == 9) {
-        DrawCellLine<9>(cells.data(), drawn, line, pixel, underlineLine);
+        DrawCellLine<9>(cells.data(), columns, line, pixel, underlineLine);
       } else {
-        DrawCellLine<8>(cells.data(), drawn, line, pixel, underlineLine);
+        DrawCellLine<8>(cells.data(), columns, line, pixel, underlineLine);
       }
-      if (shift > 0) std::copy_n(panned.begin() + shift, out.width, row);
     }
   }
 
