@@ -5,8 +5,8 @@
 // cell line is eight selects between background and foreground with no
 // per-dot shifting. The attribute controller's horizontal pixel panning
 // moves the picture left by up to a cell, and the line compare splits it.
-// The cursor is drawn over its cell
-// on the lines of the CRTC's cursor start to end.
+// The cursor is drawn over its cell on the lines of the CRTC's cursor start
+// to end.
 #include <algorithm>
 #include <array>
 
