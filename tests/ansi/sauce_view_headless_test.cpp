@@ -400,4 +400,18 @@ TEST(SauceView, TabShowsTheWholeRecordAndAnyKeyReturns) {
   EXPECT_NE(back[17].find("ART.ANS"), std::string::npos);
 }
 
+TEST(SauceView, TabOnAFileWithoutARecordSaysSo) {
+  ProgramRun run;
+  run.Add("PLAIN.TXT", "no record here");
+  const auto result = run.Go("Down Tab wait:30 dump:record F1 wait:30 dump:back Esc");
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  const auto record = run.Lines("record");
+  ASSERT_GE(record.size(), 3u);
+  EXPECT_NE(record[2].find("no SAUCE record"), std::string::npos) << record[2];
+  // F1 closed it without opening the help screen.
+  const auto back = run.Lines("back");
+  ASSERT_GE(back.size(), 18u);
+  EXPECT_NE(back[17].find("PLAIN.TXT"), std::string::npos);
+}
+
 }  // namespace
