@@ -228,6 +228,47 @@ TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
   EXPECT_EQ(vga().attribute().Register(platform::AttributeController::kPanning), 0x08);
 }
 
+TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
+  Int10(0x0100, 0, 0x2000);
+  PutCell(0, 0, 0xDB, 0x0E);   // address 0: the split screen's first row
+  PutCell(10, 0, 0xDB, 0x0C);  // where the top window starts
+  SetCrtc(Crtc::kStartLow, 0);
+  SetCrtc(Crtc::kStartHigh, 0);
+  SetCrtc(Crtc::kStartLow, 10 * 80 & 0xFF);
+  SetCrtc(Crtc::kStartHigh, 10 * 80 >> 8);
+  EXPECT_EQ(vga().crtc().LineCompare(), 0x3FF);  // the mode set's: no split
+  SetCrtc(Crtc::kPresetRowScan, 4);
+  // Line compare 199 (bits 8 and 9 in the overflow and maximum scan line
+  // registers cleared): lines 200-399 show from address 0, at row scan 0.
+  SetCrtc(0x18, 199);
+  SetCrtc(Crtc::kOverflow, 0x0F);
+  SetCrtc(Crtc::kMaxScanLine, 0x0F);
+  EXPECT_EQ(vga().crtc().LineCompare(), 199);
+  platform::RgbImage image = Render();
+  EXPECT_EQ(image.At(0, 0), 0xFF5555u);  // row 10, from its line 4
+  EXPECT_EQ(image.At(0, 11), 0xFF5555u);
+  EXPECT_EQ(image.At(0, 12), 0u);
+  EXPECT_EQ(image.At(0, 199), 0u);
+  EXPECT_EQ(image.At(0, 200), 0xFFFF55u);
+  EXPECT_EQ(image.At(0, 215), 0xFFFF55u);
+  EXPECT_EQ(image.At(0, 216), 0u);
+  // Panning moves both windows unless mode control bit 5 keeps the split still.
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x33);
+  PortOut(0x3C0, 0x03);  // four dots
+  image = Render();
+  EXPECT_EQ(image.At(5, 5), 0u);
+  EXPECT_EQ(image.At(5, 205), 0u);
+  PortOut(0x3C0, 0x30);
+  PortOut(0x3C0, 0x2C);
+  image = Render();
+  EXPECT_EQ(image.At(5, 5), 0u);
+  EXPECT_EQ(image.At(5, 205), 0xFFFF55u);
+  SetCrtc(Crtc::kOverflow, 0x1F);
+  SetCrtc(Crtc::kMaxScanLine, 0x4F);
+  EXPECT_EQ(vga().crtc().LineCompare(), 0x3C7);
+}
+
 TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
   PutCell(1, 0, 0xDB, 0x0E);     // row 1 at the 160-byte pitch
   PutCell(2, 40, 0xDB, 0x0D);    // with a 40-cell pitch: row 4, column 0
