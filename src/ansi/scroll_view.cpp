@@ -49,8 +49,6 @@ constexpr uint8_t kThumbAttribute = 0x1E;
 constexpr int32_t kKeySpeedStep = 6;   // Up and Down
 constexpr int32_t kPageSpeedStep = 8;  // PgUp and PgDn, and the glide
 constexpr int32_t kTopKeySpeed = 64;   // Up and Down accelerate only below this
-constexpr int32_t kSideSpeedStep = 8;
-constexpr int32_t kTopSideSpeed = 64;
 
 bool Down(const KeyStateTable& keys, uint8_t scanCode) {
   return keys[scanCode] != 0;
@@ -83,14 +81,17 @@ void SteerVertically(ScrollState& state, const KeyStateTable& keys,
   }
 }
 
+// Sideways as Up and Down: speed up while held, glide when let go.
 void SteerSideways(ScrollState& state, const KeyStateTable& keys) {
   const int32_t speed = state.speedX;
   if (Down(keys, kScanLeft)) {
-    if (speed > -kTopSideSpeed) state.speedX = ToSpeed(speed - kSideSpeedStep);
+    if (speed > -kTopKeySpeed) state.speedX = ToSpeed(speed - kKeySpeedStep);
   } else if (Down(keys, kScanRight)) {
-    if (speed < kTopSideSpeed) state.speedX = ToSpeed(speed + kSideSpeedStep);
-  } else {
-    state.speedX = 0;
+    if (speed < kTopKeySpeed) state.speedX = ToSpeed(speed + kKeySpeedStep);
+  } else if (speed > 0) {
+    state.speedX = ToSpeed(speed - kPageSpeedStep);
+  } else if (speed < 0) {
+    state.speedX = ToSpeed(speed + kPageSpeedStep);
   }
 }
 
@@ -276,13 +277,14 @@ void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeome
     state.speedY = ToSpeed(-int32_t{state.speedY} / 2);
   }
 
+  // Both edges bounce as the top and bottom do.
   const int32_t maxX = MaxScrollX(geometry);
   if (scrollX < 0) {
     scrollX = 0;
-    state.speedX = 0;
+    state.speedX = ToSpeed(-int32_t{state.speedX} / 2);
   } else if (scrollX > maxX) {
     scrollX = maxX;
-    state.speedX = 0;
+    state.speedX = ToSpeed(-int32_t{state.speedX} / 2);
   }
   state.scrollX = static_cast<int16_t>(scrollX);
 }

@@ -93,7 +93,8 @@ void DrawRecord(std::string_view fileName) {
   sheet.Line("group", Field(kSauceGroupOffset, kSauceGroupBytes));
   sheet.Line("date", DateText());
   sheet.Line("type", TypeText());
-  sheet.Line("size", Number(SauceFileSize()) + " bytes");
+  sheet.Line("size", SauceFileSize() == 0 ? std::string("0 (left unset)")
+                                          : Number(SauceFileSize()) + " bytes");
   const bool binary = SauceDataType() == 5;
   const unsigned width = binary ? SauceFileType() * 2u : SauceTInfo1();
   const unsigned height = SauceTInfo2();

@@ -215,6 +215,39 @@ TEST(SauceView, WidePageScrollsSidewaysToTheDot) {
   }
 }
 
+TEST(SauceView, AnyPageWidthReachesItsLastColumn) {
+  // An odd width cannot be the row pitch, and 600 cells are beyond the
+  // offset register: both are shown through windows of the page.
+  for (const int width : {133, 600, 320}) {
+    SCOPED_TRACE(width);
+    std::string text;
+    for (int r = 1; r <= 30; ++r) {
+      char left[8];
+      char last[8];
+      std::snprintf(left, sizeof left, "L%03d", r);
+      std::snprintf(last, sizeof last, "E%03d", r);
+      std::string row(static_cast<std::size_t>(width), '-');
+      row.replace(0, 4, left);
+      row.replace(static_cast<std::size_t>(width - 4), 4, last);
+      text += row;
+    }
+    ProgramRun run;
+    Sauce sauce;
+    sauce.size = static_cast<uint32_t>(text.size());
+    sauce.width = static_cast<uint16_t>(width);
+    run.Add("WIDE.ANS", text + sauce.Bytes());
+    const auto result = run.Go(kOpen + "dump:left hold:Right:700 wait:5 dump:right" + kLeave);
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    const auto left = run.Lines("left");
+    const auto right = run.Lines("right");
+    ASSERT_GE(left.size(), 24u);
+    ASSERT_GE(right.size(), 24u);
+    EXPECT_EQ(left[1].substr(0, 4), "L002");
+    EXPECT_EQ(right[0].substr(76, 4), "E001");
+    EXPECT_EQ(right[23].substr(76, 4), "E024");
+  }
+}
+
 TEST(SauceView, ColumnBarTellsWhereTheViewIs) {
   // The bar's text is in text memory from address 0, below the split.
   ProgramRun run;
@@ -356,15 +389,29 @@ TEST(SauceView, TabShowsTheWholeRecordAndAnyKeyReturns) {
   std::string all;
   for (const auto& line : record) all += line + "\n";
   for (const char* expected :
-       {"Harbour at dusk", "Quill", "Lantern", "1997-04-12", "Character, ANSi", "4 bytes",
-        "132 x 60", "iCE colours on", "letter spacing 9 dots", "aspect square", "IBM VGA50",
-        "first comment line", "second one"})
+       {"Harbour at dusk", "Quill", "Lantern", "1997-04-12", "Character, ANSi",
+        "size            4 bytes", "132 x 60", "iCE colours on", "letter spacing 9 dots",
+        "aspect square", "IBM VGA50", "first comment line", "second one"})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
   // The key that closes it does not reach the selector: Up would move the
   // highlight from ART.ANS to "..".
   const auto back = run.Lines("back");
   ASSERT_GE(back.size(), 18u);
   EXPECT_NE(back[17].find("ART.ANS"), std::string::npos);
+}
+
+TEST(SauceView, TabOnAFileWithoutARecordSaysSo) {
+  ProgramRun run;
+  run.Add("PLAIN.TXT", "no record here");
+  const auto result = run.Go("Down Tab wait:30 dump:record F1 wait:30 dump:back Esc");
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  const auto record = run.Lines("record");
+  ASSERT_GE(record.size(), 3u);
+  EXPECT_NE(record[2].find("no SAUCE record"), std::string::npos) << record[2];
+  // F1 closed it without opening the help screen.
+  const auto back = run.Lines("back");
+  ASSERT_GE(back.size(), 18u);
+  EXPECT_NE(back[17].find("PLAIN.TXT"), std::string::npos);
 }
 
 }  // namespace

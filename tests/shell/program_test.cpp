@@ -227,6 +227,15 @@ TEST_F(Selector, SettingsFields) {
   screen = Dump("idle Alt-F2 Alt-F2 Alt-F3 Alt-F3 Alt-F3 idle", "again");
   EXPECT_EQ(Columns(screen[23], 13, 15), "80x25 Text     ");
   EXPECT_EQ(Columns(screen[23], 65, 10), "160x25    ");
+  // The iCE setting below the BIN one: Auto, iCE, Blink and round again.
+  const char* iceNames[] = {"Auto      ", "iCE       ", "Blink     ", "Auto      "};
+  std::string keys = "idle";
+  for (int i = 0; i < 4; ++i) {
+    screen = Dump(keys + " idle", "ice" + std::to_string(i));
+    EXPECT_EQ(Columns(screen[24], 55, 9), "ice mode;");
+    EXPECT_EQ(Columns(screen[24], 65, 10), iceNames[i]) << i;
+    keys += " Alt-F5";
+  }
 }
 
 TEST_F(Selector, EnterChangesDirectoryAndBack) {
