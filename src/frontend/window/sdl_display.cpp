@@ -108,7 +108,7 @@ SDL_Rect SdlDisplay::UsableBounds() const {
 
 void SdlDisplay::PlaceWindow() {
   Frame frame;
-  uint32_t waited = 0;
+  int waited = 0;
   for (;;) {
     SDL_PumpEvents();
     if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
