@@ -8,7 +8,7 @@ seconds="${1:-20}"
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZC_FUZZ=ON -DZC_TESTS=OFF -DZC_BENCH=OFF -DZC_WINDOW=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 mkdir -p "$build/crashes"
 shopt -s nullglob
 for target in "$build"/fuzz_*; do

@@ -1,22 +1,43 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: each fuzz
 # target for a short bounded time, then the tests once in a normal build and
-# once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# once under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
+# is then checked for files it read from outside the repository that no
+# installed Debian package owns (what a fresh machine would not have), when
+# the checking tool is beside the project (../shared/tools).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
 "$root/scripts/install-deps.sh"
+
+unpackaged="$root/../shared/tools/unpackaged-inputs"
+# check_inputs BUILD_DIR: fails the run when the build read an unpackaged file.
+check_inputs() {
+  if [ ! -x "$unpackaged" ]; then
+    echo "-- skipping the unpackaged-inputs check of $(basename "$1"): no $unpackaged"
+    return 0
+  fi
+  echo "-- unpackaged-inputs $(basename "$1")"
+  if ! (cd "$root" && "$unpackaged" "$1"); then
+    echo "FAILED: $(basename "$1") read files that no installed Debian package provides" >&2
+    exit 1
+  fi
+}
 
 echo "== fuzz targets (libFuzzer, bounded)"
 "$root/scripts/fuzz.sh" 20
+check_inputs "$root/build-fuzz"
 
 echo "== normal build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_WINDOW=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
+check_inputs "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZC_SANITIZE=ON -DZC_WINDOW=ON \
   -DZC_BENCH=OFF >/dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
+check_inputs "$root/build-sanitize"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)

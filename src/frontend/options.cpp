@@ -296,11 +296,16 @@ Headless:
                            advancing before exit 124 (default 120)
 
 Window:
-  --scale N                integer zoom 1 to 16 (default: the largest that fits)
+  --scale N                open the window N (1 to 16) times a 400-line text screen
+                           (default: the largest 4:3 area that fits the desktop)
   --fullscreen             start in full screen
   --frame-log FILE         write a line per frame presented to FILE: frame number,
                            host microseconds when it was taken up and when shown,
                            1 if drawn or 0 if the screen was unchanged
+  The window keeps its size when the mode changes; each mode is shown at its
+  monitor aspect (1280x1024 at 5:4, the others at 4:3) with every scan line
+  the same whole number of screen lines. It needs DISPLAY or WAYLAND_DISPLAY;
+  with no display answering it ends at once with exit code 1.
   In the window, Ctrl+Alt+G releases or takes back the keyboard grab and
   Ctrl+Alt+F toggles full screen; closing the window ends the run with exit code 0.
 

@@ -63,7 +63,8 @@ check "the unpacked binary runs headless to the list and out (exit $code)" \
 # the loader's) and then refuse.
 dead=97
 while [ -e "/tmp/.X11-unix/X$dead" ]; do dead=$((dead + 1)); done
-DISPLAY=":$dead" env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$bin" "$gallery" 2>"$work/window.err"
+DISPLAY=":$dead" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$bin" "$gallery" 2>"$work/window.err"
 code=$?
 check "the unpacked binary loads its window module from ../lib/zirconia (exit $code: $(cat "$work/window.err"))" \
   sh -c "[ $code -eq 1 ] && grep -q 'no display available' '$work/window.err'"

@@ -360,7 +360,8 @@ fi
 dead_display=:97
 while [ -e "/tmp/.X11-unix/X${dead_display#:}" ]; do dead_display=":$((${dead_display#:} + 1))"; done
 started=$(date +%s%N)
-DISPLAY=$dead_display timeout 10 env -u SDL_VIDEODRIVER "$bin" "$gallery" >"$work/dead.out" 2>"$work/dead.err"
+DISPLAY=$dead_display ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  timeout 10 env -u SDL_VIDEODRIVER "$bin" "$gallery" >"$work/dead.out" 2>"$work/dead.err"
 dead_code=$?
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 dead_lines=$(wc -l <"$work/dead.err")

@@ -5,6 +5,8 @@
 #include "frontend/window/window_run.h"
 #include "frontend/window_module.h"
 
+// A C name, looked up with dlsym.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" __attribute__((visibility("default"))) int zirconia_window_run(
     int interface, std::size_t optionsSize, const frontend::FrontendOptions* options,
     const std::function<void()>* program) {

@@ -66,8 +66,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     error = SDL_GetError();
@@ -84,7 +83,6 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
   SDL_ShowWindow(window);
   display->PlaceWindow();
   if (settings.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  display->NewPictureTexture(kTextWidth, kTextHeight);
   display->SetKeyboardGrab(true);
   return display;
 }
@@ -95,7 +93,6 @@ SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Rendere
 SdlDisplay::~SdlDisplay() {
   // Without its display every SDL call would talk to a closed connection.
   if (gone_) return;
-  if (widened_ != nullptr) SDL_DestroyTexture(widened_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
@@ -111,7 +108,7 @@ SDL_Rect SdlDisplay::UsableBounds() const {
 
 void SdlDisplay::PlaceWindow() {
   Frame frame;
-  uint32_t waited = 0;
+  int waited = 0;
   for (;;) {
     SDL_PumpEvents();
     if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
@@ -130,38 +127,27 @@ void SdlDisplay::PlaceWindow() {
   SDL_SetWindowPosition(window_, client.x, client.y);
 }
 
-void SdlDisplay::NewPictureTexture(int width, int height) {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height);
-  if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  width_ = width;
-  height_ = height;
-}
-
-bool SdlDisplay::PrepareWidened(int width, int height) {
-  if (SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return false;
-  if (widened_ != nullptr && widenedWidth_ == width && widenedHeight_ == height) return true;
-  if (widened_ != nullptr) SDL_DestroyTexture(widened_);
-  widened_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (widened_ == nullptr) return false;
-  SDL_SetTextureScaleMode(widened_, SDL_ScaleModeLinear);
-  widenedWidth_ = width;
-  widenedHeight_ = height;
-  return true;
+void SdlDisplay::UseTexture(int width, int height, bool smooth) {
+  if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    textureWidth_ = width;
+    textureHeight_ = height;
+  }
+  if (texture_ != nullptr)
+    SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& title) {
   if (picture.width <= 0 || picture.height <= 0) return;
-  if (picture.width != width_ || picture.height != height_)
-    NewPictureTexture(picture.width, picture.height);
+  width_ = picture.width;
+  height_ = picture.height;
+  source_ = picture.pixels;
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
   }
-  if (texture_ != nullptr)
-    SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(), picture.width * 4);
   Redraw();
 }
 
@@ -171,26 +157,39 @@ void SdlDisplay::Redraw() {
   Placement placement = PlacePicture(width_, height_, outputWidth, outputHeight);
   const Box& box = placement.box;
   SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (texture_ != nullptr && box.width > 0) {
+  if (box.width > 0 && !source_.empty()) {
     // Whole factors first, sharp: the height becomes exactly the box's when
     // the box has whole lines per scan line, and the width the next whole
-    // multiple at or above the box's. The smooth scale then narrows it to
-    // the box (and shrinks both ways when the window is smaller than the
-    // mode), so no column comes out wider than its neighbour.
+    // multiple at or above the box's. A smooth scale then narrows it to the
+    // box (and shrinks both ways when the window is smaller than the mode),
+    // so no column comes out wider than its neighbour. Whole factors both
+    // ways (640x480 at two lines per line, say) need no smooth scale, and
+    // the GPU's sharp copy does them from the mode's own pixels.
     int across = WideningFactor(width_, box.width);
     int down = std::max(1, placement.lineFactor);
-    if ((across > 1 || down > 1 || box.width != width_) &&
-        PrepareWidened(width_ * across, height_ * down)) {
-      SDL_SetRenderTarget(renderer_, widened_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, widened_, nullptr, &target);
+    bool whole = placement.lineFactor > 0 && box.width == width_ * across;
+    if (whole || (across == 1 && down == 1)) {
+      UseTexture(width_, height_, !whole);
+      if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, source_.data(), width_ * 4);
     } else {
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      // Widened here rather than in a second GPU pass: under a software
+      // rasteriser that pass costs more than these copies.
+      int wideWidth = width_ * across;
+      widened_.resize(static_cast<std::size_t>(wideWidth) * height_ * down);
+      uint32_t* out = widened_.data();
+      for (int y = 0; y < height_; ++y) {
+        const uint32_t* in = source_.data() + static_cast<std::size_t>(y) * width_;
+        uint32_t* row = out;
+        for (int x = 0; x < width_; ++x)
+          for (int i = 0; i < across; ++i) *out++ = in[x];
+        for (int i = 1; i < down; ++i, out += wideWidth) std::copy(row, row + wideWidth, out);
+      }
+      UseTexture(wideWidth, height_ * down, true);
+      if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, widened_.data(), wideWidth * 4);
     }
+    if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
   SDL_RenderPresent(renderer_);
 }

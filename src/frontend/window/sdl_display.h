@@ -2,10 +2,9 @@
 // to fit the usable desktop with its frame, and keeps its size and place
 // when the mode changes; the picture inside is placed by display_geometry.h:
 // the mode's aspect, each scan line the same whole number of screen lines,
-// letterboxed or pillarboxed, never stretched. A streaming texture of the
-// mode's own size is widened and heightened by whole factors with
-// nearest-neighbour pixels into a target texture, which a smooth scale then
-// brings to the picture's width (its height is already exact).
+// letterboxed or pillarboxed, never stretched. The mode's picture is widened
+// and heightened by whole factors with sharp pixels, and a smooth scale then
+// brings it to the picture's width (its height is already exact).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/render.h"
 
@@ -55,21 +55,19 @@ class SdlDisplay {
   // Sizes and centres the window in the usable desktop, frame included.
   void PlaceWindow();
   SDL_Rect UsableBounds() const;
-  // A new texture for a picture of this size.
-  void NewPictureTexture(int width, int height);
-  // The target texture for the widened picture, made again when its size
-  // changes; false when the renderer has no target textures.
-  bool PrepareWidened(int width, int height);
+  // The streaming texture, made again when its size changes.
+  void UseTexture(int width, int height, bool smooth);
 
   DisplaySettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  SDL_Texture* widened_ = nullptr;
-  int widenedWidth_ = 0;
-  int widenedHeight_ = 0;
-  int width_ = 0;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  int width_ = 0;  // the mode's picture
   int height_ = 0;
+  std::vector<uint32_t> source_;   // its pixels
+  std::vector<uint32_t> widened_;  // widened by whole factors
   std::string title_;
   bool grab_ = true;
   int connectionFd_ = -1;
