@@ -391,10 +391,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the run.
+    const std::string median = "_median";
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (name.size() <= median.size() ||
+            name.compare(name.size() - median.size(), median.size(), median) != 0) {
+          continue;
+        }
+        name.resize(name.size() - median.size());
       }
+      times_[name] = run.GetAdjustedRealTime();
     }
   }
 
@@ -419,7 +428,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"GIF solid, stb_image / our decode", "BM_StbImage/gif_solid", "BM_OurGif/solid"},
         {"GIF photo, stb_image / our whole open", "BM_StbImage/gif_photo", "BM_OpenGif/photo"},
         {"GIF photo, plain / interlaced decode", "BM_OurGif/photo", "BM_OurGif/photo_interlaced"},
-        {"GIF zero run, 10 MB time / 10 x 1 MB time", "BM_GifZeroRun/10", "BM_GifZeroRun/1"},
+        {"GIF zero run, bytes a second at 10 MB / at 1 MB", "BM_GifZeroRun/10", "BM_GifZeroRun/1"},
         {"PCX photo, plain C loop / ours", "BM_PlainLoopPcx", "BM_OurPcx"},
         {"BMP photo, stb_image / ours", "BM_StbImage/bmp_photo", "BM_OurBmp"},
         {"BMP photo, memory copy / ours", "BM_MemoryBmp", "BM_OurBmp"},

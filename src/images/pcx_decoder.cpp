@@ -35,9 +35,35 @@ class PcxReader {
  public:
   explicit PcxReader(uint16_t file) : file_(file) {}
 
-  uint8_t ReadPcxByte() {
-    if (bufPos_ == kReadBufferSize) Refill();
-    return buffer_[bufPos_++];
+  // Expands encoded bytes into `row` from `filled` until it holds at least
+  // `rowLength` bytes; the result is how many it holds. The buffer position
+  // and the run value are kept in locals so that stores to the row do not
+  // make them reload.
+  std::size_t ExpandRow(uint8_t* row, std::size_t filled, std::size_t rowLength,
+                        uint8_t& lastRunValue) {
+    std::size_t pos = bufPos_;
+    uint8_t runValue = lastRunValue;
+    auto next = [&] {
+      if (pos == kReadBufferSize) {
+        Refill();
+        pos = 0;
+      }
+      return buffer_[pos++];
+    };
+    while (filled < rowLength) {
+      uint8_t b = next();
+      if (b >= kRunFlags) {
+        std::size_t n = b & 0x3F;
+        runValue = next();
+        std::fill_n(row + filled, n, runValue);
+        filled += n;
+      } else {
+        row[filled++] = b;
+      }
+    }
+    bufPos_ = pos;
+    lastRunValue = runValue;
+    return filled;
   }
 
   // Whether every byte from here on is a zero past the end of the file.
@@ -153,17 +179,7 @@ bool DecodePcxFile(std::string_view fileName) {
     }
     zeroRow = false;
     std::fill_n(row, filled, lastRunValue);
-    while (filled < rowLength) {
-      uint8_t b = reader.ReadPcxByte();
-      if (b >= kRunFlags) {
-        std::size_t n = b & 0x3F;
-        lastRunValue = reader.ReadPcxByte();
-        std::fill_n(row + filled, n, lastRunValue);
-        filled += n;
-      } else {
-        row[filled++] = b;
-      }
-    }
+    filled = reader.ExpandRow(row, filled, rowLength, lastRunValue);
     if (reader.TakeReadError()) return false;
     filled -= rowLength;
     if (pcx.sink.PutScanLine != nullptr) {

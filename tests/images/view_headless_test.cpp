@@ -253,6 +253,11 @@ const PlacementCase kPlacements[] = {
     {"Bmp1600x1200",          Format::Bmp, 1600, 1200, {},           "13h",   320, 200, -640, -500},
     {"Pcx1600x1200",          Format::Pcx, 1600, 1200, {},           "105h", 1024, 768, -288, -216},
     {"Pcx1280x1024",          Format::Pcx, 1280, 1024, {},           "105h", 1024, 768, -128, -128},
+    // Sizes of 32768 and more count as unsigned: the middle part shows.
+    {"Gif40000x16",           Format::Gif, 40000,  16, {},           "13h",   320, 200, -19840,  92},
+    {"Gif8x65535",            Format::Gif,    8, 65535, {},          "13h",   320, 200,  156, -32667},
+    {"Bmp40000x16",           Format::Bmp, 40000,  16, {},           "13h",   320, 200, -19840,  92},
+    {"Pcx40000x16",           Format::Pcx, 40000,  16, {},           "105h", 1024, 768, -19488, 376},
 };
 // clang-format on
 
