@@ -204,17 +204,36 @@ with zipfile.ZipFile('e.zip', 'w', zipfile.ZIP_BZIP2) as z:
     z.write('src/dir/member.ans', 'dir/member.ans')
 with zipfile.ZipFile('f.zip', 'w', zipfile.ZIP_LZMA) as z:
     z.write('src/dir/member.ans', 'dir/member.ans')
+# LHA, level 0 headers, stored (-lh0-): no LHA writer is packaged, so the
+# bytes are laid out here and checked with lhasa below when it is installed.
+import struct
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+data = open('src/dir/member.ans', 'rb').read()
+name = b'dir\\member.ans'
+body = (b'-lh0-' + struct.pack('<IIIBBB', len(data), len(data), 0x5A210000, 0x20, 0, len(name))
+        + name + struct.pack('<H', crc16(data)))
+open('g.lzh', 'wb').write(bytes([len(body), sum(body) & 0xFF]) + body + data + b'\0')
 )"));
-  V made = {"A.TAR", "B.TGZ", "CTAR~1.BZ2", "D.TXZ", "E.ZIP", "F.ZIP"};
+  if (zctest::HaveTool("lha")) {
+    ASSERT_TRUE(zctest::RunIn(dir.path(), "lha t g.lzh"));
+  }
+  V made = {"A.TAR", "B.TGZ", "CTAR~1.BZ2", "D.TXZ", "E.ZIP", "F.ZIP", "G.LZH"};
   struct Tool {
     const char* tool;
     const char* archive;
     const char* command;
   };
   const Tool tools[] = {
-      {"zip", "G.ZIP", "cd src && zip -q -r ../g.zip dir"},
-      {"7z", "H.7Z", "cd src && 7z a -bd ../h.7z dir"},
-      {"7z", "I.ZIP", "cd src && 7z a -bd -tzip ../i.zip dir"},
+      {"zip", "H.ZIP", "cd src && zip -q -r ../h.zip dir"},
+      {"7z", "I.7Z", "cd src && 7z a -bd ../i.7z dir"},
+      {"7z", "J.ZIP", "cd src && 7z a -bd -tzip ../j.zip dir"},
+      {"gcab", "K.CAB", "cd src && gcab -c -z ../k.cab dir/member.ans"},
   };
   for (const Tool& t : tools) {
     if (!zctest::HaveTool(t.tool)) {

@@ -7,7 +7,13 @@
 // zstd). Only formats that hold their members' bytes are read, and no
 // external program is ever started.
 //
-// Listing reads every header once and keeps a tree of directories whose
+// A ZIP is listed from its central directory, and a member opens by
+// reading from its own local header, so opening one costs the same wherever
+// it lies. Any other archive, and a ZIP whose central directory cannot be
+// read, is listed by reading every header once; a member then opens by
+// walking the headers up to it, from where the last open stopped when it
+// lies further on (in a solid or compressed stream, the members before it
+// are decompressed on the way). The listing is a tree of directories whose
 // entries are the member files and subdirectories. Member paths split at
 // "/" and "\"; empty parts, "." and ".." are dropped, so no name can reach
 // outside its archive; what remains is kept byte for byte and shown through
@@ -53,6 +59,7 @@ class Archive {
     bool encrypted = false;
     uint64_t size = 0;          // declared, for files
     std::size_t member = 0;     // a file's header number in the archive
+    uint64_t offset = 0;        // in an indexed ZIP: its local header
     std::size_t directory = 0;  // a directory's index
     std::string path;           // a file's whole path as stored, to find it again
   };
@@ -60,6 +67,9 @@ class Archive {
   // Lists the archive in a host file, or in bytes the archive then owns.
   static std::shared_ptr<Archive> FromHostFile(const std::string& path);
   static std::shared_ptr<Archive> FromBytes(std::vector<uint8_t> bytes);
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
 
   static constexpr std::size_t kRoot = 0;
   const std::vector<Entry>& EntriesOf(std::size_t directory) const;
@@ -82,12 +92,22 @@ class Archive {
 
   Archive() = default;
   void List();
+  bool ListZipDirectory();
+  void ListByHeaders();
+  // The archive's bytes [offset, offset + count), or false.
+  bool ReadAt(uint64_t offset, void* to, std::size_t count) const;
   std::size_t ChildDirectory(std::size_t parent, const std::string& name);
   void AddFile(std::size_t parent, Entry entry);
+  // Files `entry` (or, as a directory, its path) under the parts of `stored`.
+  void AddMember(const std::string& stored, bool isDirectory, Entry entry);
 
-  std::string path_;  // the host file, or empty for bytes_
+  int fd_ = -1;  // the host file, or -1 for bytes_
   std::vector<uint8_t> bytes_;
   uint64_t sourceSize_ = 0;
+  bool indexedZip_ = false;
+  // Where the last walk over the headers stopped, kept for the next open.
+  mutable std::unique_ptr<Reader> cursor_;
+  mutable std::size_t cursorHeader_ = 0;  // headers the cursor has read
   std::vector<Directory> directories_;
 };
 
