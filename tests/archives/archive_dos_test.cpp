@@ -47,6 +47,9 @@ with zipfile.ZipFile('pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('pic.gif', b'GIF89a')
     z.writestr('inner.zip', inner.getvalue())
 open('plain.txt', 'wb').write(b'plain')
+import os
+os.makedirs('real.zip', exist_ok=True)
+open('real.zip/host.ans', 'wb').write(b'host')
 )";
 
 class ArchiveDos : public testing::Test {
@@ -99,7 +102,9 @@ class ArchiveDos : public testing::Test {
 };
 
 TEST_F(ArchiveDos, AnArchiveListsAsADirectoryAndIsEnteredAndLeft) {
-  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5"}));
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5", "REAL.ZIP[10]0"}));
+  EXPECT_EQ(List("REAL.ZIP\\*.*"), (V{".[10]0", "..[10]0", "HOST.ANS[20]4"}))
+      << "a host directory of an archive's name stays one";
   EXPECT_EQ(List("*.*", 0x20), (V{"PLAIN.TXT[20]5"})) << "never among the plain files";
 
   ASSERT_EQ(platform::ChangeDirectory("pack.zip"), DosError::None);
@@ -234,6 +239,9 @@ open('g.lzh', 'wb').write(bytes([len(body), sum(body) & 0xFF]) + body + data + b
       {"7z", "I.7Z", "cd src && 7z a -bd ../i.7z dir"},
       {"7z", "J.ZIP", "cd src && 7z a -bd -tzip ../j.zip dir"},
       {"gcab", "K.CAB", "cd src && gcab -c -z ../k.cab dir/member.ans"},
+      // Written to a pipe, so each member's sizes follow its data.
+      {"zip", "L.ZIP", "cd src && zip -q -r - dir | cat > ../l.zip"},
+      {"zip", "M.ZIP", "cd src && zip -q -0 -r - dir | cat > ../m.zip"},
   };
   for (const Tool& t : tools) {
     if (!zctest::HaveTool(t.tool)) {
