@@ -4,7 +4,8 @@
 // of 500 members should list well under 100 ms, and the cost per member
 // should stay flat from 500 to 5000. The counter "vs_7z" is our time over
 // the time of `7z l` listing the same file (from p7zip, when installed), a
-// peer that only reads the headers.
+// peer that only reads the headers. The shuffled tar holds its members out
+// of name order, so the scan opens them out of the stream's order.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -41,7 +42,11 @@ std::string MakeArchive(const std::string& kind, int members) {
   if (fs::exists(path)) return name;
   std::ofstream(BenchDirectory() / "make.py") << R"(
 import io, sys, tarfile, zipfile
+import random
 kind, members, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+order = list(range(members))
+if kind == 'mix':
+    random.Random(1).shuffle(order)
 def art(i):
     body = (b'\x1b[1;3%dmArt number %d ' % (i % 8, i)) * 60
     sauce = b'SAUCE00' + (b'Title %d' % i).ljust(35) + b'Author'.ljust(20)
@@ -52,7 +57,7 @@ if kind == 'zip':
             z.writestr('pack/art_file_%05d.ans' % i, art(i))
 else:
     with tarfile.open(name, 'w:gz') as t:
-        for i in range(members):
+        for i in order:
             data = art(i)
             info = tarfile.TarInfo('pack/art_file_%05d.ans' % i); info.size = len(data)
             t.addfile(info, io.BytesIO(data))
@@ -109,8 +114,12 @@ void BM_EnterZip(benchmark::State& state) {
 void BM_EnterTgz(benchmark::State& state) {
   EnterArchive(state, "tgz");
 }
+void BM_EnterShuffledTgz(benchmark::State& state) {
+  EnterArchive(state, "mix");
+}
 BENCHMARK(BM_EnterZip)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterTgz)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterShuffledTgz)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -194,6 +194,52 @@ os.utime('pack.zip', (1, 1))
   EXPECT_EQ(platform::CurrentDirectory(), start_);
 }
 
+// A compressed tar read in an order other than its own: every member comes
+// out whole and right, whichever order the opens come in, and the members
+// a walk passes are served again as they were.
+TEST(ArchiveOrder, MembersOfACompressedStreamOpenInAnyOrder) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  zctest::TempDir dir;
+  ASSERT_TRUE(zctest::RunPython(dir.path(), R"(
+import io, random, tarfile
+order = list(range(40))
+random.Random(3).shuffle(order)
+with tarfile.open('mixed.tgz', 'w:gz') as t:
+    for i in order:
+        data = (b'member %02d ' % i) * (i * 7 + 1)
+        info = tarfile.TarInfo('m%02d.ans' % i); info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+)"));
+  MachineConfig config;
+  config.startDirectory = dir.path().string();
+  Machine machine(config);
+  MachineBinding binding(machine);
+  auto expected = [](int i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "member %02d ", i);
+    std::string bytes;
+    for (int k = 0; k < i * 7 + 1; ++k) bytes += label;
+    return bytes;
+  };
+  std::vector<int> order;
+  for (int i = 0; i < 40; ++i) order.push_back(i);
+  for (int i = 39; i >= 0; --i) order.push_back(i);
+  for (int i = 0; i < 40; i += 3) order.push_back(i);
+  for (int i : order) {
+    char name[32];
+    std::snprintf(name, sizeof name, "MIXED.TGZ\\M%02d.ANS", i);
+    uint16_t handle = 0;
+    ASSERT_EQ(platform::OpenFile(name, handle), DosError::None) << name;
+    uint32_t size = 0;
+    platform::FileSize(handle, size);
+    std::string bytes(size, '\0');
+    uint32_t got = 0;
+    platform::ReadFile(handle, bytes.data(), size, got);
+    platform::CloseFile(handle);
+    EXPECT_EQ(bytes, expected(i)) << name;
+  }
+}
+
 // Every format the DOS opens, each made by a tool nobody here wrote, holding
 // one member in a subdirectory.
 TEST(ArchiveFormats, EachFormatListsAndOpens) {

@@ -279,7 +279,11 @@ void Archive::AddMember(const std::string& stored, bool isDirectory, Entry entry
 }
 
 void Archive::List() {
-  if (!ListZipDirectory()) ListByHeaders();
+  if (ListZipDirectory()) return;
+  ListByHeaders();
+  for (const Directory& directory : directories_)
+    for (const Entry& entry : directory.entries)
+      if (!entry.isDirectory) filesByHeader_[entry.member] = &entry;
 }
 
 bool Archive::ListZipDirectory() {
@@ -369,6 +373,23 @@ void Archive::ListByHeaders() {
   }
 }
 
+DosError Archive::ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes) {
+  std::array<uint8_t, 64 * 1024> block;
+  for (;;) {
+    la_ssize_t got = archive_read_data(reader.handle, block.data(), block.size());
+    if (got == 0) return DosError::None;
+    DosError error = DosError::None;
+    if (got < 0) error = DosError::ReadFault;
+    if (got > 0 && bytes.size() + static_cast<uint64_t>(got) > limit)
+      error = DosError::AccessDenied;
+    if (error != DosError::None) {
+      std::vector<uint8_t>().swap(bytes);
+      return error;
+    }
+    bytes.insert(bytes.end(), block.data(), block.data() + got);
+  }
+}
+
 DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const {
   bytes.clear();
   if (entry.isDirectory || entry.encrypted) return DosError::AccessDenied;
@@ -376,52 +397,55 @@ DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const
       kMemberLimit, std::max(kRatioFloor, kRatioLimit * std::max<uint64_t>(sourceSize_, 1)));
   if (entry.size > limit) return DosError::AccessDenied;
 
-  // A ZIP member is read from its own header; any other from the walk over
-  // the headers, which goes on from the last open when it can.
-  std::unique_ptr<Reader> own;
-  Reader* reader = nullptr;
-  archive_entry* item = nullptr;
   if (indexedZip_) {
-    own = std::make_unique<Reader>(*this, entry.offset, true);
-    reader = own.get();
-    item = reader->Next();
-  } else {
-    if (!cursor_ || cursorHeader_ > entry.member) {
-      cursor_ = std::make_unique<Reader>(*this, 0, false);
-      cursorHeader_ = 0;
-    }
-    reader = cursor_.get();
-    while (cursorHeader_ <= entry.member) {
-      item = reader->Next();
-      if (item == nullptr) break;
-      ++cursorHeader_;
-    }
-    const char* stored = item == nullptr ? nullptr : PathOf(item);
-    if (stored == nullptr || entry.path != stored) {
-      cursor_.reset();
-      return item == nullptr ? DosError::ReadFault : DosError::FileNotFound;
-    }
+    // A ZIP member is read from its own header.
+    Reader reader(*this, entry.offset, true);
+    archive_entry* item = reader.Next();
+    if (item == nullptr) return DosError::ReadFault;
+    if (archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+    bytes.reserve(static_cast<std::size_t>(entry.size));
+    return ReadData(reader, limit, bytes);
   }
-  if (item == nullptr) return DosError::ReadFault;
-  if (archive_entry_is_encrypted(item)) return DosError::AccessDenied;
 
-  bytes.reserve(static_cast<std::size_t>(entry.size));
-  std::array<uint8_t, 64 * 1024> block;
-  for (;;) {
-    la_ssize_t got = archive_read_data(reader->handle, block.data(), block.size());
-    if (got == 0) break;
-    DosError error = DosError::None;
-    if (got < 0) error = DosError::ReadFault;
-    if (got > 0 && bytes.size() + static_cast<uint64_t>(got) > limit)
-      error = DosError::AccessDenied;
-    if (error != DosError::None) {
-      std::vector<uint8_t>().swap(bytes);
-      if (!indexedZip_) cursor_.reset();
-      return error;
-    }
-    bytes.insert(bytes.end(), block.data(), block.data() + got);
+  // Any other from the walk over the headers, going on from the last open
+  // when it can, keeping what it passes.
+  if (auto kept = passed_.find(entry.member); kept != passed_.end()) {
+    bytes = kept->second;
+    return DosError::None;
   }
-  return DosError::None;
+  if (!cursor_ || cursorHeader_ > entry.member) {
+    cursor_ = std::make_unique<Reader>(*this, 0, false);
+    cursorHeader_ = 0;
+  }
+  archive_entry* item = nullptr;
+  while (cursorHeader_ <= entry.member) {
+    item = cursor_->Next();
+    if (item == nullptr) break;
+    const std::size_t header = cursorHeader_++;
+    if (header == entry.member) break;
+    auto listed = filesByHeader_.find(header);
+    if (listed == filesByHeader_.end() || passed_.count(header) != 0) continue;
+    const Entry& file = *listed->second;
+    if (file.encrypted || file.size > kPassedMemberLimit ||
+        passedBytes_ + file.size > kPassedBytesLimit)
+      continue;
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<std::size_t>(file.size));
+    uint64_t room = std::min(kPassedMemberLimit, kPassedBytesLimit - passedBytes_);
+    if (ReadData(*cursor_, std::min(room, limit), data) != DosError::None) continue;
+    passedBytes_ += data.size();
+    passed_[header] = std::move(data);
+  }
+  const char* stored = item == nullptr ? nullptr : PathOf(item);
+  if (stored == nullptr || entry.path != stored) {
+    cursor_.reset();
+    return item == nullptr ? DosError::ReadFault : DosError::FileNotFound;
+  }
+  if (archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+  bytes.reserve(static_cast<std::size_t>(entry.size));
+  DosError error = ReadData(*cursor_, limit, bytes);
+  if (error != DosError::None) cursor_.reset();
+  return error;
 }
 
 }  // namespace platform

@@ -12,9 +12,12 @@
 // it lies. Any other archive, and a ZIP whose central directory cannot be
 // read, is listed by reading every header once; a member then opens by
 // walking the headers up to it, from where the last open stopped when it
-// lies further on (in a solid or compressed stream, the members before it
-// are decompressed on the way). The listing is a tree of directories whose
-// entries are the member files and subdirectories. Member paths split at
+// lies further on. In a compressed or solid stream the members before it
+// must be decompressed on the way, so the members a walk passes are kept
+// (each up to kPassedMemberLimit, all together up to kPassedBytesLimit per
+// archive): opening every member in any order, as a directory scan does,
+// costs about one pass over the archive rather than one per member. The listing is a tree of
+// directories whose entries are the member files and subdirectories. Member paths split at
 // "/" and "\"; empty parts, "." and ".." are dropped, so no name can reach
 // outside its archive; what remains is kept byte for byte and shown through
 // DOS aliases like a host name. A later member of the same path replaces an
@@ -52,6 +55,8 @@ class Archive {
   // decompressed this many bytes (solid and compressed streams).
   static constexpr std::size_t kHeaderLimit = 100000;
   static constexpr uint64_t kListingStreamLimit = 512ull << 20;
+  static constexpr uint64_t kPassedMemberLimit = 4ull << 20;
+  static constexpr uint64_t kPassedBytesLimit = 32ull << 20;
 
   struct Entry {
     std::string name;  // one path component, as the archive spells it
@@ -81,7 +86,7 @@ class Archive {
   DosError Extract(const Entry& entry, std::vector<uint8_t>& bytes) const;
 
   uint64_t SourceSize() const { return sourceSize_; }
-  std::size_t HeldBytes() const { return bytes_.size(); }
+  std::size_t HeldBytes() const { return bytes_.size() + passedBytes_; }
 
  private:
   struct Directory {
@@ -100,6 +105,8 @@ class Archive {
   void AddFile(std::size_t parent, Entry entry);
   // Files `entry` (or, as a directory, its path) under the parts of `stored`.
   void AddMember(const std::string& stored, bool isDirectory, Entry entry);
+  // Reads the current member's data into `bytes`, up to `limit` bytes.
+  static DosError ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes);
 
   int fd_ = -1;  // the host file, or -1 for bytes_
   std::vector<uint8_t> bytes_;
@@ -108,6 +115,10 @@ class Archive {
   // Where the last walk over the headers stopped, kept for the next open.
   mutable std::unique_ptr<Reader> cursor_;
   mutable std::size_t cursorHeader_ = 0;  // headers the cursor has read
+  // Listed files by header number, and the bytes of those a walk passed.
+  std::unordered_map<std::size_t, const Entry*> filesByHeader_;
+  mutable std::unordered_map<std::size_t, std::vector<uint8_t>> passed_;
+  mutable std::size_t passedBytes_ = 0;
   std::vector<Directory> directories_;
 };
 
