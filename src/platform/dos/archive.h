@@ -1,29 +1,31 @@
 // Archives that DOS shows as directories, read with libarchive.
 //
 // A file whose name ends in .ZIP, .7Z, .RAR, .LZH, .LHA, .CAB, .TAR, .TGZ,
-// .TBZ, .TBZ2, .TXZ or .TAR.GZ/.BZ2/.XZ (any case) is an archive, on the
-// host or inside another archive; its content picks the format among ZIP,
-// 7z, RAR (4 and 5), LHA/LZH, CAB and tar (plain, gzip, bzip2, xz, lzma,
-// zstd). Only formats that hold their members' bytes are read, and no
+// .TBZ, .TBZ2, .TXZ or .TAR.GZ/.BZ2/.XZ/.ZST (any case) is an archive, on
+// the host or inside another archive; its content picks the format among
+// ZIP, 7z, RAR (4 and 5), LHA/LZH, CAB and tar (plain, gzip, bzip2, xz,
+// lzma, zstd). Only formats that hold their members' bytes are read, and no
 // external program is ever started.
 //
-// A ZIP is listed from its central directory, and a member opens by
-// reading from its own local header, so opening one costs the same wherever
-// it lies. Any other archive, and a ZIP whose central directory cannot be
-// read, is listed by reading every header once; a member then opens by
-// walking the headers up to it, from where the last open stopped when it
-// lies further on. In a compressed or solid stream the members before it
-// must be decompressed on the way, so the members a walk passes are kept
-// (each up to kPassedMemberLimit, all together up to kPassedBytesLimit per
-// archive): opening every member in any order, as a directory scan does,
-// costs about one pass over the archive rather than one per member. The listing is a tree of
-// directories whose entries are the member files and subdirectories. Member paths split at
-// "/" and "\"; empty parts, "." and ".." are dropped, so no name can reach
-// outside its archive; what remains is kept byte for byte and shown through
-// DOS aliases like a host name. A later member of the same path replaces an
-// earlier one; a directory takes the place of a file of its name. Links and
-// special files are not listed. A damaged archive lists the members read
-// before the damage; an archive that cannot be read at all lists nothing.
+// The listing is a tree of directories whose entries are the member files
+// and subdirectories. Member paths split at "/" and "\"; empty parts and
+// "." are dropped and ".." goes up, never above the archive's root, so no
+// name can reach outside its archive; what remains is kept byte for byte and
+// shown through DOS aliases like a host name. A later member of the same
+// path replaces an earlier one; a directory takes the place of a file of its
+// name. Links and special files are not listed. A damaged archive lists the
+// members read before the damage; one that cannot be read lists nothing.
+//
+// A ZIP is listed from its central directory, and a member opens by reading
+// from its own local header, so opening one costs the same wherever it lies.
+// Any other archive, and a ZIP whose central directory cannot be read, is
+// listed by reading every header once; a member then opens by walking the
+// headers up to it, on from where the last open stopped when it lies
+// further on. A compressed or solid stream is decompressed on the way, so
+// the members a walk passes are kept (each up to kPassedMemberLimit, all
+// together up to kPassedBytesLimit per archive): opening every member in
+// any order, as a directory scan does, costs about one pass over the
+// archive rather than one per member.
 //
 // A member is decompressed whole into memory when it is opened. It refuses
 // to open (AccessDenied) when it is encrypted, declares or delivers more than
