@@ -19,6 +19,7 @@ packages=(
   zip             # test tool: makes ZIP archives
   p7zip-full      # test tool: makes 7z and ZIP archives
   lhasa           # test tool: checks the LHA archives the tests write
+  gcab            # test tool: makes CAB archives
 )
 
 missing=()

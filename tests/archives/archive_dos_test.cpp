@@ -47,6 +47,9 @@ with zipfile.ZipFile('pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('pic.gif', b'GIF89a')
     z.writestr('inner.zip', inner.getvalue())
 open('plain.txt', 'wb').write(b'plain')
+import os
+os.makedirs('real.zip', exist_ok=True)
+open('real.zip/host.ans', 'wb').write(b'host')
 )";
 
 class ArchiveDos : public testing::Test {
@@ -99,7 +102,9 @@ class ArchiveDos : public testing::Test {
 };
 
 TEST_F(ArchiveDos, AnArchiveListsAsADirectoryAndIsEnteredAndLeft) {
-  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5"}));
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5", "REAL.ZIP[10]0"}));
+  EXPECT_EQ(List("REAL.ZIP\\*.*"), (V{".[10]0", "..[10]0", "HOST.ANS[20]4"}))
+      << "a host directory of an archive's name stays one";
   EXPECT_EQ(List("*.*", 0x20), (V{"PLAIN.TXT[20]5"})) << "never among the plain files";
 
   ASSERT_EQ(platform::ChangeDirectory("pack.zip"), DosError::None);
@@ -189,6 +194,52 @@ os.utime('pack.zip', (1, 1))
   EXPECT_EQ(platform::CurrentDirectory(), start_);
 }
 
+// A compressed tar read in an order other than its own: every member comes
+// out whole and right, whichever order the opens come in, and the members
+// a walk passes are served again as they were.
+TEST(ArchiveOrder, MembersOfACompressedStreamOpenInAnyOrder) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  zctest::TempDir dir;
+  ASSERT_TRUE(zctest::RunPython(dir.path(), R"(
+import io, random, tarfile
+order = list(range(40))
+random.Random(3).shuffle(order)
+with tarfile.open('mixed.tgz', 'w:gz') as t:
+    for i in order:
+        data = (b'member %02d ' % i) * (i * 7 + 1)
+        info = tarfile.TarInfo('m%02d.ans' % i); info.size = len(data)
+        t.addfile(info, io.BytesIO(data))
+)"));
+  MachineConfig config;
+  config.startDirectory = dir.path().string();
+  Machine machine(config);
+  MachineBinding binding(machine);
+  auto expected = [](int i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "member %02d ", i);
+    std::string bytes;
+    for (int k = 0; k < i * 7 + 1; ++k) bytes += label;
+    return bytes;
+  };
+  std::vector<int> order;
+  for (int i = 0; i < 40; ++i) order.push_back(i);
+  for (int i = 39; i >= 0; --i) order.push_back(i);
+  for (int i = 0; i < 40; i += 3) order.push_back(i);
+  for (int i : order) {
+    char name[32];
+    std::snprintf(name, sizeof name, "MIXED.TGZ\\M%02d.ANS", i);
+    uint16_t handle = 0;
+    ASSERT_EQ(platform::OpenFile(name, handle), DosError::None) << name;
+    uint32_t size = 0;
+    platform::FileSize(handle, size);
+    std::string bytes(size, '\0');
+    uint32_t got = 0;
+    platform::ReadFile(handle, bytes.data(), size, got);
+    platform::CloseFile(handle);
+    EXPECT_EQ(bytes, expected(i)) << name;
+  }
+}
+
 // Every format the DOS opens, each made by a tool nobody here wrote, holding
 // one member in a subdirectory.
 TEST(ArchiveFormats, EachFormatListsAndOpens) {
@@ -204,17 +255,39 @@ with zipfile.ZipFile('e.zip', 'w', zipfile.ZIP_BZIP2) as z:
     z.write('src/dir/member.ans', 'dir/member.ans')
 with zipfile.ZipFile('f.zip', 'w', zipfile.ZIP_LZMA) as z:
     z.write('src/dir/member.ans', 'dir/member.ans')
+# LHA, level 0 headers, stored (-lh0-): no LHA writer is packaged, so the
+# bytes are laid out here and checked with lhasa below when it is installed.
+import struct
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+data = open('src/dir/member.ans', 'rb').read()
+name = b'dir\\member.ans'
+body = (b'-lh0-' + struct.pack('<IIIBBB', len(data), len(data), 0x5A210000, 0x20, 0, len(name))
+        + name + struct.pack('<H', crc16(data)))
+open('g.lzh', 'wb').write(bytes([len(body), sum(body) & 0xFF]) + body + data + b'\0')
 )"));
-  V made = {"A.TAR", "B.TGZ", "CTAR~1.BZ2", "D.TXZ", "E.ZIP", "F.ZIP"};
+  if (zctest::HaveTool("lha")) {
+    ASSERT_TRUE(zctest::RunIn(dir.path(), "lha t g.lzh"));
+  }
+  V made = {"A.TAR", "B.TGZ", "CTAR~1.BZ2", "D.TXZ", "E.ZIP", "F.ZIP", "G.LZH"};
   struct Tool {
     const char* tool;
     const char* archive;
     const char* command;
   };
   const Tool tools[] = {
-      {"zip", "G.ZIP", "cd src && zip -q -r ../g.zip dir"},
-      {"7z", "H.7Z", "cd src && 7z a -bd ../h.7z dir"},
-      {"7z", "I.ZIP", "cd src && 7z a -bd -tzip ../i.zip dir"},
+      {"zip", "H.ZIP", "cd src && zip -q -r ../h.zip dir"},
+      {"7z", "I.7Z", "cd src && 7z a -bd ../i.7z dir"},
+      {"7z", "J.ZIP", "cd src && 7z a -bd -tzip ../j.zip dir"},
+      {"gcab", "K.CAB", "cd src && gcab -c -z ../k.cab dir/member.ans"},
+      // Written to a pipe, so each member's sizes follow its data.
+      {"zip", "L.ZIP", "cd src && zip -q -r - dir | cat > ../l.zip"},
+      {"zip", "M.ZIP", "cd src && zip -q -0 -r - dir | cat > ../m.zip"},
   };
   for (const Tool& t : tools) {
     if (!zctest::HaveTool(t.tool)) {

@@ -28,8 +28,8 @@ inline bool RunPython(const std::filesystem::path& directory, const std::string&
 
 // Runs a shell command in `directory`; true when it succeeds.
 inline bool RunIn(const std::filesystem::path& directory, const std::string& command) {
-  return std::system(
-             ("cd '" + directory.string() + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+  std::string line = "cd '" + directory.string() + "' && { " + command + "; } >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0;
 }
 
 }  // namespace zctest

@@ -1,0 +1,132 @@
+// Archives as the user meets them, through the whole program headless: a
+// ZIP listed among the subdirectories, entered and left, its members listed
+// with their SAUCE titles and opened by the ANSI and picture viewers, and
+// members that refuse to open showing as the viewer shows any file it
+// cannot open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archives/make_archive.h"
+#include "support/headless_run.h"
+#include "support/png_read.h"
+
+namespace {
+
+using zctest::ReadLines;
+using zctest::TempDir;
+
+// Columns [first, first + count) (1-based) of a dump line, whose cells are
+// UTF-8; anything outside ASCII reads as '?'.
+std::string Columns(const std::string& line, int first, int count) {
+  std::string cells;
+  for (std::size_t i = 0; i < line.size();) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    cells += byte < 0x80 ? static_cast<char>(byte) : '?';
+    i += byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  }
+  return cells.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count));
+}
+
+// The name (35-46) and title (48-63) of a list row; the list rows are 17-22.
+std::string NameAt(const std::vector<std::string>& screen, int row) {
+  return Columns(screen.at(static_cast<std::size_t>(row - 1)), 35, 12);
+}
+std::string TitleAt(const std::vector<std::string>& screen, int row) {
+  return Columns(screen.at(static_cast<std::size_t>(row - 1)), 48, 16);
+}
+
+constexpr const char* kScript = R"(
+import struct, zipfile
+def sauce(title, author, size):
+    record = b'SAUCE00' + title.ljust(35).encode() + author.ljust(20).encode()
+    record = record.ljust(90, b' ') + struct.pack('<I', size) + b'\x01\x01\x50\x00\x19\x00'
+    return b'\x1a' + record.ljust(128, b'\0')
+hello = b'\x1b[1;33mHello from the pack\r\n'
+picture = open('pic.gif', 'rb').read() if __import__('os').path.exists('pic.gif') else b'GIF89a'
+with zipfile.ZipFile('Art Pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('hello.ans', hello + sauce('Packed sunrise', 'Painter', len(hello)))
+    z.writestr('sub/inner.ans', b'inner')
+    z.writestr('pic.gif', picture)
+    z.writestr('bomb.ans', b' ' * (50 << 20))
+)";
+
+class ArchiveProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(zctest::RunPython(art_.path(), kScript));
+  }
+  // Runs the key script and dumps the text screen at its end.
+  std::vector<std::string> Dump(const std::string& keys, const std::string& name = "d") {
+    zctest::RunResult run = zctest::RunHeadless(
+        {"--keys", keys + " dump:" + (out_ / name).string() + " Esc Esc", art_.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    return ReadLines(out_ / name);
+  }
+
+  TempDir art_, out_;
+};
+
+TEST_F(ArchiveProgram, AZipIsASubdirectoryWhoseMembersListWithTheirTitles) {
+  std::vector<std::string> screen = Dump("idle");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 17), "..          ");
+  EXPECT_EQ(NameAt(screen, 18), "ARTPAC~1.ZIP");
+  EXPECT_EQ(TitleAt(screen, 18), "Subdirectory    ");
+
+  screen = Dump("idle Down Enter idle", "inside");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 17), "..          ");
+  EXPECT_EQ(NameAt(screen, 18), "SUB         ");
+  EXPECT_EQ(NameAt(screen, 19), "BOMB.ANS    ");
+  EXPECT_EQ(NameAt(screen, 20), "HELLO.ANS   ");
+  EXPECT_EQ(TitleAt(screen, 20), "Packed sunrise  ");
+  EXPECT_EQ(NameAt(screen, 21), "PIC.GIF     ");
+
+  // Into its subdirectory, then out twice: back among the host's entries.
+  screen = Dump("idle Down Enter idle Down Enter idle", "sub");
+  EXPECT_EQ(NameAt(screen, 18), "INNER.ANS   ");
+  screen = Dump("idle Down Enter idle Down Enter idle Enter idle Enter idle", "out");
+  EXPECT_EQ(NameAt(screen, 18), "ARTPAC~1.ZIP");
+}
+
+TEST_F(ArchiveProgram, AnAnsiMemberOpensInTheViewer) {
+  std::vector<std::string> screen = Dump("idle Down Enter idle \"hello\" Enter wait:100");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen[0].substr(0, 19), "Hello from the pack");
+  // Past the limits: the viewer's page for a file it cannot open, empty.
+  screen = Dump("idle Down Enter idle \"bomb\" Enter wait:100", "bomb");
+  ASSERT_EQ(screen.size(), 25u);
+  for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' '));
+}
+
+TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {
+  if (!zctest::HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_TRUE(zctest::RunIn(art_.path(), "convert -size 48x32 gradient:red-blue pic.gif"));
+  ASSERT_TRUE(zctest::RunPython(art_.path(), kScript));
+  std::filesystem::create_directory(art_ / "plain");
+  std::filesystem::rename(art_ / "pic.gif", art_ / "plain" / "pic.gif");
+
+  auto shoot = [&](const std::string& into, const std::string& name) {
+    zctest::RunResult run = zctest::RunHeadless(
+        {"--keys",
+         "idle \"" + into + "\" Enter idle \"pic\" Enter idle shot:" + (out_ / name).string() +
+             " Space idle Esc",
+         art_.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    return zctest::ReadPng(out_ / name);
+  };
+  zctest::RgbImage packed = shoot("artpac", "packed.png");
+  zctest::RgbImage plain = shoot("plain", "plain.png");
+  ASSERT_EQ(packed.width, 320);
+  ASSERT_EQ(packed.height, 200);
+  EXPECT_EQ(packed.rgb, plain.rgb);
+  int lit = 0;
+  for (uint8_t level : packed.rgb) lit += level > 0;
+  EXPECT_GT(lit, 48 * 32 / 2) << "the picture shows";
+}
+
+}  // namespace
