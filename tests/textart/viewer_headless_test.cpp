@@ -142,6 +142,10 @@ std::vector<FontCase> FontCases() {
                    zctest::XBinFile({80, 30, 16, 0x03}, MagentaPalette(16, 1), BlockFont(256),
                                     MarkedCells(80, 30)),
                    80, false});
+  cases.push_back({"TWO.XB",
+                   zctest::XBinFile({80, 30, 16, 0x13}, MagentaPalette(16, 1), BlockFont(512),
+                                    MarkedCells(80, 30)),
+                   80, true});
   cases.push_back({"WIDE.XB",
                    zctest::XBinFile({160, 30, 16, 0x13}, MagentaPalette(16, 1), BlockFont(512),
                                     MarkedCells(160, 30)),
