@@ -76,6 +76,21 @@ void BM_Text80x25TwoFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_Text80x25TwoFonts)->Unit(benchmark::kMicrosecond);
 
+// Sideways scrolling: a 160-cell page panned by four dots.
+void BM_Text80x25Panned(benchmark::State& state) {
+  platform::Machine machine{platform::MachineConfig{}};
+  SetMode(machine, 0x0003);
+  FillText(machine.vga());
+  machine.vga().crtc().SetRegister(platform::Crtc::kOffset, 80);
+  machine.vga().attribute().SetRegister(platform::AttributeController::kPanning, 3);
+  platform::RgbImage image;
+  for (auto _ : state) {
+    platform::RenderScreen(machine.vga(), 0, image);
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+}
+BENCHMARK(BM_Text80x25Panned)->Unit(benchmark::kMicrosecond);
+
 // The floor: writing the 720x400 picture once with the C library's memset,
 // the least any text frame costs (memory speed).
 struct Floor {

@@ -185,6 +185,90 @@ TEST_F(TextModeTest, PresetRowScanMovesThePageUp) {
   EXPECT_EQ(image.At(0, 399), 0xFF5555u);
 }
 
+TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
+  Int10(0x0100, 0, 0x2000);
+  PutCell(0, 0, 0xDB, 0x0E);
+  PutCell(0, 80, 0xDB, 0x0C);  // the 81st cell of a 160-cell row
+  SetCrtc(Crtc::kOffset, 80);
+  auto setPanning = [](uint8_t value) {
+    PortIn(0x3DA);
+    PortOut(0x3C0, 0x33);  // index 13h, video on
+    PortOut(0x3C0, value);
+  };
+  // 9-dot cells: 8 is no shift, 0-7 shift by 1-8.
+  struct Case {
+    uint8_t value;
+    int shift;
+  };
+  for (Case c : {Case{0x08, 0}, Case{0x00, 1}, Case{0x03, 4}, Case{0x07, 8}}) {
+    SCOPED_TRACE(int{c.value});
+    setPanning(c.value);
+    platform::RgbImage image = Render();
+    ASSERT_EQ(image.width, 720);
+    // The full block fills all nine dots of cell 0; 9 - shift of them show.
+    int lit = 0;
+    while (lit < 720 && image.At(lit, 5) == 0xFFFF55u) ++lit;
+    EXPECT_EQ(lit, 9 - c.shift);
+    // The right edge shows the 81st cell's first dots.
+    EXPECT_EQ(image.At(719, 5), c.shift > 0 ? 0xFF5555u : 0u);
+    EXPECT_EQ(image.At(720 - c.shift - 1, 5), 0u);  // the 80th cell's ninth dot
+  }
+  // 8-dot cells: 0-7 shift by as many.
+  PortOut(0x3C4, 0x01);
+  PortOut(0x3C5, 0x01);
+  setPanning(0x03);
+  platform::RgbImage eight = Render();
+  ASSERT_EQ(eight.width, 640);
+  EXPECT_EQ(eight.At(4, 5), 0xFFFF55u);
+  EXPECT_EQ(eight.At(5, 5), 0u);
+  EXPECT_EQ(eight.At(637, 5), 0xFF5555u);
+  EXPECT_EQ(eight.At(636, 5), 0u);
+  // A mode set puts the register back to no shift.
+  Int10(0x0003);
+  EXPECT_EQ(vga().attribute().Register(platform::AttributeController::kPanning), 0x08);
+}
+
+TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
+  Int10(0x0100, 0, 0x2000);
+  PutCell(0, 0, 0xDB, 0x0E);   // address 0: the split screen's first row
+  PutCell(10, 0, 0xDB, 0x0C);  // where the top window starts
+  SetCrtc(Crtc::kStartLow, 0);
+  SetCrtc(Crtc::kStartHigh, 0);
+  SetCrtc(Crtc::kStartLow, 10 * 80 & 0xFF);
+  SetCrtc(Crtc::kStartHigh, 10 * 80 >> 8);
+  EXPECT_EQ(vga().crtc().LineCompare(), 0x3FF);  // the mode set's: no split
+  SetCrtc(Crtc::kPresetRowScan, 4);
+  // Line compare 199 (bits 8 and 9 in the overflow and maximum scan line
+  // registers cleared): lines 200-399 show from address 0, at row scan 0.
+  SetCrtc(0x18, 199);
+  SetCrtc(Crtc::kOverflow, 0x0F);
+  SetCrtc(Crtc::kMaxScanLine, 0x0F);
+  EXPECT_EQ(vga().crtc().LineCompare(), 199);
+  platform::RgbImage image = Render();
+  EXPECT_EQ(image.At(0, 0), 0xFF5555u);  // row 10, from its line 4
+  EXPECT_EQ(image.At(0, 11), 0xFF5555u);
+  EXPECT_EQ(image.At(0, 12), 0u);
+  EXPECT_EQ(image.At(0, 199), 0u);
+  EXPECT_EQ(image.At(0, 200), 0xFFFF55u);
+  EXPECT_EQ(image.At(0, 215), 0xFFFF55u);
+  EXPECT_EQ(image.At(0, 216), 0u);
+  // Panning moves both windows unless mode control bit 5 keeps the split still.
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x33);
+  PortOut(0x3C0, 0x03);  // four dots
+  image = Render();
+  EXPECT_EQ(image.At(5, 5), 0u);
+  EXPECT_EQ(image.At(5, 205), 0u);
+  PortOut(0x3C0, 0x30);
+  PortOut(0x3C0, 0x2C);
+  image = Render();
+  EXPECT_EQ(image.At(5, 5), 0u);
+  EXPECT_EQ(image.At(5, 205), 0xFFFF55u);
+  SetCrtc(Crtc::kOverflow, 0x1F);
+  SetCrtc(Crtc::kMaxScanLine, 0x4F);
+  EXPECT_EQ(vga().crtc().LineCompare(), 0x3C7);
+}
+
 TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
   PutCell(1, 0, 0xDB, 0x0E);     // row 1 at the 160-byte pitch
   PutCell(2, 40, 0xDB, 0x0D);    // with a 40-cell pitch: row 4, column 0

@@ -10,7 +10,10 @@
 // from font memory (plane 2), from the block of character map A for
 // attributes with bit 3 set and of map B for the others. The cell height is
 // the CRTC's maximum scan line (1 to 32 lines; 16 in 80x25, 8 in 80x50); the
-// preset row scan moves the page up by that many scan lines; colours go
+// preset row scan moves the page up by that many scan lines and the
+// attribute controller's horizontal pixel panning moves it left by up to a
+// cell (80-column modes; the cells after the 80th come in); below the CRTC's
+// line compare the split screen shows memory from address 0; colours go
 // through the attribute palette and the DAC. Blinking characters (attribute bit 7 with blink
 // enabled) toggle every 16 frames, the cursor every 8, both visible in the first half of the cycle.
 // Graphics modes come out at their own resolution: 256-colour modes through

@@ -26,7 +26,8 @@ void AttributeController::Load(const std::array<uint8_t, 16>& palette, uint8_t m
   registers_[kModeControl] = modeControl;
   registers_[kOverscan] = 0;
   registers_[kColorPlaneEnable] = planeEnable;
-  registers_[kPanning] = 0;
+  // Text modes start at a shift of none: 8 in 9-dot terms (see PixelShift).
+  registers_[kPanning] = (modeControl & 0x01) ? 0x00 : 0x08;
   registers_[kColorSelect] = 0;
   videoEnabled_ = true;
   expectIndex_ = true;

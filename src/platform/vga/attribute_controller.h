@@ -35,6 +35,14 @@ class AttributeController {
   bool VideoEnabled() const { return videoEnabled_; }
   bool BlinkEnabled() const { return registers_[kModeControl] & 0x08; }
   bool LineGraphics() const { return registers_[kModeControl] & 0x04; }
+  // Dots the text picture moves left by, from the horizontal pixel panning
+  // register: with 9-dot cells 8 means none and 0-7 mean 1-8; with 8-dot
+  // cells 0-7 (and 8-15 as their low three bits).
+  int PixelShift(int dots) const {
+    int value = registers_[kPanning] & 0x0F;
+    if (dots == 9) return value >= 8 ? 0 : value + 1;
+    return value & 7;
+  }
   // The DAC register shown for a 4-bit colour (text colour or planar pixel).
   uint8_t DacIndex(uint8_t colour) const {
     uint8_t value = registers_[(colour & registers_[kColorPlaneEnable]) & 0x0F] & 0x3F;

@@ -12,16 +12,19 @@ namespace platform {
 class Crtc : public IndexedRegisters<0x19, 0x1F> {
  public:
   // Register indices.
+  static constexpr uint8_t kOverflow = 0x07;       // bit 4: line compare bit 8
   static constexpr uint8_t kPresetRowScan = 0x08;  // bits 0-4: first scan line shown
-  static constexpr uint8_t kMaxScanLine = 0x09;    // bits 0-4: cell height - 1
+  static constexpr uint8_t kMaxScanLine = 0x09;    // bits 0-4: cell height - 1, bit 6:
+                                                   // line compare bit 9
   static constexpr uint8_t kCursorStart = 0x0A;    // bits 0-4 line, bit 5 cursor off
   static constexpr uint8_t kCursorEnd = 0x0B;      // bits 0-4 line
   static constexpr uint8_t kStartHigh = 0x0C;      // display start, in character cells
   static constexpr uint8_t kStartLow = 0x0D;
   static constexpr uint8_t kCursorHigh = 0x0E;  // cursor location, in character cells
   static constexpr uint8_t kCursorLow = 0x0F;
-  static constexpr uint8_t kOffset = 0x13;     // row pitch: cells / 2 in text modes
-  static constexpr uint8_t kUnderline = 0x14;  // bits 0-4: underline scan line (mono)
+  static constexpr uint8_t kOffset = 0x13;       // row pitch: cells / 2 in text modes
+  static constexpr uint8_t kUnderline = 0x14;    // bits 0-4: underline scan line (mono)
+  static constexpr uint8_t kLineCompare = 0x18;  // bits 0-7 of the split screen's last line
 
   int PresetRowScan() const { return registers_[kPresetRowScan] & 0x1F; }
   int CellHeight() const { return (registers_[kMaxScanLine] & 0x1F) + 1; }
@@ -40,6 +43,11 @@ class Crtc : public IndexedRegisters<0x19, 0x1F> {
   }
   int Offset() const { return registers_[kOffset]; }
   int UnderlineLine() const { return registers_[kUnderline] & 0x1F; }
+  // The scan line after which the split screen begins (3FFh: none).
+  int LineCompare() const {
+    return registers_[kLineCompare] | (registers_[kOverflow] & 0x10) << 4 |
+           (registers_[kMaxScanLine] & 0x40) << 3;
+  }
 };
 
 }  // namespace platform
