@@ -18,11 +18,11 @@ constexpr uint8_t kFlag512 = 0x10;
 constexpr uint8_t kMaxFontHeight = 32;
 
 // Each run begins with a byte: bits 7-6 the kind, bits 5-0 the length - 1.
-enum RunKind : uint8_t {
-  kPlainRun = 0,      // that many (character, attribute) pairs
-  kCharacterRun = 1,  // one character, then that many attributes
-  kAttributeRun = 2,  // one attribute, then that many characters
-  kCellRun = 3,       // one (character, attribute) pair, repeated
+enum class RunKind : uint8_t {
+  Plain = 0,      // that many (character, attribute) pairs
+  Character = 1,  // one character, then that many attributes
+  Attribute = 2,  // one attribute, then that many characters
+  Cell = 3,       // one (character, attribute) pair, repeated
 };
 
 void DecodeRuns(SourceReader& reader, RowBuilder& rows) {
@@ -31,28 +31,28 @@ void DecodeRuns(SourceReader& reader, RowBuilder& rows) {
     const uint32_t length = (head & 0x3F) + 1u;
     uint8_t character = 0;
     uint8_t attribute = 0;
-    switch (head >> 6) {
-      case kPlainRun:
+    switch (static_cast<RunKind>(head >> 6)) {
+      case RunKind::Plain:
         for (uint32_t i = 0; i < length; ++i) {
           if (!reader.Byte(character) || !reader.Byte(attribute)) return;
           rows.Put(character, attribute);
         }
         break;
-      case kCharacterRun:
+      case RunKind::Character:
         if (!reader.Byte(character)) return;
         for (uint32_t i = 0; i < length; ++i) {
           if (!reader.Byte(attribute)) return;
           rows.Put(character, attribute);
         }
         break;
-      case kAttributeRun:
+      case RunKind::Attribute:
         if (!reader.Byte(attribute)) return;
         for (uint32_t i = 0; i < length; ++i) {
           if (!reader.Byte(character)) return;
           rows.Put(character, attribute);
         }
         break;
-      default:
+      case RunKind::Cell:
         if (!reader.Byte(character) || !reader.Byte(attribute)) return;
         rows.Repeat(character, attribute, length);
         break;

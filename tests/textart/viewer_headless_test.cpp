@@ -88,6 +88,42 @@ TEST(TextArtViewer, WideBinInAutoShowsAllColumnsInOneShot) {
   EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
 }
 
+TEST(TextArtViewer, BinModeSettingPicksColumnsAndCellHeight) {
+  struct Case {
+    const char* what;
+    const char* before;  // Alt-F3 presses from Auto
+    std::vector<std::string> options;
+    const char* mode;  // the dump's first line in graphics, or "" for text
+    std::size_t textRows;
+    Pixel secondCellLine;  // column 1, scan line 12: row 1 in 8-line cells, row 0 in 16
+  };
+  const Case cases[] = {
+      {"160x25", "Alt-F3 Alt-F3 Alt-F3", {}, "graphics mode 107h 1280x1024x256", 0, kBlue},
+      {"160x50",
+       "Alt-F3 Alt-F3 Alt-F3 Alt-F3",
+       {},
+       "graphics mode 107h 1280x1024x256",
+       0,
+       Pixel{0, 0, 0}},
+      {"80x50", "Alt-F3 Alt-F3", {}, "", 50, Pixel{0, 0, 0}},
+      {"Auto without 1280x1024", "", {"--vesa-modes", "100,101,103,105"}, "", 25, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArtRun run("WIDE.BIN", WideBin());
+    const zctest::RunResult result =
+        run.Run("shot:wide.png dump:wide.txt Esc wait:40", c.before, c.options);
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    const auto dump = run.Lines("wide.txt");
+    if (*c.mode != 0) {
+      EXPECT_EQ(dump.at(0), c.mode);
+    } else {
+      EXPECT_EQ(dump.size(), c.textRows);
+    }
+    EXPECT_EQ(zctest::ReadPng(run.File("wide.png")).At(4, 12), c.secondCellLine);
+  }
+}
+
 TEST(TextArtViewer, WideBinIn80x25ScrollsSidewaysToColumn150) {
   ArtRun run("WIDE.BIN", WideBin());
   const zctest::RunResult result = run.Run(
@@ -142,6 +178,10 @@ std::vector<FontCase> FontCases() {
                    zctest::XBinFile({80, 30, 16, 0x03}, MagentaPalette(16, 1), BlockFont(256),
                                     MarkedCells(80, 30)),
                    80, false});
+  cases.push_back({"TWO.XB",
+                   zctest::XBinFile({80, 30, 16, 0x13}, MagentaPalette(16, 1), BlockFont(512),
+                                    MarkedCells(80, 30)),
+                   80, true});
   cases.push_back({"WIDE.XB",
                    zctest::XBinFile({160, 30, 16, 0x13}, MagentaPalette(16, 1), BlockFont(512),
                                     MarkedCells(160, 30)),
