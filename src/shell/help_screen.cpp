@@ -16,10 +16,10 @@ void ShowHelpScreen() {
   platform::MoveCursor(1, 24);
   platform::SetConsoleAttribute(0x08);
   platform::WriteText(
-      "  Please keep in mind that this is a VERY early version of this viewer, and as ");
+      "  Shows ANSI, BIN, XBIN, ADF, IDF and PCBoard art, GIF, PCX and BMP pictures;  ");
   platform::WriteLineEnd();
   platform::WriteText(
-      "    such many features are not implemented, such as archive and BIN viewing.   ");
+      "    ZIP, 7z, RAR, LHA, CAB and tar archives open like directories with Enter.  ");
   if (platform::ReadKey() == 0) platform::ReadKey();
   RunFade(0, 25, false);
 }

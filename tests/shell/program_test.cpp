@@ -258,7 +258,8 @@ TEST_F(Selector, HelpScreenAndBack) {
   std::vector<std::string> help = Dump("idle F1 idle", "help");
   ASSERT_EQ(help.size(), 25u);
   EXPECT_EQ(Columns(help[4], 55, 13), "c r e d i t s");
-  EXPECT_EQ(help[23].substr(0, 40), "  Please keep in mind that this is a VER");
+  EXPECT_EQ(help[23].substr(0, 40), "  Shows ANSI, BIN, XBIN, ADF, IDF and PC");
+  EXPECT_EQ(help[24].substr(0, 30), "    ZIP, 7z, RAR, LHA, CAB and");
   std::vector<std::string> back = Dump("idle F1 idle Up idle", "back");
   EXPECT_EQ(Columns(back[0], 3, 18), "[................]");
   EXPECT_EQ(Columns(back[16], 35, 12), "..          ");

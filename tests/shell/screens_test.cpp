@@ -154,8 +154,10 @@ TEST_F(Screens, HelpScreenLayout) {
     ExpectText(9, line.row, line.key, 0x0F);
     ExpectText(14, line.row, line.text, 0x08);
   }
-  EXPECT_EQ(At(32, 19).character, '*');
-  ExpectText(14, 21, "not implemented", 0x08);
+  // BIN viewing exists: no "not implemented" mark is left.
+  EXPECT_EQ(At(32, 19).character, ' ');
+  ExpectText(8, 21, "esc", 0x0F);
+  ExpectText(14, 21, "== back to dos", 0x08);
   ExpectText(8, 15, "tab", 0x0F);
   ExpectText(14, 15, "== full sauce record", 0x08);
   // The credits name the project and its team.
