@@ -9,8 +9,8 @@
 
 #include "frontend/headless_run.h"
 #include "frontend/options.h"
-#include "frontend/test_programs.h"
 #include "shell/program.h"
+#include "testprograms/test_programs.h"
 
 #ifdef ZC_HAVE_WINDOW
 #include "frontend/window/window_run.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   std::function<void()> program = zirconia::ProgramMain;
   if (!options.program.empty()) {
-    program = frontend::FindTestProgram(options.program);
+    program = testprograms::FindTestProgram(options.program);
     if (!program) return UsageError("no built-in program called " + options.program);
   }
 

@@ -16,7 +16,7 @@
 //            drawn row by row; a key closes the device (back to mode 3)
 //            and goes on to the next mode; after the last the program ends
 //   busy     runs forever without ever waiting
-#include "frontend/test_programs.h"
+#include "testprograms/test_programs.h"
 
 #include <cstdio>
 #include <string_view>
@@ -24,7 +24,7 @@
 #include "graphics/graphics_device.h"
 #include "platform/pc.h"
 
-namespace frontend {
+namespace testprograms {
 namespace {
 
 using platform::FarPtr;
@@ -191,4 +191,4 @@ std::vector<std::string> TestProgramNames() {
   return {"echo", "charset", "graphics", "retrace", "busy", "rows"};
 }
 
-}  // namespace frontend
+}  // namespace testprograms
