@@ -141,6 +141,10 @@ int64_t Machine::NowMicros() const {
   return host_ != nullptr ? host_->NowMicros() : 0;
 }
 
+int64_t Machine::NowNanos() const {
+  return host_ != nullptr ? host_->NowNanos() : 0;
+}
+
 void Machine::WaitUntil(int64_t micros) {
   if (host_ != nullptr) host_->WaitUntil(micros);
   ServiceInterrupts();
@@ -345,6 +349,14 @@ void Machine::ServiceInterrupts() {
 
 void Machine::KeyEvent(HostKey key, bool down) {
   keyboard_->KeyEvent(key, down);
+}
+
+int64_t Machine::NextDeviceEventNanos() const {
+  return keyboard_->NextRepeatNanos();
+}
+
+bool Machine::RunDueDeviceEvents() {
+  return keyboard_->RunRepeats(NowNanos());
 }
 
 }  // namespace platform

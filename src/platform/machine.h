@@ -87,6 +87,7 @@ class Machine {
   void SetHost(Host* host) { host_ = host; }
   Host* host() const { return host_; }
   int64_t NowMicros() const;
+  int64_t NowNanos() const;
   void WaitUntil(int64_t micros);
   void WaitForInput();
 
@@ -126,7 +127,18 @@ class Machine {
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
   // --- Input from the front end ---
+  // A key went down (make) or up (break). A front end reports transitions
+  // only: the keyboard controller repeats a held key by itself.
   void KeyEvent(HostKey key, bool down);
+
+  // --- Devices acting on the machine clock (host.h) ---
+  static constexpr int64_t kNoDeviceEvent = INT64_MAX;
+  // When a device next acts by itself (a typematic repeat), in NowNanos
+  // time, or kNoDeviceEvent.
+  int64_t NextDeviceEventNanos() const;
+  // Lets every device act that is due at NowNanos(); true when input went
+  // to the program (a repeated make raised IRQ 1).
+  bool RunDueDeviceEvents();
   // True while the program is blocked on an empty keyboard buffer.
   bool WaitingForKey() const { return waitingForKey_; }
   void SetWaitingForKey(bool waiting) { waitingForKey_ = waiting; }
