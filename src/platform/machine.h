@@ -52,6 +52,17 @@ struct MachineConfig {
   std::size_t heapBytes = 400 * 1024;  // conventional memory the run time's heap may use
 };
 
+// What a program holds of the machine's resources at a moment; a program
+// that gave everything back holds none.
+struct ResourcesInUse {
+  int fileHandles = 0;         // DOS file handles open
+  int xmsBlocks = 0;           // XMS blocks allocated
+  uint32_t xmsKb = 0;          // what they hold
+  std::size_t heapBlocks = 0;  // run-time heap blocks taken
+  uint32_t heapBytes = 0;      // what they hold
+  friend bool operator==(const ResourcesInUse&, const ResourcesInUse&) = default;
+};
+
 // A port's handlers. Either may be empty: reads then give FFh, writes vanish.
 struct PortHandler {
   std::function<uint8_t()> in;
@@ -153,6 +164,9 @@ class Machine {
   MouseDriver& mouse() { return *mouse_; }
   Dos& dos() { return *dos_; }
   Console& console() { return *console_; }
+
+  // Handles, blocks and heap the program holds now.
+  ResourcesInUse InUse();
 
  private:
   void ServiceInterrupts();
