@@ -79,8 +79,9 @@ bool HeadlessHost::ScriptUsedUp() const {
 }
 
 // Runs everything due now, in order: timed key changes, the machine's own
-// device events (typematic repeats), then script actions. `idle` completes only when the program is
-// blocked on the keyboard and nothing delivered in this wait is still on its way.
+// device events (typematic repeats), then script actions. `idle` completes
+// only when the program is blocked on the keyboard and nothing delivered in
+// this wait is still on its way.
 void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
   for (;;) {
     if (!pending_.empty() && pending_.begin()->first <= now_) {

@@ -37,11 +37,13 @@ void KeyboardController::KeyEvent(HostKey key, bool down) {
   if (key == HostKey::LeftCtrl) leftCtrlDown_ = down;
   if (key == HostKey::RightCtrl) rightCtrlDown_ = down;
 
+  // The repeat is set before any byte goes out: IRQ 1 may run a handler
+  // that waits, and the host may then ask for the repeats due.
   if (down) {
-    SendMake(key);
     bool repeats = repeatEnabled_ && key != HostKey::Pause && ScanCodeOf(key).make != 0;
     repeatKey_ = repeats ? key : HostKey::None;
     nextRepeat_ = machine_.NowNanos() + TypematicDelayNanos(typematicDelay_);
+    SendMake(key);
     return;
   }
   if (key == repeatKey_) repeatKey_ = HostKey::None;
