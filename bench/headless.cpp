@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "frontend/headless_host.h"
-#include "frontend/test_programs.h"
 #include "platform/machine.h"
+#include "testprograms/test_programs.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void RetraceWaitTenVirtualSeconds(benchmark::State& state) {
   for (auto _ : state) {
     platform::Machine machine{platform::MachineConfig{}};
     frontend::HeadlessHost host(machine, {}, frontend::HeadlessSettings{});
-    int code = machine.Run(host, [] { frontend::RetraceProgram(kFrames); });
+    int code = machine.Run(host, [] { testprograms::RetraceProgram(kFrames); });
     benchmark::DoNotOptimize(code);
     if (host.NowMicros() < 9'900'000) state.SkipWithError("less than 10 virtual seconds passed");
   }

@@ -9,9 +9,9 @@
 
 #include "frontend/headless_run.h"
 #include "frontend/options.h"
-#include "frontend/test_programs.h"
 #include "frontend/window_module.h"
 #include "shell/program.h"
+#include "testprograms/test_programs.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
   std::function<void()> program = zirconia::ProgramMain;
   if (!options.program.empty()) {
-    program = frontend::FindTestProgram(options.program);
+    program = testprograms::FindTestProgram(options.program);
     if (!program) return UsageError("no built-in program called " + options.program);
   }
 

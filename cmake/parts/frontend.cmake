@@ -1,8 +1,3 @@
-# The built-in test programs of src/frontend/test_programs.cpp drive program
-# modules (the graphics device), so the front-end library needs the program
-# library after it on every link line.
-target_link_libraries(zc_frontend PUBLIC zc_program)
-
 # The start-up benchmark spawns the binary itself. Its target is made after
 # this file is read, so this is deferred to the end of the directory.
 function(zc_point_startup_bench_at_binary)

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "frontend/captures.h"
-#include "platform/bios/keyboard_bios.h"
+#include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
 
 namespace frontend {
@@ -15,37 +15,34 @@ namespace {
 using platform::HostKey;
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
-constexpr int64_t kTicksPerMilli = kTicksPerMicro * 1000;
 constexpr int64_t kTicksPerSecond = kTicksPerMicro * 1'000'000;
 
-// A keyboard's typematic timing as INT 16h 03h sets it: delay code 0-3 is
-// (1 + code) x 250 ms; rate code bits 0-2 (A) and 3-4 (B) give a period of
-// (8 + A) x 2^B x 4.17 ms. The BIOS keeps the codes last set.
-HeadlessHost::Typematic TypematicTiming(uint8_t delayCode, uint8_t rateCode) {
-  int64_t delay = (1 + (delayCode & 3)) * 250 * kTicksPerMilli;
-  int64_t period =
-      (8 + (rateCode & 7)) * (int64_t{1} << ((rateCode >> 3) & 3)) * 417 * kTicksPerMilli / 100;
-  return HeadlessHost::Typematic{delay, period};
+// Machine-clock nanoseconds and ticks (1/70 us): a tick is 100/7 ns. A
+// time in nanoseconds is due at the first tick at or after it, so a repeat
+// a whole number of microseconds after a make falls on the exact tick.
+constexpr int64_t TicksAtNanos(int64_t nanos) {
+  return (nanos * 7 + 99) / 100;
 }
 
 }  // namespace
-
-HeadlessHost::Typematic HeadlessHost::CurrentTypematic() const {
-  const platform::KeyboardBios& bios = machine_.keyboardBios();
-  return TypematicTiming(bios.typematicDelay(), bios.typematicRate());
-}
 
 HeadlessHost::HeadlessHost(platform::Machine& machine, std::vector<ScriptAction> script,
                            HeadlessSettings settings)
     : machine_(machine),
       script_(std::move(script)),
       settings_(settings),
-      wallWatchdog_(settings.wallLimitSeconds) {}
+      wallWatchdog_(settings.wallLimitSeconds) {
+  machine_.keyboard().SetRepeatEnabled(settings.typematic);
+}
 
 HeadlessHost::~HeadlessHost() = default;
 
 int64_t HeadlessHost::NowMicros() {
   return now_ / kTicksPerMicro;
+}
+
+int64_t HeadlessHost::NowNanos() {
+  return now_ * 100 / 7;
 }
 
 void HeadlessHost::WaitUntil(int64_t micros) {
@@ -81,9 +78,10 @@ bool HeadlessHost::ScriptUsedUp() const {
   return cursor_ >= script_.size() && pending_.empty() && scriptDue_ <= now_;
 }
 
-// Runs everything due now, in order: timed key changes, typematic repeats,
-// then script actions. `idle` completes only when the program is blocked on
-// the keyboard and nothing delivered in this wait is still on its way.
+// Runs everything due now, in order: timed key changes, the machine's own
+// device events (typematic repeats), then script actions. `idle` completes
+// only when the program is blocked on the keyboard and nothing delivered in
+// this wait is still on its way.
 void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
   for (;;) {
     if (!pending_.empty() && pending_.begin()->first <= now_) {
@@ -93,10 +91,9 @@ void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
       delivered = true;
       continue;
     }
-    if (repeatKey_ != HostKey::None && nextRepeat_ <= now_) {
-      nextRepeat_ += CurrentTypematic().periodTicks;
-      machine_.KeyEvent(repeatKey_, true);
-      delivered = true;
+    if (int64_t device = machine_.NextDeviceEventNanos();
+        device != platform::Machine::kNoDeviceEvent && TicksAtNanos(device) <= now_) {
+      delivered |= machine_.RunDueDeviceEvents();
       continue;
     }
     if (cursor_ < script_.size() && scriptDue_ <= now_) {
@@ -162,12 +159,6 @@ void HeadlessHost::Execute(const ScriptAction& action) {
 
 void HeadlessHost::Deliver(HostKey key, bool down) {
   machine_.KeyEvent(key, down);
-  if (down && settings_.typematic) {
-    repeatKey_ = key;
-    nextRepeat_ = now_ + CurrentTypematic().delayTicks;
-  } else if (!down && key == repeatKey_) {
-    repeatKey_ = HostKey::None;
-  }
 }
 
 void HeadlessHost::Capture(const ScriptAction& action) {
@@ -184,7 +175,8 @@ void HeadlessHost::Capture(const ScriptAction& action) {
 int64_t HeadlessHost::NextEventTicks() const {
   int64_t next = kNever;
   if (!pending_.empty()) next = std::min(next, pending_.begin()->first);
-  if (repeatKey_ != HostKey::None) next = std::min(next, nextRepeat_);
+  if (int64_t device = machine_.NextDeviceEventNanos(); device != platform::Machine::kNoDeviceEvent)
+    next = std::min(next, TicksAtNanos(device));
   bool atIdle = cursor_ < script_.size() && script_[cursor_].kind == ActionKind::Idle;
   if (scriptDue_ > now_ || (cursor_ < script_.size() && !atIdle)) next = std::min(next, scriptDue_);
   return next;

@@ -3,7 +3,9 @@
 // Time passes only when the program waits. The clock counts in 1/70 us so
 // that frame n begins exactly at n * 1000000 / 70 us. Script actions happen
 // at their virtual times inside the waits: key changes go to the machine
-// through Machine::KeyEvent, captures read the adapter. When the script is
+// through Machine::KeyEvent (makes and breaks only: the machine's keyboard
+// repeats held keys, on this clock, as any other event the host waits for),
+// captures read the adapter. When the script is
 // used up and the program blocks on an empty keyboard the run stops with
 // 125; when the script cannot advance (used up, or at `idle`) and the
 // program runs on for the stall limit of virtual time without blocking, or
@@ -29,7 +31,7 @@ namespace frontend {
 struct HeadlessSettings {
   int64_t stallLimitSeconds = 60;  // virtual
   int64_t wallLimitSeconds = 120;  // real
-  bool typematic = true;
+  bool typematic = true;           // off: the keyboard never repeats a held key
 };
 
 // Exit codes of the headless front end itself.
@@ -47,6 +49,7 @@ class HeadlessHost : public platform::Host {
   ~HeadlessHost() override;
 
   int64_t NowMicros() override;
+  int64_t NowNanos() override;
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
 
@@ -54,14 +57,7 @@ class HeadlessHost : public platform::Host {
   int64_t Frame() const { return now_ / kTicksPerFrame; }
   bool ScriptUsedUp() const;
 
-  // Typematic timing of a held key, in ticks.
-  struct Typematic {
-    int64_t delayTicks;
-    int64_t periodTicks;
-  };
-
  private:
-  Typematic CurrentTypematic() const;
   struct KeyChange {
     platform::HostKey key;
     bool down;
@@ -87,10 +83,6 @@ class HeadlessHost : public platform::Host {
   int64_t scriptDue_ = 0;                      // when it may run
   std::multimap<int64_t, KeyChange> pending_;  // releases, by time (in order)
   int64_t stallSince_ = -1;                    // since when the script cannot advance, or -1
-
-  // Typematic repeat of the last key made while it stays down.
-  platform::HostKey repeatKey_ = platform::HostKey::None;
-  int64_t nextRepeat_ = 0;
 };
 
 }  // namespace frontend

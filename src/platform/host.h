@@ -6,6 +6,13 @@
 // runner moves a virtual clock and plays its key script; the window sleeps in
 // real time, pumps SDL events and presents frames. Input reaches the machine
 // through Machine::KeyEvent, called by the host from inside these waits.
+//
+// Some devices also act by themselves on the machine clock (the keyboard
+// repeats a held key). While it lets time pass, a host treats
+// Machine::NextDeviceEventNanos like any input it has scheduled: it wakes no
+// later than that and calls Machine::RunDueDeviceEvents, and a WaitForInput
+// returns when that call delivered input. A host that never calls it simply
+// has a machine whose devices do nothing by themselves.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +26,9 @@ class Host {
   virtual ~Host() = default;
   // Microseconds since the machine started.
   virtual int64_t NowMicros() = 0;
+  // The same clock in nanoseconds, for devices whose own timing must keep
+  // its rate exactly (typematic repeats); never behind NowMicros() * 1000.
+  virtual int64_t NowNanos() { return NowMicros() * 1000; }
   // Let time pass until `micros`. Input may arrive meanwhile.
   virtual void WaitUntil(int64_t micros) = 0;
   // The program blocks on an empty keyboard buffer: let time pass until some

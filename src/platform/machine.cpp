@@ -141,6 +141,10 @@ int64_t Machine::NowMicros() const {
   return host_ != nullptr ? host_->NowMicros() : 0;
 }
 
+int64_t Machine::NowNanos() const {
+  return host_ != nullptr ? host_->NowNanos() : 0;
+}
+
 void Machine::WaitUntil(int64_t micros) {
   if (host_ != nullptr) host_->WaitUntil(micros);
   ServiceInterrupts();
@@ -345,6 +349,29 @@ void Machine::ServiceInterrupts() {
 
 void Machine::KeyEvent(HostKey key, bool down) {
   keyboard_->KeyEvent(key, down);
+}
+
+ResourcesInUse Machine::InUse() {
+  ResourcesInUse used;
+  // A handle is open exactly when DOS can tell its size.
+  for (uint16_t handle = HandleTable::kFirstHandle;
+       handle < HandleTable::kFirstHandle + HandleTable::kSlots; ++handle) {
+    uint32_t size = 0;
+    if (dos_->files().Size(handle, size) == DosError::None) ++used.fileHandles;
+  }
+  used.xmsBlocks = xms_->BlocksInUse();
+  used.xmsKb = xms_->KbInUse();
+  used.heapBlocks = dos_->heap().BlocksInUse();
+  used.heapBytes = dos_->heap().BytesInUse();
+  return used;
+}
+
+int64_t Machine::NextDeviceEventNanos() const {
+  return keyboard_->NextRepeatNanos();
+}
+
+bool Machine::RunDueDeviceEvents() {
+  return keyboard_->RunRepeats(NowNanos());
 }
 
 }  // namespace platform

@@ -53,6 +53,17 @@ struct MachineConfig {
   std::size_t heapBytes = 400 * 1024;  // conventional memory the run time's heap may use
 };
 
+// What a program holds of the machine's resources at a moment; a program
+// that gave everything back holds none.
+struct ResourcesInUse {
+  int fileHandles = 0;         // DOS file handles open
+  int xmsBlocks = 0;           // XMS blocks allocated
+  uint32_t xmsKb = 0;          // what they hold
+  std::size_t heapBlocks = 0;  // run-time heap blocks taken
+  uint32_t heapBytes = 0;      // what they hold
+  friend bool operator==(const ResourcesInUse&, const ResourcesInUse&) = default;
+};
+
 // A port's handlers. Either may be empty: reads then give FFh, writes vanish.
 struct PortHandler {
   std::function<uint8_t()> in;
@@ -88,6 +99,7 @@ class Machine {
   void SetHost(Host* host) { host_ = host; }
   Host* host() const { return host_; }
   int64_t NowMicros() const;
+  int64_t NowNanos() const;
   void WaitUntil(int64_t micros);
   void WaitForInput();
 
@@ -127,7 +139,18 @@ class Machine {
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
   // --- Input from the front end ---
+  // A key went down (make) or up (break). A front end reports transitions
+  // only: the keyboard controller repeats a held key by itself.
   void KeyEvent(HostKey key, bool down);
+
+  // --- Devices acting on the machine clock (host.h) ---
+  static constexpr int64_t kNoDeviceEvent = INT64_MAX;
+  // When a device next acts by itself (a typematic repeat), in NowNanos
+  // time, or kNoDeviceEvent.
+  int64_t NextDeviceEventNanos() const;
+  // Lets every device act that is due at NowNanos(); true when input went
+  // to the program (a repeated make raised IRQ 1).
+  bool RunDueDeviceEvents();
   // True while the program is blocked on an empty keyboard buffer.
   bool WaitingForKey() const { return waitingForKey_; }
   void SetWaitingForKey(bool waiting) { waitingForKey_ = waiting; }
@@ -142,6 +165,9 @@ class Machine {
   MouseDriver& mouse() { return *mouse_; }
   Dos& dos() { return *dos_; }
   Console& console() { return *console_; }
+
+  // Handles, blocks and heap the program holds now.
+  ResourcesInUse InUse();
 
  private:
   void ServiceInterrupts();

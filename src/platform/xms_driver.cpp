@@ -26,6 +26,12 @@ XmsDriver::XmsDriver(Machine& machine)
 
 XmsDriver::~XmsDriver() = default;
 
+int XmsDriver::BlocksInUse() const {
+  int used = 0;
+  for (const Block& block : blocks_) used += block.used ? 1 : 0;
+  return used;
+}
+
 void XmsDriver::Multiplex(Registers& regs) {
   if (!present()) return;
   if (regs.ax == 0x4300) {

@@ -49,6 +49,9 @@ class XmsDriver {
 
   bool present() const { return totalKb_ > 0; }
   uint32_t freeKb() const { return totalKb_ - allocatedKb_; }
+  // Blocks allocated and not yet freed, and what they hold.
+  int BlocksInUse() const;
+  uint32_t KbInUse() const { return allocatedKb_; }
 
  private:
   struct Block {

@@ -141,6 +141,33 @@ TEST(HeadlessHost, HeldKeysRepeatAtTheTypematicRate) {
   EXPECT_EQ(makesOfA(), 1);
 }
 
+TEST(HeadlessHost, RepeatsFollowTheRateTheProgramSetsAndMeetReleasesExactly) {
+  struct Case {
+    const char* script;
+    int rateWord;  // INT 16h AX=0305h BX, or -1 for the power-on setting
+    int makes;
+  };
+  // A break due at the very tick of a repeat comes first, wherever the make
+  // fell within a microsecond: 35 frames are exactly the 500 ms delay.
+  for (const Case& c :
+       {Case{"hold:A:35", -1, 1}, Case{"wait:3 hold:A:35", -1, 1}, Case{"wait:3 hold:A:36", -1, 2},
+        // 250 ms, then every 33.36 ms: 250.00 ... 483.52 ms.
+        Case{"hold:A:35", 0x0000, 9}, Case{"wait:1 hold:A:35", 0x0000, 9}}) {
+    RunScript(c.script, [&c](platform::Machine& m) {
+      if (c.rateWord >= 0) {
+        platform::Registers regs;
+        regs.ax = 0x0305;
+        regs.bx = static_cast<uint16_t>(c.rateWord);
+        platform::Interrupt(0x16, regs);
+      }
+      PassFrames(m, 50);
+    });
+    int makes = 0;
+    for (const Received& r : received) makes += r.byte == 0x1E;
+    EXPECT_EQ(makes, c.makes) << c.script << " rate " << c.rateWord;
+  }
+}
+
 TEST(HeadlessHost, WatchdogEndsARunThatNeverWaitsForAKey) {
   HeadlessSettings settings;
   settings.stallLimitSeconds = 3;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/test_programs.h"
 #include "support/headless_run.h"
+#include "testprograms/test_programs.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ void ExpectPattern(const Shot& shot, const ViewerMode& mode) {
   int wrong = 0;
   for (int y = 0; y < shot.height && wrong < 5; ++y) {
     for (int x = 0; x < shot.width && wrong < 5; ++x) {
-      uint8_t index = frontend::RowsPatternIndex(x, y);
+      uint8_t index = testprograms::RowsPatternIndex(x, y);
       const uint8_t* pixel = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
       std::array<uint8_t, 3> rgb = {pixel[0], pixel[1], pixel[2]};
       auto [it, fresh] = seen.emplace(index, rgb);
       if (fresh) {
-        zirconia::DeviceColour dac = frontend::RowsPatternColour(index);
+        zirconia::DeviceColour dac = testprograms::RowsPatternColour(index);
         const uint8_t levels[3] = {dac.red, dac.green, dac.blue};
         for (int c = 0; c < 3; ++c) {
           if (std::abs(rgb[c] - levels[c] * 4) > 4) {

@@ -81,4 +81,28 @@ TEST(Heap, ExhaustionIsRuntimeError203) {
   EXPECT_NE(screen.find("Runtime error 203"), std::string::npos);
 }
 
+// Under AddressSanitizer the free arena is poisoned: a block used after it
+// was given back, or read past its end, is reported at the access.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZC_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZC_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef ZC_TEST_ASAN
+TEST(HeapDeathTest, StrayAccessesIntoTheFreeArenaAreReported) {
+  std::vector<uint8_t> memory(0x2000);
+  ConventionalHeap heap(memory.data(), 0x1000, 0x1000);
+  auto* block = static_cast<volatile uint8_t*>(heap.Take(32));
+  block[31] = 1;  // inside: fine
+  EXPECT_DEATH(block[32] = 1, "use-after-poison");
+  heap.Give(const_cast<uint8_t*>(block));
+  EXPECT_DEATH(block[0] = 1, "use-after-poison");
+  EXPECT_NE(heap.Take(32), nullptr) << "a block handed out again is usable";
+  block[0] = 2;
+}
+#endif
+
 }  // namespace

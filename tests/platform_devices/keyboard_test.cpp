@@ -1,6 +1,7 @@
 // Keyboard controller and BIOS keyboard: the key words INT 16h gives for
 // keys as a front end reports them, the program's own vector 9 handler, the
-// buffer limit, Ctrl-Break and interrupts held off.
+// buffer limit, Ctrl-Break, interrupts held off, and the keyboard's own
+// typematic repeat on the machine clock.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -262,6 +263,133 @@ TEST(Keyboard, CtrlBreakSetsTheFlagAndLeavesAZeroWord) {
   // A plain Pause is swallowed and gives no key.
   zctest::Press(machine, HostKey::Pause);
   EXPECT_TRUE(BufferEmpty(machine));
+}
+
+// --- Typematic repeat ------------------------------------------------------------
+
+struct TimedByte {
+  int64_t micros;
+  uint8_t byte;
+  friend bool operator==(const TimedByte&, const TimedByte&) = default;
+};
+void PrintTo(const TimedByte& b, std::ostream* os) {
+  *os << b.micros << " us: " << std::hex << int{b.byte};
+}
+std::vector<TimedByte> timedBytes;
+
+void TimedRecordingHandler() {
+  timedBytes.push_back({platform::Machine::Current().NowMicros(), platform::PortIn(0x60)});
+  platform::PortOut(0x20, 0x20);
+}
+
+// A machine whose vector 9 records each byte with its time, and a clock
+// that moves from device event to device event as a host's waits would.
+class TypematicTest : public testing::Test {
+ protected:
+  TypematicTest() : machine_(MachineConfig{}), binding_(machine_), host_(machine_) {
+    timedBytes.clear();
+    platform::SetInterruptVector(9, platform::RoutineAddress(TimedRecordingHandler));
+  }
+
+  void SetRate(uint8_t delayCode, uint8_t rateCode) {
+    Registers regs;
+    regs.ax = 0x0305;
+    regs.bx = static_cast<uint16_t>(delayCode << 8 | rateCode);
+    machine_.CallInterrupt(0x16, regs);
+  }
+
+  // Lets time pass up to `micros`, running each device event at its time.
+  void PassUntil(int64_t micros) {
+    for (;;) {
+      int64_t next = machine_.NextDeviceEventNanos();
+      if (next == Machine::kNoDeviceEvent || next > micros * 1000) break;
+      host_.now = next / 1000;
+      EXPECT_TRUE(machine_.RunDueDeviceEvents());
+      EXPECT_FALSE(machine_.RunDueDeviceEvents()) << "one repeat per period";
+    }
+    host_.now = micros;
+  }
+
+  std::vector<int64_t> MakeTimes(uint8_t make) const {
+    std::vector<int64_t> times;
+    for (const TimedByte& b : timedBytes)
+      if (b.byte == make) times.push_back(b.micros);
+    return times;
+  }
+
+  Machine machine_;
+  MachineBinding binding_;
+  zctest::VirtualHost host_;
+};
+
+TEST_F(TypematicTest, HeldKeyRepeatsAfterTheDelayAtTheRateSet) {
+  struct Case {
+    uint8_t delayCode, rateCode;
+    int64_t delayMicros, periodMicros;
+  };
+  // (1 + delay) x 250 ms; (8 + A) x 2^B x 4.17 ms.
+  for (const Case& c : {Case{1, 0x0B, 500000, 91740}, Case{0, 0x00, 250000, 33360},
+                        Case{3, 0x1F, 1000000, 500400}, Case{2, 0x0C, 750000, 100080}}) {
+    timedBytes.clear();
+    SetRate(c.delayCode, c.rateCode);
+    host_.now = 10;
+    machine_.KeyEvent(HostKey::A, true);
+    PassUntil(10 + 2000000);
+    machine_.KeyEvent(HostKey::A, false);
+    PassUntil(10 + 3000000);
+    std::vector<int64_t> expected = {10};
+    for (int64_t t = 10 + c.delayMicros; t <= 10 + 2000000; t += c.periodMicros)
+      expected.push_back(t);
+    EXPECT_EQ(MakeTimes(0x1E), expected) << int{c.delayCode} << "/" << int{c.rateCode};
+    EXPECT_EQ(timedBytes.back(), (TimedByte{10 + 2000000, 0x9E}));
+  }
+}
+
+TEST_F(TypematicTest, OnlyTheKeyMadeLastRepeatsWithItsPrefix) {
+  machine_.KeyEvent(HostKey::Down, true);  // E0 50
+  PassUntil(200000);
+  machine_.KeyEvent(HostKey::LeftShift, true);  // Shift now repeats, Down no more
+  PassUntil(800000);
+  machine_.KeyEvent(HostKey::Down, false);  // another key's break: Shift goes on
+  PassUntil(1000000);
+  machine_.KeyEvent(HostKey::LeftShift, false);
+  PassUntil(3000000);
+  EXPECT_EQ(MakeTimes(0x50), std::vector<int64_t>{0});
+  EXPECT_EQ(MakeTimes(0x2A), (std::vector<int64_t>{200000, 700000, 791740, 883480, 975220}));
+  EXPECT_EQ(timedBytes.back(), (TimedByte{1000000, 0xAA}));
+
+  timedBytes.clear();
+  machine_.KeyEvent(HostKey::Right, true);
+  PassUntil(3600000);
+  machine_.KeyEvent(HostKey::Right, false);
+  EXPECT_EQ(timedBytes, (std::vector<TimedByte>{{3000000, 0xE0},
+                                                {3000000, 0x4D},
+                                                {3500000, 0xE0},
+                                                {3500000, 0x4D},
+                                                {3591740, 0xE0},
+                                                {3591740, 0x4D},
+                                                {3600000, 0xE0},
+                                                {3600000, 0xCD}}));
+}
+
+TEST_F(TypematicTest, PauseAndDisabledRepeatNeverRepeat) {
+  machine_.KeyEvent(HostKey::Pause, true);
+  EXPECT_EQ(machine_.NextDeviceEventNanos(), Machine::kNoDeviceEvent);
+  machine_.KeyEvent(HostKey::Pause, false);
+  machine_.keyboard().SetRepeatEnabled(false);
+  machine_.KeyEvent(HostKey::A, true);
+  EXPECT_EQ(machine_.NextDeviceEventNanos(), Machine::kNoDeviceEvent);
+  machine_.keyboard().SetRepeatEnabled(true);
+  machine_.KeyEvent(HostKey::A, true);
+  EXPECT_EQ(machine_.NextDeviceEventNanos(), 500000 * 1000);
+}
+
+TEST_F(TypematicTest, ALongGapSendsOnlyTheLastFewRepeats) {
+  machine_.KeyEvent(HostKey::A, true);
+  host_.now = 3600LL * 1000000;  // an hour without a look at the keyboard
+  EXPECT_TRUE(machine_.RunDueDeviceEvents());
+  EXPECT_EQ(MakeTimes(0x1E).size(), 1u + 8u);
+  EXPECT_GT(machine_.NextDeviceEventNanos(), host_.now * 1000);
 }
 
 TEST(Keyboard, KeyNamesForFrontEnds) {

@@ -64,7 +64,11 @@ std::unique_ptr<Machine> MachineFor(const Case& c) {
   static const std::vector<uint8_t> plane = Pattern(platform::kPlaneBytes, 3);
   static const std::vector<uint8_t> text = Pattern(platform::kTextMemoryBytes, 5);
   static const std::vector<uint8_t> ram = Pattern(Machine::kMemorySize, 11);
-  auto machine = std::make_unique<Machine>(platform::MachineConfig{});
+  // No run-time heap: its free arena is poisoned under AddressSanitizer,
+  // and this test fills and copies every byte of RAM.
+  platform::MachineConfig config;
+  config.heapBytes = 0;
+  auto machine = std::make_unique<Machine>(config);
   platform::Vga& vga = machine->vga();
   vga.SetMode(*platform::FindVideoMode(c.mode));
   vga.SetGranularityBytes(c.granularityKb * 1024);

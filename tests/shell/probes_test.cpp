@@ -80,7 +80,7 @@ class ListBios {
   }
 
  private:
-  static constexpr uint32_t kListAddress = 0x70000;
+  static constexpr uint32_t kListAddress = 0x90000;  // above the run-time heap
   std::vector<uint16_t> supported_;
 };
 

@@ -192,7 +192,17 @@ headless mandel "idle \"MA\" Enter idle shot:$work/ref_mandel.png Space idle Esc
 headless sunset "idle \"SU\" Enter idle shot:$work/ref_sunset.png Space idle Esc" ||
   fail "headless reference of SUNSET.BMP"
 
+# A held A types into the search field at the keyboard's own typematic rate
+# (a make, then one after 500 ms and every 91.7 ms): holding it 1.46 s gives
+# 12 makes; 11 and 13 allow for the X server's and xdotool's timing.
+held_counts="94 100 107" # frames of a headless hold for 11, 12 and 13 makes
+for frames in $held_counts; do
+  headless "held$frames" "idle hold:A:$frames idle shot:$work/ref_held$frames.png Esc" ||
+    fail "headless reference of A held for $frames frames"
+done
+
 status_row="0,368,720,384" # row 24 of the text screen: the three setting fields
+field_row="0,0,720,16"     # row 1: the search field
 if python3 "$here/screen_match.py" match "$work/ref_alt.png" "$work/ref_main.png" 0,0,720,400 \
   "$status_row" 0.999 >/dev/null; then
   fail "Alt-F2, Alt-F3 and Alt-F4 change nothing in the headless status fields"
@@ -240,6 +250,23 @@ fi
 xdotool windowsize --sync "$window_id" "$start_width" "$start_height" 2>/dev/null
 sleep 0.5
 start_box=$(window_box)
+
+xdotool keydown a sleep 1.46 keyup a
+sleep 0.5
+capture held
+held_match=""
+for frames in $held_counts; do
+  result=$(python3 "$here/screen_match.py" match "$work/held.png" "$work/ref_held$frames.png" \
+    "$(window_box)" "$field_row" 0.999) && held_match=$frames
+  echo "  as $frames frames: $result"
+done
+if [ -n "$held_match" ]; then
+  pass "a held key repeats as headless, from the emulated keyboard (as a $held_match-frame hold)"
+else
+  fail "a held key repeats as headless, from the emulated keyboard"
+fi
+xdotool key --repeat 16 --delay 60 BackSpace
+sleep 0.3
 
 keys alt+F2 alt+F3 alt+F4
 if await_match alt ref_alt 0.995 10 "$status_row"; then

@@ -56,6 +56,12 @@ int64_t WindowHost::NowMicros() {
       .count();
 }
 
+int64_t WindowHost::NowNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+      .count();
+}
+
 int64_t WindowHost::Frame() {
   return FrameAt(NowMicros());
 }
@@ -67,7 +73,7 @@ void WindowHost::WaitUntil(int64_t micros) {
     int64_t now = NowMicros();
     if (now >= micros) return;
     int64_t nextFrame = FrameStart(FrameAt(now) + 1);
-    Sleep(std::min(micros, nextFrame) - now);
+    Sleep(std::min({micros, nextFrame, NextDeviceEventMicros()}) - now);
   }
 }
 
@@ -80,7 +86,7 @@ void WindowHost::WaitForInput() {
     PresentIfDue();
     int64_t now = NowMicros();
     int64_t nextBlink = FrameStart((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
-    if (Sleep(std::min(nextBlink, NextReleaseMicros()) - now)) return;
+    if (Sleep(std::min({nextBlink, NextReleaseMicros(), NextDeviceEventMicros()}) - now)) return;
   }
 }
 
@@ -106,6 +112,7 @@ bool WindowHost::Sleep(int64_t micros) {
 bool WindowHost::PumpEvents() {
   if (display_.DisplayGone()) throw platform::HostStop{kExitDisplayGone, "the display went away"};
   bool delivered = DeliverDueReleases();
+  delivered |= machine_.RunDueDeviceEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
   return delivered;
@@ -151,6 +158,7 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
       return false;
     }
   }
+  if (key.repeat != 0) return false;  // the machine's keyboard repeats by itself
   HostKey hostKey = HostKeyFromScancode(key.keysym.scancode);
   if (hostKey == HostKey::None) return false;
   auto index = static_cast<std::size_t>(hostKey);
@@ -162,12 +170,12 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
       releasePending_[index] = false;
       machine_.KeyEvent(hostKey, false);
     }
-    if (key.repeat == 0) makeFrame_[index] = Frame();
+    makeFrame_[index] = Frame();
   } else if (Frame() < makeFrame_[index] + kMinimumHoldFrames) {
     releasePending_[index] = true;
     return false;
   }
-  machine_.KeyEvent(hostKey, down);  // a repeat is one more make
+  machine_.KeyEvent(hostKey, down);
   return true;
 }
 
@@ -188,6 +196,11 @@ int64_t WindowHost::NextReleaseMicros() const {
   for (std::size_t i = 0; i < releasePending_.size(); ++i)
     if (releasePending_[i]) next = std::min(next, FrameStart(makeFrame_[i] + kMinimumHoldFrames));
   return next;
+}
+
+int64_t WindowHost::NextDeviceEventMicros() const {
+  int64_t nanos = machine_.NextDeviceEventNanos();
+  return nanos == platform::Machine::kNoDeviceEvent ? INT64_MAX : (nanos + 999) / 1000;
 }
 
 bool WindowHost::ReleaseAllKeys() {

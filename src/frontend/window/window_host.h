@@ -5,9 +5,11 @@
 // presenting a frame at each boundary. While it waits for a key, the host
 // wakes only for input, window events and the next cursor-blink toggle, so
 // an idle viewer costs almost no CPU. Key-down and key-up events go to the
-// machine as make and break codes, SDL's key repeats as further makes; a
-// break comes no sooner than two frame starts after its make, so even a very
-// quick tap is seen by a program that samples the keys once a frame.
+// machine as make and break codes; SDL's own key repeats are dropped, since
+// the machine's keyboard repeats a held key itself (the host wakes for its
+// device events as for frames). A break comes no sooner than two frame
+// starts after its make, so even a very quick tap is seen by a program that
+// samples the keys once a frame.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen; neither reaches the program. Closing the window ends
@@ -43,6 +45,7 @@ class WindowHost : public platform::Host {
              FrameLog* frameLog = nullptr);
 
   int64_t NowMicros() override;
+  int64_t NowNanos() override;
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
 
@@ -57,7 +60,8 @@ class WindowHost : public platform::Host {
   // Breaks held back so that each key is down for a frame the program sees;
   // true when one reached the machine.
   bool DeliverDueReleases();
-  int64_t NextReleaseMicros() const;  // when the next held-back break is due
+  int64_t NextReleaseMicros() const;      // when the next held-back break is due
+  int64_t NextDeviceEventMicros() const;  // when the machine's keyboard next repeats
   // Presents when a frame boundary has passed since the last frame shown.
   void PresentIfDue();
   void Present();
@@ -74,7 +78,7 @@ class WindowHost : public platform::Host {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
   std::array<bool, kKeys> down_{};
   std::array<bool, kKeys> releasePending_{};
-  std::array<int64_t, kKeys> makeFrame_{};  // frame of each key's last first make
+  std::array<int64_t, kKeys> makeFrame_{};  // frame of each key's last make
   platform::RgbImage picture_;              // rendered now
   platform::RgbImage shown_;                // on screen
 };

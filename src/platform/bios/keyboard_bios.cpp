@@ -2,6 +2,7 @@
 // INT 16h.
 #include "platform/bios/keyboard_bios.h"
 
+#include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -307,6 +308,7 @@ void KeyboardBios::Int16(Registers& regs) {
       if (regs.al() == 0x05) {
         typematicDelay_ = regs.bh() & 0x03;
         typematicRate_ = regs.bl() & 0x1F;
+        machine_.keyboard().SetTypematic(typematicDelay_, typematicRate_);
       }
       break;
     case 0x05:

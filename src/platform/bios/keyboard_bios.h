@@ -31,8 +31,8 @@ class KeyboardBios {
   KeyboardBios& operator=(const KeyboardBios&) = delete;
 
   // The typematic setting last made through INT 16h function 03h (delay
-  // 0-3 = 250-1000 ms, rate 0-31 = 30-2 per second); front ends that repeat
-  // keys themselves may follow it.
+  // 0-3 = 250-1000 ms, rate 0-31 = 30-2 per second), which the BIOS also
+  // hands to the keyboard controller that repeats held keys.
   uint8_t typematicDelay() const { return typematicDelay_; }
   uint8_t typematicRate() const { return typematicRate_; }
 

@@ -3,6 +3,11 @@
 // driver call. First fit over a free list in address order; a freed block
 // merges with free neighbours. Sizes are rounded up to whole paragraphs
 // (16 bytes), which also keeps every block paragraph-aligned.
+//
+// Under AddressSanitizer the free part of the arena is poisoned, so that a
+// stray access into it (a block used after it was given back, a run past a
+// block's end) is reported where it happens; a block is unpoisoned while it
+// is handed out.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +22,9 @@ class ConventionalHeap {
 
   // The arena is memory[start, start + size) of the machine's RAM.
   ConventionalHeap(uint8_t* memory, uint32_t start, uint32_t size);
+  ~ConventionalHeap();
+  ConventionalHeap(const ConventionalHeap&) = delete;
+  ConventionalHeap& operator=(const ConventionalHeap&) = delete;
 
   // A block of at least `bytes` bytes, or nullptr when no free run is big
   // enough.
@@ -26,6 +34,9 @@ class ConventionalHeap {
 
   uint32_t FreeBytes() const;
   uint32_t LargestFreeBlock() const;
+  // What is handed out and not yet given back.
+  std::size_t BlocksInUse() const { return used_.size(); }
+  uint32_t BytesInUse() const;
 
  private:
   uint8_t* memory_;

@@ -11,7 +11,7 @@
 
 #include "graphics/graphics_device.h"
 
-namespace frontend {
+namespace testprograms {
 
 // The program called `name`, or an empty function when there is none.
 std::function<void()> FindTestProgram(const std::string& name);
@@ -27,4 +27,4 @@ void RetraceProgram(int64_t frames);
 uint8_t RowsPatternIndex(int x, int y);
 zirconia::DeviceColour RowsPatternColour(uint8_t index);
 
-}  // namespace frontend
+}  // namespace testprograms

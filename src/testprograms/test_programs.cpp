@@ -21,7 +21,7 @@
 //            keys drive the adapter's text side: 'i' and 'k' bright
 //            backgrounds or blink (INT 10h 1003h), '8' and '9' 8- or 9-dot
 //            cells (sequencer clocking mode); Esc ends
-#include "frontend/test_programs.h"
+#include "testprograms/test_programs.h"
 
 #include <cstdio>
 #include <string_view>
@@ -29,7 +29,7 @@
 #include "graphics/graphics_device.h"
 #include "platform/pc.h"
 
-namespace frontend {
+namespace testprograms {
 namespace {
 
 using platform::FarPtr;
@@ -243,4 +243,4 @@ std::vector<std::string> TestProgramNames() {
   return {"echo", "charset", "graphics", "retrace", "busy", "rows", "glyphs"};
 }
 
-}  // namespace frontend
+}  // namespace testprograms
