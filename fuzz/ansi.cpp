@@ -1,9 +1,12 @@
 // libFuzzer target for the ANSI interpreter: the input's first byte picks
-// the page height, the rest is the file. It runs on an emulated PC with the
+// the page height (up to 64 rows, or taller pages where rows share slots of
+// the row cache), the rest is the file. It runs on an emulated PC with the
 // page in an XMS block followed by guard rows, and stops on any write past
-// the page or any row count outside it.
+// the page, any row count outside it, or any cell that differs from the
+// page the state machine gives cell by cell in host memory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,12 +50,30 @@ struct FuzzPc {
   uint8_t* guard = nullptr;
 };
 
+// The reference page: every cell and row written as it comes.
+class MemoryPage final : public zirconia::CellSink {
+ public:
+  explicit MemoryPage(int32_t rows) : cells_(static_cast<std::size_t>(rows) * kRowBytes, 0) {}
+  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override {
+    uint8_t* cell = &cells_.at((row - 1) * kRowBytes + (column - 1) * 2u);
+    cell[0] = character;
+    cell[1] = attribute;
+  }
+  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override {
+    for (uint16_t column = 1; column <= 80; ++column) PutCell(column, row, character, attribute);
+  }
+  const std::vector<uint8_t>& cells() const { return cells_; }
+
+ private:
+  std::vector<uint8_t> cells_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPc pc;
   if (size == 0) return 0;
-  const int32_t rows = 1 + data[0] % 64;
+  const int32_t rows = data[0] < 192 ? 1 + data[0] % 64 : 65 + (data[0] - 192) * 7;
   {
     std::ofstream file(pc.directory + "/FUZZ.ANS", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -75,6 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zirconia::XmsRead(handle, pageBytes, platform::AddressOf(pc.guard), kGuardRows * kRowBytes);
   for (uint32_t i = 0; i < kGuardRows * kRowBytes; ++i)
     if (pc.guard[i] != kGuard) std::abort();
+
+  MemoryPage expected(rows);
+  zirconia::AnsiInterpreter reference(expected, 80, rows);
+  reference.ClearPage();
+  const uint8_t* text = data + 1;
+  const std::size_t textBytes = size - 1;
+  for (std::size_t at = 0; at < textBytes; at += 4096)
+    if (!reference.Feed(text + at, std::min<std::size_t>(4096, textBytes - at))) break;
+  if (reference.highWater != highWater) std::abort();
+  std::vector<uint8_t> page(pageBytes);
+  for (uint32_t done = 0; done < pageBytes; done += kGuardRows * kRowBytes) {
+    const uint32_t piece = std::min(kGuardRows * kRowBytes, pageBytes - done);
+    zirconia::XmsRead(handle, done, platform::AddressOf(pc.guard), piece);
+    std::memcpy(page.data() + done, pc.guard, piece);
+  }
+  if (page != expected.cells()) std::abort();
   zirconia::XmsFree(handle);
   return 0;
 }
