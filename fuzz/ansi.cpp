@@ -62,6 +62,13 @@ class MemoryPage final : public zirconia::CellSink {
   void FillRow(int32_t row, uint8_t character, uint8_t attribute) override {
     for (uint16_t column = 1; column <= 80; ++column) PutCell(column, row, character, attribute);
   }
+  // The whole page at once, so that inputs full of clears stay quick.
+  void FillPage(int32_t /*rows*/, uint8_t character, uint8_t attribute) override {
+    for (std::size_t i = 0; i < cells_.size(); i += 2) {
+      cells_[i] = character;
+      cells_[i + 1] = attribute;
+    }
+  }
   const std::vector<uint8_t>& cells() const { return cells_; }
 
  private:

@@ -5,8 +5,8 @@
 // slots). A slot holds either its whole row or one run of cells written
 // since the slot was taken, and goes back to the block with one driver move
 // (the row, or the run) when another row takes the slot or the text ends.
-// A row is read from the block only when text lands on it beside a run
-// already held; so art written line by line costs one move per row instead
+// A row is read from the block only when text lands on it apart from the
+// run already held; so art written line by line costs one move per row instead
 // of one per cell, and a cursor hopping between rows that share a slot one
 // move per hop.
 //
