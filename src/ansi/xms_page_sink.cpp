@@ -2,6 +2,7 @@
 #include "ansi/xms_page_sink.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zirconia {
@@ -72,9 +73,11 @@ void XmsPageSink::Take(uint32_t slot, int32_t row, uint32_t first, uint32_t end)
     WriteBack(slot);
     XmsRead(handle_, RowOffset(row), platform::AddressOf(cells), rowBytes_);
     held = Slot{row, 0, width_};
+    slotsHeld_ |= uint64_t{1} << slot;
     return;
   }
   WriteBack(slot);
+  slotsHeld_ |= uint64_t{1} << slot;
   if (blankKnown_ && !Reached(row)) {
     // Not written since the last fill: blank, whatever the block holds.
     FillCache(cells, rowBytes_);
@@ -92,6 +95,7 @@ void XmsPageSink::WriteBack(uint32_t slot) {
   XmsWrite(handle_, platform::AddressOf(cache_ + slot * rowBytes_ + from),
            RowOffset(held.row) + from, (held.end - held.first) * 2);
   held = Slot{};
+  slotsHeld_ &= ~(uint64_t{1} << slot);
 }
 
 void XmsPageSink::FillRow(int32_t row, uint8_t character, uint8_t attribute) {
@@ -106,7 +110,8 @@ void XmsPageSink::FillCells(uint16_t column, int32_t row, uint16_t count, uint8_
 void XmsPageSink::FillPage(int32_t /*rows: always the whole page*/, uint8_t character,
                            uint8_t attribute) {
   // Nothing cached or written so far survives the fill: drop it all.
-  slots_.fill(Slot{});
+  for (; slotsHeld_ != 0; slotsHeld_ &= slotsHeld_ - 1)
+    slots_[static_cast<uint32_t>(std::countr_zero(slotsHeld_))] = Slot{};
   ForgetReached();
   blank_[0] = character;
   blank_[1] = attribute;

@@ -102,7 +102,8 @@ class XmsPageSink final : public CellSink {
   uint32_t slotMask_;
   uint8_t* cache_;  // slotCount_ rows, in a heap block (moves need a far address)
   std::array<Slot, kMaxSlots> slots_{};
-  uint8_t* reached_;  // a bit per row: written since the last page fill
+  uint64_t slotsHeld_ = 0;  // a bit per slot that holds a row, so a fill drops only those
+  uint8_t* reached_;        // a bit per row: written since the last page fill
   uint32_t reachedBytes_;
   // The rows whose bit is set, while they fit, so that a fill forgets them
   // without sweeping the whole bit map; past that it sweeps it, which the
