@@ -9,7 +9,9 @@
 //
 // Clears: files of nothing but ESC[2J, and of the cursor parked far down
 // and back between clears, at 1 MB and 10 MB in the Fast and Big pages; the
-// cost per byte (ns_per_byte) must not grow with the size.
+// cost per byte (ns_per_byte) must not grow with the size. Hostile: 10 MB
+// files made to hit the slow paths, each of which must load well within
+// 0.2 s in either page.
 //
 // Also the clear of the largest page the emulated XMS allows, and one
 // scroll-viewer frame.
@@ -279,10 +281,13 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
   std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << art;
   zirconia::AnsiBufferHandle() = zirconia::XmsAllocate(157);  // the 1000-row page
   PlainAnsi plain(kFastRows);
+  int64_t ourNanos = 0;
   int64_t plainNanos = 0;
   for (auto _ : state) {
     int32_t highWater = 0;
+    const int64_t ourStart = ThreadCpuNanos();
     zirconia::InterpretAnsi("ART.ANS", 80, kFastRows, highWater);
+    ourNanos += ThreadCpuNanos() - ourStart;
     benchmark::DoNotOptimize(highWater);
     state.PauseTiming();
     const int64_t start = ThreadCpuNanos();
@@ -290,6 +295,7 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
     plainNanos += ThreadCpuNanos() - start;
     state.ResumeTiming();
   }
+  state.counters["peer_ratio"] = static_cast<double>(ourNanos) / static_cast<double>(plainNanos);
   const double seconds = static_cast<double>(plainNanos) * 1e-9;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
   state.counters["plain_MB/s"] =
