@@ -9,7 +9,9 @@
 //
 // Clears: files of nothing but ESC[2J, and of the cursor parked far down
 // and back between clears, at 1 MB and 10 MB in the Fast and Big pages; the
-// cost per byte (ns_per_byte) must not grow with the size.
+// cost per byte (ns_per_byte) must not grow with the size. Hostile: 10 MB
+// files made to hit the slow paths, each of which must load well within
+// 0.2 s in either page.
 //
 // Also the clear of the largest page the emulated XMS allows, and one
 // scroll-viewer frame.
@@ -279,10 +281,13 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
   std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << art;
   zirconia::AnsiBufferHandle() = zirconia::XmsAllocate(157);  // the 1000-row page
   PlainAnsi plain(kFastRows);
+  int64_t ourNanos = 0;
   int64_t plainNanos = 0;
   for (auto _ : state) {
     int32_t highWater = 0;
+    const int64_t ourStart = ThreadCpuNanos();
     zirconia::InterpretAnsi("ART.ANS", 80, kFastRows, highWater);
+    ourNanos += ThreadCpuNanos() - ourStart;
     benchmark::DoNotOptimize(highWater);
     state.PauseTiming();
     const int64_t start = ThreadCpuNanos();
@@ -290,6 +295,7 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
     plainNanos += ThreadCpuNanos() - start;
     state.ResumeTiming();
   }
+  state.counters["peer_ratio"] = static_cast<double>(ourNanos) / static_cast<double>(plainNanos);
   const double seconds = static_cast<double>(plainNanos) * 1e-9;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
   state.counters["plain_MB/s"] =
@@ -312,30 +318,56 @@ void BM_LoadGeneratedArt10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGeneratedArt10MB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// Files of clears: range(0) selects the text, range(1) megabytes, range(2)
-// the page (0 Fast, 1 Big: as many rows as 16 MB of XMS holds).
-void BM_Clears(benchmark::State& state) {
-  const char* unit = state.range(0) == 0 ? "\x1b[2J" : "\x1b[s\x1b[99999;99999H\x1b[u\x1b[2J\x1b[K";
-  const std::size_t bytes = static_cast<std::size_t>(state.range(1)) * kOneMb;
+// Loads a file of `unit` repeated to `bytes` into the Fast page (big = 0)
+// or the Big one (every row 16 MB of XMS holds), timed.
+void LoadRepeated(benchmark::State& state, const std::string& unit, std::size_t bytes, bool big) {
   std::string text;
   while (text.size() < bytes) text += unit;
   BenchPc pc(16384);
-  std::ofstream(pc.directory + "/CLEARS.ANS", std::ios::binary) << text;
+  std::ofstream(pc.directory + "/REPEAT.ANS", std::ios::binary) << text;
   int32_t rows = kFastRows;
-  if (state.range(2) == 1)
-    rows = static_cast<int32_t>(uint32_t{zirconia::XmsLargestFreeKb()} * 1024 / 160) - 1;
+  if (big) rows = static_cast<int32_t>(uint32_t{zirconia::XmsLargestFreeKb()} * 1024 / 160) - 1;
   zirconia::AnsiBufferHandle() =
       zirconia::XmsAllocate(static_cast<uint16_t>(rows * 160 / 1024 + 1));
   for (auto _ : state) {
     int32_t highWater = 0;
-    zirconia::InterpretAnsi("CLEARS.ANS", 80, rows, highWater);
+    zirconia::InterpretAnsi("REPEAT.ANS", 80, rows, highWater);
     benchmark::DoNotOptimize(highWater);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["rows"] = rows;
+  // Seconds per byte, shown in nanoseconds: the same at 1 MB and 10 MB
+  // when the cost grows linearly.
   state.counters["ns_per_byte"] = benchmark::Counter(
       static_cast<double>(text.size()) * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 10 MB files made to be slow: each line a row clear, rows far apart that
+// share a cache slot in turn, backspaces, line feeds at the bottom, and
+// page clears in alternating colours. range(1): the Big page.
+void BM_HostileTenMb(benchmark::State& state) {
+  static const char* const kUnits[] = {
+      "\x1b[K",                             // 0
+      "\x1b[1;1Hx\x1b[65;1Hy\x1b[129;1Hz",  // 1
+      "ab\b\b\b",                           // 2
+      "\n",                                 // 3
+      "\x1b[44m\x1b[2J\x1b[0m\x1b[1J",      // 4
+      "\x1b[999999Hq\x1b[2J",               // 5
+      "\x1b[64Ax\x1b[64Bx",                 // 6
+  };
+  LoadRepeated(state, kUnits[state.range(0)], kTenMb, state.range(1) == 1);
+}
+BENCHMARK(BM_HostileTenMb)
+    ->ArgNames({"text", "big"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Files of clears: range(0) selects the text, range(1) megabytes, range(2)
+// the page (0 Fast, 1 Big: as many rows as 16 MB of XMS holds).
+void BM_Clears(benchmark::State& state) {
+  const char* unit = state.range(0) == 0 ? "\x1b[2J" : "\x1b[s\x1b[99999;99999H\x1b[u\x1b[2J\x1b[K";
+  LoadRepeated(state, unit, static_cast<std::size_t>(state.range(1)) * kOneMb, state.range(2) == 1);
 }
 BENCHMARK(BM_Clears)
     ->ArgNames({"parked", "MB", "big"})

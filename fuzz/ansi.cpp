@@ -1,10 +1,13 @@
 // libFuzzer target for the ANSI interpreter: the input's first byte picks
-// the page height (bits 0-5) and width (bits 6-7: 80, 80, 132 or an odd
-// 161), the rest is the file. It runs on an emulated PC with the
+// the page height (up to 64 rows, or taller pages where rows share slots of
+// the row cache), the second the width (80, 80, 132 or an odd 161), the rest
+// is the file. It runs on an emulated PC with the
 // page in an XMS block followed by guard rows, and stops on any write past
-// the page or any row count outside it.
+// the page, any row count outside it, or any cell that differs from the
+// page the state machine gives cell by cell in host memory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +24,9 @@
 
 namespace {
 
-constexpr int32_t kGuardRows = 2;
 constexpr uint16_t kWidths[] = {80, 80, 132, 161};
 constexpr uint32_t kWidestRowBytes = 161 * 2;
+constexpr int32_t kGuardRows = 2;
 constexpr uint8_t kGuard = 0xEE;
 
 struct FuzzPc {
@@ -49,36 +52,80 @@ struct FuzzPc {
   uint8_t* guard = nullptr;
 };
 
+// The reference page: every cell and row written as it comes.
+class MemoryPage final : public zirconia::CellSink {
+ public:
+  MemoryPage(int32_t rows, uint16_t width)
+      : width_(width), cells_(static_cast<std::size_t>(rows) * width * 2u, 0) {}
+  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override {
+    uint8_t* cell = &cells_.at((row - 1) * width_ * 2u + (column - 1) * 2u);
+    cell[0] = character;
+    cell[1] = attribute;
+  }
+  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override {
+    for (uint16_t column = 1; column <= width_; ++column)
+      PutCell(column, row, character, attribute);
+  }
+  // The whole page at once, so that inputs full of clears stay quick.
+  void FillPage(int32_t /*rows*/, uint8_t character, uint8_t attribute) override {
+    for (std::size_t i = 0; i < cells_.size(); i += 2) {
+      cells_[i] = character;
+      cells_[i + 1] = attribute;
+    }
+  }
+  const std::vector<uint8_t>& cells() const { return cells_; }
+
+ private:
+  uint16_t width_;
+  std::vector<uint8_t> cells_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPc pc;
-  if (size == 0) return 0;
-  const int32_t rows = 1 + data[0] % 64;
-  const uint16_t width = kWidths[data[0] >> 6];
-  const uint32_t kRowBytes = uint32_t{width} * 2;
+  if (size < 2) return 0;
+  const int32_t rows = data[0] < 192 ? 1 + data[0] % 64 : 65 + (data[0] - 192) * 7;
+  const uint16_t width = kWidths[data[1] & 3];
+  const uint32_t rowBytes = uint32_t{width} * 2;
   {
     std::ofstream file(pc.directory + "/FUZZ.ANS", std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    file.write(reinterpret_cast<const char*>(data + 2), static_cast<std::streamsize>(size - 2));
   }
 
-  const uint32_t pageBytes = static_cast<uint32_t>(rows) * kRowBytes;
-  const uint32_t blockBytes = pageBytes + kGuardRows * kRowBytes;
+  const uint32_t pageBytes = static_cast<uint32_t>(rows) * rowBytes;
+  const uint32_t blockBytes = pageBytes + kGuardRows * rowBytes;
   const zirconia::XmsHandle handle =
       zirconia::XmsAllocate(static_cast<uint16_t>((blockBytes + 1023) / 1024));
   if (handle == 0) std::abort();
-  std::memset(pc.guard, kGuard, kGuardRows * kRowBytes);
-  zirconia::XmsWrite(handle, platform::AddressOf(pc.guard), pageBytes, kGuardRows * kRowBytes);
+  std::memset(pc.guard, kGuard, kGuardRows * rowBytes);
+  zirconia::XmsWrite(handle, platform::AddressOf(pc.guard), pageBytes, kGuardRows * rowBytes);
 
   zirconia::AnsiBufferHandle() = handle;
   int32_t highWater = -1;
   zirconia::InterpretAnsi("FUZZ.ANS", width, rows, highWater);
   if (highWater < 0 || highWater > rows) std::abort();
 
-  std::memset(pc.guard, 0, kGuardRows * kRowBytes);
-  zirconia::XmsRead(handle, pageBytes, platform::AddressOf(pc.guard), kGuardRows * kRowBytes);
-  for (uint32_t i = 0; i < kGuardRows * kRowBytes; ++i)
+  std::memset(pc.guard, 0, kGuardRows * rowBytes);
+  zirconia::XmsRead(handle, pageBytes, platform::AddressOf(pc.guard), kGuardRows * rowBytes);
+  for (uint32_t i = 0; i < kGuardRows * rowBytes; ++i)
     if (pc.guard[i] != kGuard) std::abort();
+
+  MemoryPage expected(rows, width);
+  zirconia::AnsiInterpreter reference(expected, width, rows);
+  reference.ClearPage();
+  const uint8_t* text = data + 2;
+  const std::size_t textBytes = size - 2;
+  for (std::size_t at = 0; at < textBytes; at += 4096)
+    if (!reference.Feed(text + at, std::min<std::size_t>(4096, textBytes - at))) break;
+  if (reference.highWater != highWater) std::abort();
+  std::vector<uint8_t> page(pageBytes);
+  for (uint32_t done = 0; done < pageBytes; done += kGuardRows * rowBytes) {
+    const uint32_t piece = std::min(kGuardRows * rowBytes, pageBytes - done);
+    zirconia::XmsRead(handle, done, platform::AddressOf(pc.guard), piece);
+    std::memcpy(page.data() + done, pc.guard, piece);
+  }
+  if (page != expected.cells()) std::abort();
   zirconia::XmsFree(handle);
   return 0;
 }

@@ -246,7 +246,8 @@ std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
   std::size_t run = 1;
   while (run < count && kPlainText[bytes[run]]) ++run;
   for (std::size_t done = 0; done < run;) {
-    const std::size_t piece = std::min<std::size_t>(pageWidth - column + 1, run - done);
+    const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
+    const std::size_t piece = std::min(room, run - done);
     sink.PutCells(column, row, bytes + done, static_cast<uint16_t>(piece), attribute);
     done += piece;
     column = static_cast<uint16_t>(column + piece);

@@ -2,13 +2,30 @@
 #include "ansi/xms_page_sink.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zirconia {
+namespace {
+
+// `cells` copies of the cell (character, attribute) from `at` on, eight
+// bytes a store where it can.
+void FillCellsAt(uint8_t* at, uint32_t cells, uint8_t character, uint8_t attribute) {
+  const uint8_t pair[2] = {character, attribute};
+  uint16_t cell = 0;
+  std::memcpy(&cell, pair, 2);
+  const uint64_t four = cell * uint64_t{0x0001000100010001};
+  uint32_t k = 0;
+  for (; k + 4 <= cells; k += 4) std::memcpy(at + k * 2, &four, 8);
+  for (; k < cells; ++k) std::memcpy(at + k * 2, pair, 2);
+}
+
+}  // namespace
 
 XmsPageSink::XmsPageSink(XmsHandle handle, uint16_t pageWidth, int32_t bufferRows)
     : handle_(handle),
       rowBytes_(std::max<uint32_t>(uint32_t{pageWidth} * 2, 2)),
+      width_(rowBytes_ / 2),
       bufferRows_(std::max(bufferRows, 0)),
       slotCount_(1),
       reachedBytes_((static_cast<uint32_t>(bufferRows_) + 7) / 8) {
@@ -25,10 +42,7 @@ XmsPageSink::~XmsPageSink() {
 }
 
 void XmsPageSink::FillCache(uint8_t* at, uint32_t bytes) const {
-  for (uint32_t i = 0; i < bytes; i += 2) {
-    at[i] = blank_[0];
-    at[i + 1] = blank_[1];
-  }
+  FillCellsAt(at, bytes / 2, blank_[0], blank_[1]);
 }
 
 void XmsPageSink::MarkReached(int32_t row) {
@@ -50,46 +64,54 @@ void XmsPageSink::ForgetReached() {
   reachedCount_ = 0;
 }
 
-void XmsPageSink::Load(uint32_t slot, int32_t row) {
-  WriteBack(slot);
+void XmsPageSink::Take(uint32_t slot, int32_t row, uint32_t first, uint32_t end) {
+  Slot& held = slots_[slot];
   uint8_t* cells = cache_ + slot * rowBytes_;
-  if (!blankKnown_ || Reached(row)) {
+  if (held.row == row) {
+    // Text beside the run held: the rest of the row comes from the block,
+    // after the run has gone there.
+    WriteBack(slot);
     XmsRead(handle_, RowOffset(row), platform::AddressOf(cells), rowBytes_);
-  } else {
-    FillCache(cells, rowBytes_);
+    held = Slot{row, 0, width_};
+    slotsHeld_ |= uint64_t{1} << slot;
+    return;
   }
-  if (!Reached(row)) MarkReached(row);
-  slotRow_[slot] = row;
+  WriteBack(slot);
+  slotsHeld_ |= uint64_t{1} << slot;
+  if (blankKnown_ && !Reached(row)) {
+    // Not written since the last fill: blank, whatever the block holds.
+    FillCache(cells, rowBytes_);
+    MarkReached(row);
+    held = Slot{row, 0, width_};
+  } else {
+    held = Slot{row, first, end};
+  }
 }
 
 void XmsPageSink::WriteBack(uint32_t slot) {
-  const int32_t row = slotRow_[slot];
-  if (row == 0) return;
-  XmsWrite(handle_, platform::AddressOf(cache_ + slot * rowBytes_), RowOffset(row), rowBytes_);
-  slotRow_[slot] = 0;
+  Slot& held = slots_[slot];
+  if (held.row == 0) return;
+  const uint32_t from = held.first * 2;
+  XmsWrite(handle_, platform::AddressOf(cache_ + slot * rowBytes_ + from),
+           RowOffset(held.row) + from, (held.end - held.first) * 2);
+  held = Slot{};
+  slotsHeld_ &= ~(uint64_t{1} << slot);
 }
 
 void XmsPageSink::FillRow(int32_t row, uint8_t character, uint8_t attribute) {
-  uint8_t* cells = Row(row);
-  for (uint32_t i = 0; i < rowBytes_; i += 2) {
-    cells[i] = character;
-    cells[i + 1] = attribute;
-  }
+  FillCellsAt(Cells(row, 1, width_), width_, character, attribute);
 }
 
 void XmsPageSink::FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
                             uint8_t attribute) {
-  uint8_t* cells = Row(row) + (uint32_t{column} - 1) * 2;
-  for (uint32_t i = 0; i < uint32_t{count} * 2; i += 2) {
-    cells[i] = character;
-    cells[i + 1] = attribute;
-  }
+  FillCellsAt(Cells(row, column, count), count, character, attribute);
 }
 
 void XmsPageSink::FillPage(int32_t /*rows: always the whole page*/, uint8_t character,
                            uint8_t attribute) {
   // Nothing cached or written so far survives the fill: drop it all.
-  slotRow_.fill(0);
+  for (; slotsHeld_ != 0; slotsHeld_ &= slotsHeld_ - 1)
+    slots_[static_cast<uint32_t>(std::countr_zero(slotsHeld_))] = Slot{};
   ForgetReached();
   blank_[0] = character;
   blank_[1] = attribute;

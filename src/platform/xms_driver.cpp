@@ -2,6 +2,7 @@
 #include "platform/xms_driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -10,6 +11,20 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kConventionalLimit = Machine::kMemorySize;  // moves reach the first MB only
+
+// A little-endian field of the move structure; one plain load each on a
+// little-endian host.
+template <typename Value>
+Value LittleEndian(const uint8_t* at) {
+  Value value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i)
+      value |= static_cast<Value>(Value{at[i]} << (8 * i));
+  }
+  return value;
+}
 
 void Fail(Registers& regs, XmsError error) {
   regs.ax = 0;
@@ -137,8 +152,8 @@ void XmsDriver::Move(Registers& regs) {
   // The move structure at DS:SI, read in one copy through the memory map.
   uint8_t bytes[16];
   machine_.ReadBlock((uint32_t{regs.ds} << 4) + regs.si, bytes, sizeof bytes);
-  auto word = [&bytes](int at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
-  auto dword = [&word](int at) { return uint32_t{word(at)} | uint32_t{word(at + 2)} << 16; };
+  auto word = [&bytes](int at) { return LittleEndian<uint16_t>(bytes + at); };
+  auto dword = [&bytes](int at) { return LittleEndian<uint32_t>(bytes + at); };
   const uint32_t length = dword(0);
   const uint16_t sourceHandle = word(4);
   const uint32_t sourceOffset = dword(6);

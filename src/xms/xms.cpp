@@ -6,6 +6,7 @@
 // is what the driver's move function takes in DS:SI.
 #include "xms/xms.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zirconia {
@@ -43,14 +44,23 @@ void CallDriver(Registers& regs) {
   }
 }
 
+// Little-endian stores, as the record's fields are laid out; one plain
+// store each on a little-endian host.
+template <typename Value>
+void PutLittleEndian(uint8_t* at, Value value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+}
+
 void Put16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
+  PutLittleEndian(at, value);
 }
 
 void Put32(uint8_t* at, uint32_t value) {
-  Put16(at, static_cast<uint16_t>(value));
-  Put16(at + 2, static_cast<uint16_t>(value >> 16));
+  PutLittleEndian(at, value);
 }
 
 // A conventional-memory address as the move record carries it: offset in the
