@@ -311,6 +311,9 @@ bool Archive::ListZipDirectory() {
   // Bytes before the archive (a self-extractor's code) shift every offset.
   const uint64_t endAt = tailStart + end;
   if (directorySize > endAt || directoryOffset > endAt - directorySize) return false;
+  // No real central directory comes near this; a forged one is not read.
+  constexpr uint32_t kDirectoryLimit = 64u << 20;
+  if (directorySize > kDirectoryLimit) return false;
   const uint64_t base = endAt - directorySize - directoryOffset;
 
   std::vector<uint8_t> central(directorySize);
@@ -355,10 +358,18 @@ bool Archive::ListZipDirectory() {
 void Archive::ListByHeaders() {
   directories_.assign(1, Directory{});
   Reader reader(*this, 0, false);
+  uint64_t toSkip = 0;  // declared bytes the next header lies behind
   for (std::size_t header = 0; header < kHeaderLimit; ++header) {
+    // Only a plain tar skips a member by seeking; anything else decompresses
+    // it on the way to the next header, so that stops at a bound.
+    bool skipsBySeeking =
+        archive_filter_count(reader.handle) <= 1 &&
+        (archive_format(reader.handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    if (!skipsBySeeking && toSkip > kListingStreamLimit) break;
     archive_entry* item = reader.Next();
     if (item == nullptr) break;
-    if (archive_filter_bytes(reader.handle, 0) > static_cast<int64_t>(kListingStreamLimit)) break;
+    if (archive_entry_size_is_set(item) && archive_entry_size(item) > 0)
+      toSkip += static_cast<uint64_t>(archive_entry_size(item));
     const char* stored = PathOf(item);
     if (stored == nullptr) continue;
     mode_t type = archive_entry_filetype(item);

@@ -53,8 +53,9 @@ class Archive {
   static constexpr uint64_t kMemberLimit = 64ull << 20;
   static constexpr uint64_t kRatioLimit = 250;
   static constexpr uint64_t kRatioFloor = 4ull << 20;
-  // Listing stops after this many headers, or once skipping members has
-  // decompressed this many bytes (solid and compressed streams).
+  // Listing stops after this many headers, or before a header that lies
+  // behind this many bytes of members to decompress (solid and compressed
+  // streams), so no listing takes long.
   static constexpr std::size_t kHeaderLimit = 100000;
   static constexpr uint64_t kListingStreamLimit = 512ull << 20;
   static constexpr uint64_t kPassedMemberLimit = 4ull << 20;
