@@ -1,5 +1,6 @@
 // libFuzzer target for the ANSI interpreter: the input's first byte picks
-// the page height, the rest is the file. It runs on an emulated PC with the
+// the page height (bits 0-5) and width (bits 6-7: 80, 80, 132 or an odd
+// 161), the rest is the file. It runs on an emulated PC with the
 // page in an XMS block followed by guard rows, and stops on any write past
 // the page or any row count outside it.
 #include <unistd.h>
@@ -20,8 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kRowBytes = 160;
 constexpr int32_t kGuardRows = 2;
+constexpr uint16_t kWidths[] = {80, 80, 132, 161};
+constexpr uint32_t kWidestRowBytes = 161 * 2;
 constexpr uint8_t kGuard = 0xEE;
 
 struct FuzzPc {
@@ -35,7 +37,7 @@ struct FuzzPc {
     binding = std::make_unique<platform::MachineBinding>(*machine);
     machine->Boot();
     zirconia::XmsInit();
-    guard = static_cast<uint8_t*>(platform::HeapTake(kGuardRows * kRowBytes));
+    guard = static_cast<uint8_t*>(platform::HeapTake(kGuardRows * kWidestRowBytes));
   }
   ~FuzzPc() {
     std::error_code ignored;
@@ -53,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzPc pc;
   if (size == 0) return 0;
   const int32_t rows = 1 + data[0] % 64;
+  const uint16_t width = kWidths[data[0] >> 6];
+  const uint32_t kRowBytes = uint32_t{width} * 2;
   {
     std::ofstream file(pc.directory + "/FUZZ.ANS", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   zirconia::AnsiBufferHandle() = handle;
   int32_t highWater = -1;
-  zirconia::InterpretAnsi("FUZZ.ANS", 80, rows, highWater);
+  zirconia::InterpretAnsi("FUZZ.ANS", width, rows, highWater);
   if (highWater < 0 || highWater > rows) std::abort();
 
   std::memset(pc.guard, 0, kGuardRows * kRowBytes);

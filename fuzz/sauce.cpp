@@ -1,5 +1,6 @@
 // libFuzzer target: ReadSauce on a file holding the input, through the
-// emulated DOS, then the directory scan that lists it.
+// emulated DOS, its comment lines and content size, then the directory scan
+// that lists it.
 #include "sauce/sauce.h"
 
 #include <unistd.h>
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (zirconia::ReadSauce("INPUT.ANS")) {
     (void)zirconia::FieldToText(zirconia::SauceBuffer().data() + zirconia::kSauceTitleOffset,
                                 zirconia::kSauceTitleBytes);
+    (void)zirconia::SauceFontName();
+    const auto comments = zirconia::ReadSauceComments("INPUT.ANS");
+    if (comments.size() > zirconia::SauceCommentCount()) std::abort();
+    if (zirconia::SauceContentSize("INPUT.ANS") > size) std::abort();
   }
   zirconia::ScanDirectory();
   zirconia::EmptyFileTable();

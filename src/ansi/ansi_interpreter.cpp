@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace zirconia {
 namespace {
@@ -20,10 +21,66 @@ constexpr uint8_t kSpace = 0x20;
 // to PC colour numbers.
 constexpr std::array<uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The sixteen text colours of the default palette, by PC colour number.
+constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+IceRequest lastIceRequest = IceRequest::None;
+
 }  // namespace
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
-    : sink(cellSink), pageWidth(width), bufferRows(rows) {}
+    : sink(cellSink), pageWidth(width), bufferRows(rows) {
+  lastIceRequest = IceRequest::None;
+}
+
+IceRequest LastIceRequest() {
+  return lastIceRequest;
+}
+
+uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue) {
+  uint8_t best = 0;
+  int32_t bestDistance = INT32_MAX;
+  for (uint8_t i = 0; i < 16; ++i) {
+    const auto& c = kTextColourRgb[i];
+    const int32_t dr = red - c[0], dg = green - c[1], db = blue - c[2];
+    const int32_t distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+uint8_t TextColourOf256(uint8_t index) {
+  // 0-15 are the terminal's own sixteen, in ANSI order with 8-15 bright.
+  if (index < 16) return static_cast<uint8_t>(kPcColour[index & 7] | (index & 8));
+  if (index >= 232) {
+    const auto grey = static_cast<uint8_t>(8 + (index - 232) * 10);
+    return NearestTextColour(grey, grey, grey);
+  }
+  // The 6x6x6 cube.
+  constexpr std::array<uint8_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return NearestTextColour(kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]);
+}
 
 void AnsiInterpreter::ClearPage() {
   for (int32_t r = 1; r <= bufferRows; ++r) sink.FillRow(r, kSpace, kBlankAttribute);
@@ -48,6 +105,9 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
           state = AnsiState::Csi;
           paramCount = 0;
           params[1] = 0;
+          givenParams = 0;
+          privateMarker = 0;
+          hasIntermediate = false;
         } else {
           PutChar(kEscape);
           PutChar(byte);
@@ -65,54 +125,64 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
 void AnsiInterpreter::OpenParam() {
   if (paramCount < kMaxCsiParams) ++paramCount;
   params[paramCount] = 0;
+  givenParams &= ~(1u << paramCount);
+}
+
+int32_t AnsiInterpreter::Param(uint32_t i, int32_t fallback) const {
+  return i <= paramCount && (givenParams & (1u << i)) ? int32_t{params[i]} : fallback;
 }
 
 void AnsiInterpreter::CsiByte(uint8_t byte) {
   if (byte >= '0' && byte <= '9') {
     if (paramCount == 0) paramCount = 1;
     params[paramCount] = static_cast<CsiParam>(params[paramCount] * 10u + (byte - '0'));
+    givenParams |= 1u << paramCount;
     return;
   }
-  switch (byte) {
-    case ';':
-      OpenParam();
-      return;
-    case '?':
-    case '=':
-    case '"':
-      if (paramCount == 0) paramCount = 1;
-      OpenParam();
-      return;
-    case 'H':
-    case 'f':
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'J':
-    case 'K':
-    case 'm':
-    case 's':
-    case 'u':
-    case 'h':
-      FinalByte(byte);
-      state = AnsiState::Normal;
-      return;
-    default:
-      return;  // not a final byte: the sequence goes on
+  if (byte == ';' || byte == ':') {
+    // An empty first parameter still counts: ESC[;7H is row 1, column 7.
+    if (paramCount == 0) paramCount = 1;
+    OpenParam();
+    return;
   }
+  if (byte >= '<' && byte <= '?') {
+    if (privateMarker == 0) privateMarker = byte;
+    return;
+  }
+  if (byte >= 0x20 && byte <= 0x2F) {
+    hasIntermediate = true;
+    return;
+  }
+  if (byte >= 0x40 && byte <= 0x7E) {
+    if (hasIntermediate) {
+      // nothing we act on
+    } else if (privateMarker != 0) {
+      PrivateFinalByte(byte);
+    } else {
+      FinalByte(byte);
+    }
+    state = AnsiState::Normal;
+  }
+  // Control codes and bytes 7Fh-FFh inside a sequence are dropped.
+}
+
+void AnsiInterpreter::PrivateFinalByte(uint8_t byte) {
+  // Art editors switch intensity backgrounds on and off with mode 33.
+  if (privateMarker != '?' || (byte != 'h' && byte != 'l') || Param(1, 0) != 33) return;
+  ice = byte == 'h' ? IceRequest::Ice : IceRequest::Blink;
+  lastIceRequest = ice;
 }
 
 void AnsiInterpreter::FinalByte(uint8_t byte) {
   const int32_t p1 = params[1];
-  const int32_t p2 = params[2];
   const int32_t width = pageWidth;
   const int32_t col = column;
   switch (byte) {
     case 'H':
     case 'f':
-      if (paramCount >= 1) row = std::max(1, std::min(p1, bufferRows));
-      if (paramCount >= 2) column = static_cast<uint16_t>(std::max(1, std::min(p2, width)));
+      // Left-out parameters are 1: ESC[H is the top left, ESC[5H row 5.
+      row = std::max(1, std::min(Param(1, 1), bufferRows));
+      column = static_cast<uint16_t>(std::max(1, std::min(Param(2, 1), width)));
       break;
     case 'A':
       row = std::max(1, row - std::max(1, p1));
@@ -149,7 +219,7 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       column = savedColumn;
       row = savedRow;
       break;
-    default:  // 'h': accepted and ignored
+    default:  // a final byte the page has no use for
       break;
   }
 }
@@ -191,8 +261,10 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
 }
 
 void AnsiInterpreter::ApplySgr() {
-  for (uint32_t i = 1; i <= paramCount; ++i) {
-    const CsiParam value = params[i];
+  // ESC[m is ESC[0m; a left-out parameter is 0.
+  const uint32_t count = std::max<uint32_t>(paramCount, 1);
+  for (uint32_t i = 1; i <= count; ++i) {
+    const int32_t value = Param(i, 0);
     if (value == 0) {
       attribute = kBlankAttribute;
     } else if (value == 1) {
@@ -203,14 +275,52 @@ void AnsiInterpreter::ApplySgr() {
       const uint8_t foreground = attribute & 0x07;
       const uint8_t background = (attribute >> 4) & 0x07;
       attribute = static_cast<uint8_t>((attribute & 0x80) | (foreground << 4) | background);
+    } else if (value == 22) {
+      attribute &= 0xF7;
     } else if (value == 25) {
       attribute &= 0x7F;
     } else if (value >= 30 && value <= 37) {
       attribute = static_cast<uint8_t>((attribute & 0xF8) + kPcColour[value - 30]);
+    } else if (value == 38 || value == 48) {
+      i += ExtendedColour(i, value == 48);
+    } else if (value == 39) {
+      attribute = static_cast<uint8_t>((attribute & 0xF8) | 0x07);
     } else if (value >= 40 && value <= 47) {
       attribute = static_cast<uint8_t>((attribute & 0x8F) + kPcColour[value - 40] * 16);
+    } else if (value == 49) {
+      attribute &= 0x8F;
+    } else if (value >= 90 && value <= 97) {
+      attribute = static_cast<uint8_t>((attribute & 0xF0) | 0x08 | kPcColour[value - 90]);
+    } else if (value >= 100 && value <= 107) {
+      // The blink bit is the bright half of the background (iCE shows it so).
+      attribute = static_cast<uint8_t>((attribute & 0x0F) | 0x80 | kPcColour[value - 100] << 4);
     }
   }
+}
+
+uint32_t AnsiInterpreter::ExtendedColour(uint32_t i, bool background) {
+  const int32_t kind = Param(i + 1, -1);
+  uint8_t colour = 0;
+  uint32_t consumed = 0;
+  if (kind == 5) {
+    consumed = 2;
+    if (i + 2 > paramCount) return paramCount - i;
+    colour = TextColourOf256(static_cast<uint8_t>(std::min(Param(i + 2, 0), 255)));
+  } else if (kind == 2) {
+    consumed = 4;
+    if (i + 4 > paramCount) return paramCount - i;
+    auto level = [&](uint32_t k) { return static_cast<uint8_t>(std::min(Param(k, 0), 255)); };
+    colour = NearestTextColour(level(i + 2), level(i + 3), level(i + 4));
+  } else {
+    return 0;  // an unknown colour kind: only the 38 or 48 itself
+  }
+  if (background) {
+    attribute = static_cast<uint8_t>((attribute & 0x0F) | (colour & 0x07) << 4 |
+                                     ((colour & 0x08) ? 0x80 : 0));
+  } else {
+    attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
+  }
+  return consumed;
 }
 
 }  // namespace zirconia

@@ -28,12 +28,18 @@ class CellSink {
 enum class AnsiState : uint8_t { Normal, Escape, Csi };
 using CsiParam = uint16_t;
 
-constexpr std::size_t kMaxCsiParams = 10;
+// Room for a colour list such as 0;1;38;2;r;g;b;48;2;r;g;b.
+constexpr std::size_t kMaxCsiParams = 16;
 constexpr uint8_t kBlankAttribute = 0x07;
 
+// What the text asked of the blink bit with ESC[?33h (intensity
+// backgrounds) or ESC[?33l (blink); the last such sequence counts.
+enum class IceRequest : uint8_t { None, Ice, Blink };
+
 // One interpretation run: cursor, attribute, sequence parser and the row
-// count the text reached. Params are numbered 1..10 as in the sequences;
-// index 0 is unused.
+// count the text reached. Params are numbered 1..16 as in the sequences;
+// index 0 is unused. A control sequence is ESC [, parameter bytes 30h-3Fh,
+// intermediate bytes 20h-2Fh and one final byte 40h-7Eh.
 struct AnsiInterpreter {
   AnsiInterpreter(CellSink& sink, uint16_t pageWidth, int32_t bufferRows);
 
@@ -58,12 +64,24 @@ struct AnsiInterpreter {
   uint8_t paramCount = 0;
   CsiParam params[kMaxCsiParams + 1] = {};
   int32_t highWater = 0;
+  // The sequence being read: a leading ?, =, < or > makes it private, and
+  // any byte 20h-2Fh is an intermediate; neither kind acts (but ESC[?33h/l).
+  uint8_t privateMarker = 0;  // the first of ?, =, <, > in the sequence
+  bool hasIntermediate = false;
+  uint32_t givenParams = 0;  // bit i: parameter i had digits
+  IceRequest ice = IceRequest::None;
 
  private:
   void CsiByte(uint8_t byte);
   void OpenParam();
   void FinalByte(uint8_t byte);
+  void PrivateFinalByte(uint8_t byte);
   void ClearToRowEnd();
+  // Parameter i, or `fallback` when it was left out.
+  int32_t Param(uint32_t i, int32_t fallback) const;
+  // 38 or 48 with their colour parameters from index i; gives how many
+  // parameters after i were consumed.
+  uint32_t ExtendedColour(uint32_t i, bool background);
 };
 
 // The XMS block holding the page; set by the view driver before
@@ -79,6 +97,14 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
 // Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
 // first step does; for a page whose file could not be read.
 void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows);
+
+// ESC[?33h/l seen by the last interpretation run.
+IceRequest LastIceRequest();
+
+// The nearest of the sixteen text colours (PC numbering) to an RGB colour,
+// and to an entry of the 256-colour terminal palette.
+uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue);
+uint8_t TextColourOf256(uint8_t index);
 
 void InitAnsiInterpreterModule();
 

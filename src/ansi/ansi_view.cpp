@@ -1,12 +1,19 @@
 // The ANSI view driver: sizes the page, takes an XMS block for it, has the
 // interpreter render the file into it, runs the scroll viewer in the chosen
 // text mode and leaves an 80x25 screen with the palette faded out.
+//
+// The file's SAUCE record can widen the page, ask for intensity
+// backgrounds, a cell width of 8 or 9 dots and the 50-row font; the view
+// puts blink and the cell width back before it returns.
 #include "ansi/ansi_view.h"
+
+#include <algorithm>
 
 #include "ansi/ansi_interpreter.h"
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
 #include "platform/pc.h"
+#include "sauce/sauce.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
 #include "xms/xms.h"
@@ -14,15 +21,29 @@
 namespace zirconia {
 namespace {
 
-constexpr uint16_t kPageWidth = 80;
-constexpr int32_t kRowBytes = kPageWidth * 2;
+constexpr uint16_t kScreenWidth = 80;
+// Widest page shown; beyond it a row would not fit the viewer's 16-bit
+// horizontal position.
+constexpr uint16_t kMaxPageWidth = 2048;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
+constexpr uint8_t kCharacterDataType = 1;
+
+constexpr uint16_t kSequencerIndexPort = 0x3C4;
+constexpr uint16_t kSequencerDataPort = 0x3C5;
+constexpr uint8_t kResetIndex = 0x00;
+constexpr uint8_t kClockingModeIndex = 0x01;
+constexpr uint8_t kEightDotCells = 0x01;
 
 void FadeOutToTextScreen() {
   StartFade(0, 15, false);
   SetTextRows(0);
   FinishFade();
+}
+
+void WriteSequencer(uint8_t index, uint8_t value) {
+  platform::PortOut(kSequencerIndexPort, index);
+  platform::PortOut(kSequencerDataPort, value);
 }
 
 }  // namespace
@@ -32,18 +53,86 @@ void InitAnsiModules() {
   InitKeyboardStateModule();
 }
 
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit) {
+ViewRequest ReadViewRequest(std::string_view fileName) {
+  ViewRequest request;
+  if (!ReadSauce(fileName)) return request;
+  const uint8_t flags = SauceFlags();
+  request.ice = flags & kSauceIceFlag;
+  switch (SauceLetterSpacing(flags)) {
+    case LetterSpacing::EightDots:
+      request.cellDots = 8;
+      break;
+    case LetterSpacing::NineDots:
+      request.cellDots = 9;
+      break;
+    default:
+      break;
+  }
+  const std::string font = SauceFontName();
+  request.fiftyRows = font == "IBM VGA50" || font == "IBM EGA43";
+  if (SauceDataType() == kCharacterDataType && SauceTInfo1() > kScreenWidth)
+    request.pageWidth = std::min(SauceTInfo1(), kMaxPageWidth);
+  return request;
+}
+
+bool UseIceColours(IceChoice choice, bool sauceIce) {
+  switch (choice) {
+    case IceChoice::Ice:
+      return true;
+    case IceChoice::Blink:
+      return false;
+    case IceChoice::Auto:
+      break;
+  }
+  // A mode-33 sequence in the text is the file's last word.
+  switch (LastIceRequest()) {
+    case IceRequest::Ice:
+      return true;
+    case IceRequest::Blink:
+      return false;
+    case IceRequest::None:
+      break;
+  }
+  return sauceIce;
+}
+
+void SetBlink(bool blink) {
+  platform::Registers regs;
+  regs.ax = 0x1003;
+  regs.set_bl(blink ? 1 : 0);
+  platform::Interrupt(0x10, regs);
+}
+
+uint8_t SetCellDots(uint8_t dots) {
+  platform::PortOut(kSequencerIndexPort, kClockingModeIndex);
+  const uint8_t old = platform::PortIn(kSequencerDataPort);
+  RestoreClockingMode(
+      static_cast<uint8_t>(dots == 8 ? old | kEightDotCells : old & ~kEightDotCells));
+  return old;
+}
+
+void RestoreClockingMode(uint8_t value) {
+  WriteSequencer(kResetIndex, 0x01);  // synchronous reset while the clock changes
+  WriteSequencer(kClockingModeIndex, value);
+  WriteSequencer(kResetIndex, 0x03);
+}
+
+void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit, IceChoice ice) {
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
+  const ViewRequest request = ReadViewRequest(fileName);
+  const uint16_t pageWidth = request.pageWidth;
+  const int32_t rowBytes = int32_t{pageWidth} * 2;
+
   // As many rows as the largest free block holds, keeping one row spare for
   // the viewer's read beyond the last row; or the fixed capacity.
-  int32_t bufferRows = static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / kRowBytes) - 1;
+  int32_t bufferRows = static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / rowBytes) - 1;
   if (lineLimit > 0) bufferRows = lineLimit;
 
   // A page without rows, or one larger than a block can be, is not shown;
   // and handle 0 (conventional memory in a move) is never used as the page.
-  const int64_t blockKb = int64_t{bufferRows} * kRowBytes / 1024 + 1;
+  const int64_t blockKb = int64_t{bufferRows} * rowBytes / 1024 + 1;
   XmsHandle handle = 0;
   if (bufferRows >= 1 && blockKb <= kLargestBlockKb)
     handle = XmsAllocate(static_cast<uint16_t>(blockKb));
@@ -56,22 +145,28 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   // A file that cannot be opened leaves highWater unwritten: show it as an
   // empty page.
   int32_t highWater = -1;
-  InterpretAnsi(fileName, kPageWidth, bufferRows, highWater);
+  InterpretAnsi(fileName, pageWidth, bufferRows, highWater);
   if (highWater < 0) {
-    ClearAnsiBuffer(kPageWidth, bufferRows);
+    ClearAnsiBuffer(pageWidth, bufferRows);
     highWater = 0;
   }
 
-  SetTextRows(textMode);
+  SetTextRows(request.fiftyRows ? 1 : textMode);
   SetCursorShape(3);
+  const bool iceColours = UseIceColours(ice, request.ice);
+  if (iceColours) SetBlink(false);
+  uint8_t clockingMode = 0;
+  if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
   platform::ClearScreen();
   RunFade(1, 255, false);
-  SetCrtcOffset(kPageWidth);
+  SetCrtcOffset(kScreenWidth);
 
-  ScrollView(handle, highWater, kPageWidth);
+  ScrollView(handle, highWater, pageWidth);
 
   XmsFree(handle);
   AnsiBufferHandle() = 0;
+  if (request.cellDots != 0) RestoreClockingMode(clockingMode);
+  if (iceColours) SetBlink(true);
   FadeOutToTextScreen();
 }
 

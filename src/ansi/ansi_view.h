@@ -6,9 +6,40 @@
 
 namespace zirconia {
 
+// How the blink bit of the page's cells is shown: as the file asks (its
+// SAUCE flag or an ESC[?33h in the text), always as intensity backgrounds
+// (iCE colours), or always as blink.
+enum class IceChoice : uint8_t { Auto, Ice, Blink };
+
+// What a file's SAUCE record asks of the view.
+struct ViewRequest {
+  uint16_t pageWidth = 80;  // a character page wider than 80 columns
+  bool ice = false;         // TFlags bit 0
+  uint8_t cellDots = 0;     // 8 or 9 from the letter spacing, 0 to leave as it is
+  bool fiftyRows = false;   // an 8-pixel font: IBM VGA50 or IBM EGA43
+};
+
+// Reads the file's SAUCE record; the defaults when it has none.
+ViewRequest ReadViewRequest(std::string_view fileName);
+
+// Whether the view shows intensity backgrounds, from the choice, the SAUCE
+// flag and the last mode-33 sequence of the text.
+bool UseIceColours(IceChoice choice, bool sauceIce);
+
 // Shows an ANSI file: textMode 0 for 80x25, 1 for 80x50; lineLimit above 0
 // fixes the page's rows, 0 or below takes as many as free XMS holds.
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit);
+void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit,
+                  IceChoice ice = IceChoice::Auto);
+
+// INT 10h AX=1003h: BL=1 the attribute's bit 7 blinks, BL=0 it brightens
+// the background.
+void SetBlink(bool blink);
+
+// Dots per character cell (8 or 9) through the sequencer's clocking mode
+// register, held in a synchronous reset while it changes. Gives the value
+// the register had, for putting it back.
+uint8_t SetCellDots(uint8_t dots);
+void RestoreClockingMode(uint8_t value);
 
 // Resets the ANSI viewer's module state (page handle, key table).
 void InitAnsiModules();

@@ -2,6 +2,7 @@
 #include "ansi/scroll_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/pc.h"
 #include "textscreen/fade.h"
@@ -18,13 +19,36 @@ constexpr uint16_t kInputStatusPort = 0x3DA;
 constexpr uint8_t kVerticalRetraceBit = 0x08;
 
 constexpr int32_t kTextColumns = 80;
-constexpr int32_t kCharWidth = 8;
+
+constexpr uint8_t kCrtcOverflowIndex = 0x07;
+constexpr uint8_t kCrtcMaxScanLineIndex = 0x09;
+constexpr uint8_t kCrtcStartHighIndex = 0x0C;
+constexpr uint8_t kCrtcStartLowIndex = 0x0D;
+constexpr uint8_t kCrtcOffsetIndex = 0x13;
+constexpr uint8_t kCrtcLineCompareIndex = 0x18;
+constexpr uint16_t kNoSplit = 0x3FF;
+
+constexpr uint16_t kAttributePort = 0x3C0;  // index and data writes, by flip-flop
+constexpr uint16_t kAttributeReadPort = 0x3C1;
+constexpr uint8_t kAttributeVideoOn = 0x20;  // kept set in every index write
+constexpr uint8_t kAttributeModeControl = 0x10;
+constexpr uint8_t kAttributePanning = 0x13;
+constexpr uint8_t kPanTopOnly = 0x20;  // mode control: no panning below the split
+
+constexpr uint16_t kSequencerIndexPort = 0x3C4;
+constexpr uint16_t kSequencerDataPort = 0x3C5;
+constexpr uint8_t kClockingModeIndex = 0x01;
+constexpr uint8_t kEightDotCells = 0x01;
+
+constexpr uint32_t kTextMemoryBytes = 0x8000;
+constexpr uint16_t kWindowCells = 82;  // 81 cells to show, rounded up to the pitch unit
+constexpr uint8_t kBarAttribute = 0x1F;
+constexpr uint8_t kTrackAttribute = 0x19;
+constexpr uint8_t kThumbAttribute = 0x1E;
 
 constexpr int32_t kKeySpeedStep = 6;   // Up and Down
 constexpr int32_t kPageSpeedStep = 8;  // PgUp and PgDn, and the glide
 constexpr int32_t kTopKeySpeed = 64;   // Up and Down accelerate only below this
-constexpr int32_t kSideSpeedStep = 8;
-constexpr int32_t kTopSideSpeed = 64;
 
 bool Down(const KeyStateTable& keys, uint8_t scanCode) {
   return keys[scanCode] != 0;
@@ -57,19 +81,166 @@ void SteerVertically(ScrollState& state, const KeyStateTable& keys,
   }
 }
 
+// Sideways as Up and Down: speed up while held, glide when let go.
 void SteerSideways(ScrollState& state, const KeyStateTable& keys) {
   const int32_t speed = state.speedX;
   if (Down(keys, kScanLeft)) {
-    if (speed > -kTopSideSpeed) state.speedX = ToSpeed(speed - kSideSpeedStep);
+    if (speed > -kTopKeySpeed) state.speedX = ToSpeed(speed - kKeySpeedStep);
   } else if (Down(keys, kScanRight)) {
-    if (speed < kTopSideSpeed) state.speedX = ToSpeed(speed + kSideSpeedStep);
-  } else {
-    state.speedX = 0;
+    if (speed < kTopKeySpeed) state.speedX = ToSpeed(speed + kKeySpeedStep);
+  } else if (speed > 0) {
+    state.speedX = ToSpeed(speed - kPageSpeedStep);
+  } else if (speed < 0) {
+    state.speedX = ToSpeed(speed + kPageSpeedStep);
   }
 }
 
 bool LeaveKeyDown(const KeyStateTable& keys) {
   return Down(keys, kScanEscape) || Down(keys, kScanEnter);
+}
+
+void WriteCrtc(uint8_t index, uint8_t value) {
+  platform::PortOut(kCrtcIndexPort, index);
+  platform::PortOut(kCrtcDataPort, value);
+}
+
+uint8_t ReadCrtc(uint8_t index) {
+  platform::PortOut(kCrtcIndexPort, index);
+  return platform::PortIn(kCrtcDataPort);
+}
+
+// The attribute controller's flip-flop is at the index after every read of
+// the input status register, so these run straight after a retrace wait
+// and always leave it at the index again (no extra status reads, which
+// would cost a frame of polling).
+void WriteAttribute(uint8_t index, uint8_t value) {
+  platform::PortOut(kAttributePort, index | kAttributeVideoOn);
+  platform::PortOut(kAttributePort, value);
+}
+
+void SetPanTopOnly(bool on) {
+  platform::PortOut(kAttributePort, kAttributeModeControl | kAttributeVideoOn);
+  const uint8_t control = platform::PortIn(kAttributeReadPort);
+  platform::PortOut(kAttributePort,
+                    static_cast<uint8_t>(on ? control | kPanTopOnly : control & ~kPanTopOnly));
+}
+
+// The line after which the display starts again at address 0: bits 0-7 in
+// 18h, bit 8 in the overflow register's bit 4, bit 9 in 09h bit 6.
+void SetLineCompare(uint16_t line) {
+  WriteCrtc(kCrtcLineCompareIndex, static_cast<uint8_t>(line));
+  WriteCrtc(kCrtcOverflowIndex,
+            static_cast<uint8_t>((ReadCrtc(kCrtcOverflowIndex) & ~0x10) | ((line >> 4) & 0x10)));
+  WriteCrtc(kCrtcMaxScanLineIndex,
+            static_cast<uint8_t>((ReadCrtc(kCrtcMaxScanLineIndex) & ~0x40) | ((line >> 3) & 0x40)));
+}
+
+void SetStartAddress(uint16_t cells) {
+  WriteCrtc(kCrtcStartHighIndex, static_cast<uint8_t>(cells >> 8));
+  WriteCrtc(kCrtcStartLowIndex, static_cast<uint8_t>(cells));
+}
+
+// Panning register value for a shift of `dots` within a cell.
+uint8_t PanningFor(int32_t dots, int32_t cellDots) {
+  if (cellDots == 9) return static_cast<uint8_t>(dots == 0 ? 8 : dots - 1);
+  return static_cast<uint8_t>(dots);
+}
+
+// The row pitch of a wide page in text memory: the page's own width when
+// the screen's rows of it fit, else a window.
+uint16_t WidePitch(uint16_t pageWidth) {
+  const uint32_t rowsHeld = uint32_t{TextRows()} + 1;  // the bar row, the shown rows and one more
+  if (pageWidth % 2 == 0 && pageWidth / 2 <= 0xFF && rowsHeld * pageWidth * 2 <= kTextMemoryBytes)
+    return pageWidth;
+  return kWindowCells;
+}
+
+// The bar at address 0, shown below the split: which columns are in view.
+void DrawColumnBar(uint16_t pageWidth, int32_t firstColumn, int32_t lastColumn) {
+  uint8_t* cells = platform::TextMemory();
+  char text[40];
+  const int length =
+      std::snprintf(text, sizeof text, " columns %d-%d of %u ", static_cast<int>(firstColumn),
+                    static_cast<int>(lastColumn), unsigned{pageWidth});
+  const int32_t trackStart = length + 1;
+  const int32_t trackCells = kTextColumns - trackStart - 1;
+  const int32_t thumbStart = (firstColumn - 1) * trackCells / pageWidth;
+  const int32_t thumbEnd = std::max(thumbStart + 1, lastColumn * trackCells / pageWidth);
+  for (int32_t c = 0; c < kTextColumns; ++c) {
+    uint8_t character = ' ';
+    uint8_t attribute = kBarAttribute;
+    if (c < length) {
+      character = static_cast<uint8_t>(text[c]);
+    } else if (c >= trackStart && c < trackStart + trackCells) {
+      const int32_t t = c - trackStart;
+      const bool thumb = t >= thumbStart && t < thumbEnd;
+      character = thumb ? 0xDB : 0xB1;
+      attribute = thumb ? kThumbAttribute : kTrackAttribute;
+    }
+    cells[c * 2] = character;
+    cells[c * 2 + 1] = attribute;
+  }
+}
+
+void SetPresetRowScan(int32_t fine) {
+  platform::PortOut(kCrtcIndexPort, kPresetRowScanIndex);
+  const uint8_t presetRowScan = platform::PortIn(kCrtcDataPort);
+  platform::PortOut(kCrtcDataPort, static_cast<uint8_t>((presetRowScan & ~kPresetRowScanMask) |
+                                                        (fine & kPresetRowScanMask)));
+}
+
+void WaitForRetraceEnd() {
+  while (platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) {
+  }
+}
+
+void WaitForRetraceStart() {
+  while (!(platform::PortIn(kInputStatusPort) & kVerticalRetraceBit)) {
+  }
+}
+
+void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
+  const int32_t charHeight = CharHeight();
+  const int32_t cellDots = CellDots();
+  const int32_t startRow = y / charHeight;
+  const int32_t fine = y % charHeight;
+  const int32_t column = x / cellDots;  // 0-based first column shown
+  const uint16_t pitch = WidePitch(pageWidth);
+  const bool whole = pitch == pageWidth;
+  const int32_t shownRows = TextRows() - 1;
+
+  SetPresetRowScan(fine);
+  WriteCrtc(kCrtcOffsetIndex, static_cast<uint8_t>(pitch / 2));
+  SetStartAddress(static_cast<uint16_t>(pitch + (whole ? column : 0)));
+  SetLineCompare(static_cast<uint16_t>(shownRows * charHeight - 1));
+
+  WaitForRetraceEnd();
+  WriteAttribute(kAttributePanning, PanningFor(x % cellDots, cellDots));
+  SetPanTopOnly(true);
+  const platform::FarPtr below{static_cast<uint16_t>(pitch * 2), platform::kTextSegment};
+  if (whole) {
+    XmsRead(handle, static_cast<uint32_t>(startRow) * pageWidth * 2, below,
+            uint32_t(shownRows + 1) * pageWidth * 2);
+  } else {
+    const uint32_t cells = static_cast<uint32_t>(std::min<int32_t>(81, pageWidth - column));
+    for (int32_t r = 0; r <= shownRows; ++r)
+      XmsRead(handle, (uint32_t(startRow + r) * pageWidth + uint32_t(column)) * 2,
+              platform::FarPtr{static_cast<uint16_t>((r + 1) * pitch * 2), platform::kTextSegment},
+              cells * 2);
+  }
+  DrawColumnBar(pageWidth, column + 1,
+                std::min<int32_t>(pageWidth, column + kTextColumns + (x % cellDots ? 1 : 0)));
+  WaitForRetraceStart();
+}
+
+// Back to the plain 80-column layout for whatever is drawn next; runs
+// after a DrawPage, whose retrace wait left the flip-flop at the index.
+void EndWideLayout() {
+  SetLineCompare(kNoSplit);
+  SetStartAddress(0);
+  WriteCrtc(kCrtcOffsetIndex, kTextColumns / 2);
+  WriteAttribute(kAttributePanning, PanningFor(0, CellDots()));
+  SetPanTopOnly(false);
 }
 
 }  // namespace
@@ -81,7 +252,12 @@ int32_t MaxScrollY(const ScrollGeometry& geometry) {
 int32_t MaxScrollX(const ScrollGeometry& geometry) {
   // Never negative, so a page narrower than the screen cannot be shown
   // from before its first column.
-  return std::max<int32_t>(0, kCharWidth * (int32_t{geometry.pageWidth} - kTextColumns));
+  return std::max<int32_t>(0, geometry.charWidth * (int32_t{geometry.pageWidth} - kTextColumns));
+}
+
+uint8_t CellDots() {
+  platform::PortOut(kSequencerIndexPort, kClockingModeIndex);
+  return (platform::PortIn(kSequencerDataPort) & kEightDotCells) ? 8 : 9;
 }
 
 void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeometry& geometry) {
@@ -101,35 +277,35 @@ void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeome
     state.speedY = ToSpeed(-int32_t{state.speedY} / 2);
   }
 
+  // Both edges bounce as the top and bottom do.
   const int32_t maxX = MaxScrollX(geometry);
   if (scrollX < 0) {
     scrollX = 0;
-    state.speedX = 0;
+    state.speedX = ToSpeed(-int32_t{state.speedX} / 2);
   } else if (scrollX > maxX) {
     scrollX = maxX;
-    state.speedX = 0;
+    state.speedX = ToSpeed(-int32_t{state.speedX} / 2);
   }
   state.scrollX = static_cast<int16_t>(scrollX);
 }
 
 void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   platform::DisableInterrupts();
+  if (pageWidth > kTextColumns) {
+    DrawWidePage(handle, pageWidth, x, y);
+    platform::EnableInterrupts();
+    return;
+  }
   const int32_t charHeight = CharHeight();
   const int32_t startRow = y / charHeight;
   const int32_t fine = y % charHeight;
-  const uint32_t offset = static_cast<uint32_t>((startRow * pageWidth + x / kCharWidth) * 2);
+  const uint32_t offset = static_cast<uint32_t>((startRow * pageWidth + x / 8) * 2);
 
-  platform::PortOut(kCrtcIndexPort, kPresetRowScanIndex);
-  const uint8_t presetRowScan = platform::PortIn(kCrtcDataPort);
-  platform::PortOut(kCrtcDataPort, static_cast<uint8_t>((presetRowScan & ~kPresetRowScanMask) |
-                                                        (fine & kPresetRowScanMask)));
-
-  while (platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) {
-  }
+  SetPresetRowScan(fine);
+  WaitForRetraceEnd();
   XmsRead(handle, offset, platform::FarPtr{0, platform::kTextSegment},
           (uint32_t{TextRows()} + 1) * pageWidth * 2);
-  while (!(platform::PortIn(kInputStatusPort) & kVerticalRetraceBit)) {
-  }
+  WaitForRetraceStart();
   platform::EnableInterrupts();
 }
 
@@ -137,7 +313,10 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   KeyState().fill(0);
   InstallKeyboardHandler();
 
-  const ScrollGeometry geometry{lines, pageWidth, TextRows(), CharHeight()};
+  // A wide page gives up the bottom row to the column bar.
+  const bool wide = pageWidth > kTextColumns;
+  const ScrollGeometry geometry{lines, pageWidth, static_cast<uint8_t>(TextRows() - (wide ? 1 : 0)),
+                                CharHeight(), CellDots()};
   ScrollState state;
   DrawPage(handle, pageWidth, 0, 0);
   for (;;) {
@@ -149,6 +328,7 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   RemoveKeyboardHandler();
   RunFade(0, 25, false);
   DrawPage(handle, pageWidth, 0, 0);
+  if (wide) EndWideLayout();
 }
 
 }  // namespace zirconia

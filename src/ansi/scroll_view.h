@@ -28,8 +28,9 @@ struct ScrollState {
 struct ScrollGeometry {
   int32_t lines = 0;        // the page's line count
   uint16_t pageWidth = 80;  // cells per page row
-  uint8_t textRows = 25;
+  uint8_t textRows = 25;    // rows that show the page
   uint8_t charHeight = 16;
+  uint8_t charWidth = 8;  // dots per cell: 8 or 9
 };
 
 // The position at which the last line is on the screen's bottom row; 0 for
@@ -42,7 +43,18 @@ void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeome
 
 // Shows the page from scan line y, pixel x, and returns at the start of
 // the next vertical retrace. Interrupts stay disabled throughout.
+//
+// A page wider than the screen keeps the bottom text row for a bar that
+// shows which columns are in view (a split screen through the line
+// compare); the rows above show the page, moved to the dot sideways by the
+// display start address and the attribute controller's horizontal panning.
+// Its rows are copied whole with the row pitch set to the page width when
+// they fit in text memory and the offset register, else as windows of 82
+// cells a row.
 void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y);
+
+// Dots per character cell as the sequencer's clocking mode sets them.
+uint8_t CellDots();
 
 // Runs the viewer until Esc or Enter; returns with the old keyboard vector
 // back, the palette faded out and the top of the page shown. The text mode

@@ -16,6 +16,9 @@ constexpr uint8_t kBinaryTextDataType = 5;
 void FillFromSauce(FileEntry& entry) {
   const SauceRecord& record = SauceBuffer();
   entry.Size = static_cast<int32_t>(SauceFileSize());
+  // Many writers leave FileSize 0: then what lies before the SAUCE data
+  // decides, so only a file with nothing before it stays unopened.
+  if (entry.Size == 0) entry.Size = static_cast<int32_t>(SauceContentSize(entry.Name.View()));
   entry.Title = FieldToText(record.data() + kSauceTitleOffset, kSauceTitleBytes);
   entry.Author = FieldToText(record.data() + kSauceAuthorOffset, kSauceAuthorBytes);
   entry.FileType = SauceFileType();

@@ -33,6 +33,9 @@ constexpr uint8_t kKeyPgDn = 0x51;
 constexpr uint8_t kKeyAltF2 = 0x69;
 constexpr uint8_t kKeyAltF3 = 0x6A;
 constexpr uint8_t kKeyAltF4 = 0x6B;
+constexpr uint8_t kKeyAltF5 = 0x6C;
+constexpr uint8_t kKeyTab = 9;
+constexpr uint8_t kIceModes = 3;
 constexpr int16_t kPageStep = 5;
 constexpr int32_t kFastLineLimit = 1000;
 
@@ -92,9 +95,11 @@ void OpenCurrentEntry() {
     ViewBmpFile(name);
   } else if (TextArtFormat format = TextArtFormatFor(extension, entry->HasSauce, entry->DataType);
              format != TextArtFormat::None) {
-    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1);
+    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1,
+                    selector.IceMode);
   } else {
-    ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1);
+    ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1,
+                 static_cast<IceChoice>(selector.IceMode));
   }
   selector.RedrawScreen = true;
 }
@@ -150,6 +155,9 @@ void ExtendedKey(uint8_t key) {
     case kKeyAltF4:
       selector.FastLoad = !selector.FastLoad;
       break;
+    case kKeyAltF5:
+      selector.IceMode = static_cast<uint8_t>((selector.IceMode + 1) % kIceModes);
+      break;
     default:
       break;
   }
@@ -172,13 +180,13 @@ void DrawListRows() {
     // Rows past the end of the list are blank in brown, also the first row
     // of an empty list, where CurrentIndex stays 1.
     bool highlighted = entry != nullptr && i == selector.CurrentIndex;
-    std::string row{kSetAttribute, static_cast<char>(highlighted ? 0x0E : 0x06)};
-    row += PadText(entry ? entry->Name.View() : "", 12, ' ');
-    row += kSkipCell;
-    row += PadText(entry ? entry->Title.View() : "", 16, ' ');
-    row += kSkipCell;
-    row += PadText(entry ? entry->Author.View() : "", 15, ' ');
-    PutText(row, 35, static_cast<uint16_t>(16 + r), 0x07);
+    const uint8_t attribute = highlighted ? 0x0E : 0x06;
+    // Names and SAUCE text are data: drawn cell for cell, never as codes;
+    // columns 47 and 64 keep the artwork's stripes.
+    const auto row = static_cast<uint16_t>(16 + r);
+    PutData(PadText(entry ? entry->Name.View() : "", 12, ' '), 35, row, attribute);
+    PutData(PadText(entry ? entry->Title.View() : "", 16, ' '), 48, row, attribute);
+    PutData(PadText(entry ? entry->Author.View() : "", 15, ' '), 65, row, attribute);
   }
 }
 
@@ -195,6 +203,16 @@ bool SelectorKey(uint8_t code, uint8_t extended) {
       return true;
     case kKeyBackspace:
       if (!selector.SearchText.Empty()) --selector.SearchText.length;
+      return true;
+    case kKeyTab:
+      if (selector.CurrentIndex <= selector.FileCount) {
+        const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
+        if (entry != nullptr && !entry->IsDirectory) {
+          RunFade(0, 25, false);
+          ShowSauceRecord(entry->Name.View());
+          selector.RedrawScreen = true;
+        }
+      }
       return true;
     default:
       TypeAhead(code);

@@ -19,6 +19,7 @@ struct SelectorState {
   uint8_t TextModeChoice = 0;  // DisplayMode 0 or 1 for the ANSI viewer
   bool FastLoad = true;
   uint8_t BinMode = 4;  // shown and cycled only
+  uint8_t IceMode = 0;  // IceChoice of the ANSI viewer: Auto, iCE, Blink
   // One run of SelectorLoop.
   int16_t FileCount = 0;
   ShortString<kSearchTextLimit> SearchText;

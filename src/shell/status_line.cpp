@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kBinModeNames = {"80x25 ", "80x50 ", "160x25", "160x50",
                                                            "Auto  "};
+constexpr std::array<std::string_view, 3> kIceModeNames = {"Auto", "iCE", "Blink"};
 constexpr uint16_t kActivityLightOffset = 3388;  // row 22, column 15
 constexpr uint8_t kUpperHalfBlock = 0xDF;
 
@@ -29,16 +30,21 @@ std::string Attribute(uint8_t attribute) {
 void DrawStatusFields() {
   const SelectorState& selector = Selector();
   std::string_view search = selector.SearchText.View();
-  std::string field = Attribute(0x0C) + "[" + Attribute(0x0E) + std::string(search) +
+  std::string field = Attribute(0x0C) + "[" + std::string(search.size(), kSkipCell) +
                       Attribute(0x06) + std::string(kSearchTextLimit - search.size(), '.') +
                       Attribute(0x0C) + "]";
   PutText(field, 3, 1, 0x07);
+  // The typed text is data: a typed 13h or 14h shows as its glyph.
+  PutData(search, 4, 1, 0x0E);
   PutText(PadText(DisplayModeName(selector.TextModeChoice), 15, ' '), 13, 24, 0x06);
   PutText(PadText(selector.FastLoad ? "Fast" : "Big ", 9, ' '), 42, 24, 0x06);
   std::string_view binName = selector.BinMode < kBinModeNames.size()
                                  ? kBinModeNames[selector.BinMode]
                                  : std::string_view{};
   PutText(PadText(binName, 10, ' '), 65, 24, 0x06);
+  const std::string_view iceName =
+      selector.IceMode < kIceModeNames.size() ? kIceModeNames[selector.IceMode] : "";
+  PutText(PadText(iceName, 10, ' '), 65, 25, 0x06);
 }
 
 void ShowActivity(bool ready) {

@@ -2,6 +2,8 @@
 // setting fields, the activity light) and the help screen behind F1.
 #pragma once
 
+#include <string_view>
+
 namespace zirconia {
 
 void DrawStatusFields();
@@ -9,5 +11,7 @@ void DrawStatusFields();
 void ShowActivity(bool ready);
 // Shows the help image and note, waits for one key, fades out.
 void ShowHelpScreen();
+// The whole SAUCE record of a file (or that it has none) until any key.
+void ShowSauceRecord(std::string_view fileName);
 
 }  // namespace zirconia

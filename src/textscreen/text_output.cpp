@@ -50,6 +50,15 @@ void PutText(std::string_view text, uint16_t column, uint16_t row, uint8_t attri
   }
 }
 
+void PutData(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute) {
+  uint8_t* cells = platform::TextMemory();
+  uint16_t offset = CellOffset(column, row);
+  for (char byte : text) {
+    StoreCell(cells, offset, static_cast<uint8_t>(byte), attribute);
+    offset = static_cast<uint16_t>(offset + 2);
+  }
+}
+
 void SetCursorShape(uint8_t kind) {
   // No caller passes a kind above 3; such a kind gets the normal underline.
   SetCursorType(kind < kCursorShapes.size() ? kCursorShapes[kind] : kCursorShapes[0]);

@@ -11,6 +11,9 @@ constexpr char kSetAttribute = 0x13;  // PutText: the next byte is the attribute
 constexpr char kSkipCell = 0x14;      // PutText: leave one cell as it is
 
 void PutText(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute);
+// Every byte as its glyph, 13h and 14h included: for text that comes from
+// files (SAUCE fields, typed names), which must never act as codes.
+void PutData(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute);
 void SetCursorShape(uint8_t kind);
 void SetCursorType(uint16_t shape);
 void SetTextRows(uint8_t choice);

@@ -57,7 +57,9 @@ struct SgrCase {
 TEST(AnsiInterpreter, SgrChangesTheAttribute) {
   const SgrCase cases[] = {
       {"\x1b[m", 0x07},
-      {"\x1b[1;32m\x1b[m", 0x0A},  // no parameter: unchanged
+      {"\x1b[1;32m\x1b[m", 0x07},   // no parameter: ESC[0m
+      {"\x1b[1;32m\x1b[;m", 0x07},  // left-out parameters are 0
+      {"\x1b[1;32m\x1b[;5m", 0x87},
       {"\x1b[1;32m\x1b[0m", 0x07},
       {"\x1b[1;33;44m", 0x1E},
       {"\x1b[1;33;44m\x1b[7m", 0x61},  // swap, intensity cleared
@@ -68,8 +70,31 @@ TEST(AnsiInterpreter, SgrChangesTheAttribute) {
       {"\x1b[5;34;46m\x1b[32m", 0xB2},  // background kept
       {"\x1b[5;1;36m\x1b[41m", 0xCB},   // blink and whole foreground kept
       {"\x1b[35;40m", 0x05},
-      {"\x1b[38;48;8;99m", 0x07},  // unknown codes do nothing
-      {"\x1b[1;0;34m", 0x01},      // applied in order
+      {"\x1b[8;99;6;24m", 0x07},  // unknown codes do nothing
+      {"\x1b[1;0;34m", 0x01},     // applied in order
+      // Codes beyond the eight colours.
+      {"\x1b[1;31m\x1b[22m", 0x04},
+      {"\x1b[1;34;45m\x1b[39m", 0x5F},  // default foreground, intensity kept
+      {"\x1b[5;34;45m\x1b[49m", 0x81},  // default background, blink kept
+      {"\x1b[44m\x1b[91m", 0x1C},
+      {"\x1b[5;1;44m\x1b[90m", 0x98},
+      {"\x1b[33m\x1b[102m", 0xA6},  // bright background: the blink bit
+      {"\x1b[1;107m", 0xFF},
+      // 38/48: the colour's own parameters never act as codes.
+      {"\x1b[38;5;1m", 0x04},   // 0-15 in ANSI order
+      {"\x1b[38;5;12m", 0x09},  // bright blue
+      {"\x1b[48;5;5m", 0x57},
+      {"\x1b[48;5;14m", 0xB7},          // bright background: blink bit
+      {"\x1b[38;5;203m", 0x0C},         // cube light red: bright red
+      {"\x1b[38;5;22m", 0x02},          // dark green
+      {"\x1b[38;5;240m", 0x08},         // dark grey
+      {"\x1b[38;5;255m", 0x0F},         // near white
+      {"\x1b[38;2;250;250;80m", 0x0E},  // yellow
+      {"\x1b[48;2;0;0;170;1m", 0x1F},   // code after the colour still acts
+      {"\x1b[38;2;170;0;0;48;5;1m", 0x44},
+      {"\x1b[0;1;38;2;0;0;0;48;2;255;255;255;5m", 0xF0},  // 13 parameters
+      {"\x1b[38;5m", 0x07},                               // cut short: nothing
+      {"\x1b[38;9;1m", 0x0F},                             // unknown kind: the 9 and 1 are codes
   };
   for (const auto& c : cases) {
     Rendered run(c.bytes);
@@ -96,9 +121,11 @@ struct CursorCase {
 TEST(AnsiInterpreter, CursorSequencesStayOnThePage) {
   // Page of 50 rows; most cases start at row 3, column 10.
   const CursorCase cases[] = {
-      {"\x1b[3;10H\x1b[H", 10, 3},    // no parameter: no move
-      {"\x1b[3;10H\x1b[5H", 10, 5},   // row only
-      {"\x1b[3;10H\x1b[;7H", 10, 7},  // leading ';' opens parameter 1
+      {"\x1b[3;10H\x1b[H", 1, 1},  // left-out parameters are 1
+      {"\x1b[3;10H\x1b[f", 1, 1},
+      {"\x1b[3;10H\x1b[5H", 1, 5},   // row only: column 1
+      {"\x1b[3;10H\x1b[;7H", 7, 1},  // empty row: row 1
+      {"\x1b[3;10H\x1b[4;H", 1, 4},
       {"\x1b[10;90H", 80, 10},
       {"\x1b[3;10H\x1b[0;0f", 1, 1},
       {"\x1b[999;2H", 2, 50},
@@ -113,13 +140,21 @@ TEST(AnsiInterpreter, CursorSequencesStayOnThePage) {
       {"\x1b[3;10H\x1b[99D", 1, 3},
       {"\x1b[3;10H\x1b[s\x1b[20;30H\x1b[u", 10, 3},
       {"\x1b[s\x1b[20;30H\x1b[u", 1, 1},  // saved position starts at 1,1
+      // Private sequences and those with intermediates do nothing.
       {"\x1b[3;10H\x1b[?7h", 10, 3},
-      {"\x1b[3;10H\x1b[?5H", 5, 1},  // after '?' the 5 is parameter 2
-      {"\x1b[3;10H\x1b[=3;4H", 3, 1},
+      {"\x1b[3;10H\x1b[?5H", 10, 3},
+      {"\x1b[3;10H\x1b[=3;4H", 10, 3},
+      {"\x1b[3;10H\x1b[>1;2f", 10, 3},
+      {"\x1b[3;10H\x1b[1 H", 10, 3},
+      {"\x1b[3;10H\x1b[5!A", 10, 3},
       {"\x1b[3;10H\x1b[65537A", 10, 2},  // 65537 wraps to 1
       {"\x1b[3;10H\x1b[65536B", 10, 4},  // 65536 wraps to 0, counted as 1
-      {"\x1b[3;10H\x1b[65545H", 10, 9},
+      {"\x1b[3;10H\x1b[65545H", 1, 9},
       {"\x1b[3;10H\x1b[1;2;3;4;5;6;7;8;9;10;11;12H", 2, 1},
+      // Any final byte ends the sequence, acted on or not.
+      {"\x1b[3;10H\x1b[4l", 10, 3},
+      {"\x1b[3;10H\x1b[1;25r", 10, 3},
+      {"\x1b[3;10H\x1b[6n", 10, 3},
   };
   for (const auto& c : cases) {
     Rendered run(c.bytes);
@@ -129,27 +164,66 @@ TEST(AnsiInterpreter, CursorSequencesStayOnThePage) {
   }
 }
 
-TEST(AnsiInterpreter, TenthParameterHoldsTheLastOne) {
-  // Parameters past the tenth each clear parameter 10 again: the 1 is lost
-  // and 31 lands in parameter 10 (a kept 1 would give 0Ch, a kept 44 1Fh).
-  Rendered last("\x1b[0;0;0;0;0;0;0;0;0;1;31m");
+TEST(AnsiInterpreter, SixteenthParameterHoldsTheLastOne) {
+  // Parameters past the sixteenth each clear parameter 16 again: the 1 is
+  // lost and 31 lands in parameter 16 (a kept 1 would give 0Ch).
+  Rendered last("\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;31m");
   EXPECT_EQ(last.ansi.attribute, 0x04);
-  EXPECT_EQ(last.ansi.paramCount, 10);
-  Rendered tenth("\x1b[0;0;0;0;0;0;0;0;0;44;1m");
-  EXPECT_EQ(tenth.ansi.attribute, 0x0F);
+  EXPECT_EQ(last.ansi.paramCount, 16);
+  Rendered sixteenth("\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;44;1m");
+  EXPECT_EQ(sixteenth.ansi.attribute, 0x0F);
 }
 
-TEST(AnsiInterpreter, UnknownFinalByteKeepsTheSequenceOpen) {
-  // 'l' ends nothing: the H after it is the final byte (row 0 -> 1, column 7).
-  Rendered run("\x1b[?7lHi");
-  EXPECT_EQ(run.sink.Char(7, 1), 'i');
-  EXPECT_EQ(run.sink.Text(1, 1, 6), "      ");
-  EXPECT_EQ(run.ansi.column, 8);
-  // ESC and Ctrl-Z inside a sequence are dropped too.
+struct PageCase {
+  const char* bytes;
+  const char* row1;   // the first 12 cells of row 1
+  uint8_t attribute;  // of cell 1
+};
+
+TEST(AnsiInterpreter, FinalBytesEndSequencesWithoutSwallowingText) {
+  // As art tools write them: mode sets, scroll regions and queries end at
+  // their own final byte, so the text and the sequence after them stay.
+  const PageCase cases[] = {
+      {"\x1b[?7l\x1b[35mHi", "Hi          ", 0x05},
+      {"\x1b[1;25r\x1b[4l\x1b[mAB", "AB          ", 0x07},
+      {"\x1b[=7hX\x1b[?25lY", "XY          ", 0x07},
+      {"\x1b[6nZ", "Z           ", 0x07},
+      {"\x1b[2 qQ", "Q           ", 0x07},             // intermediate 20h
+      {"\x1b[0;1;31\x7f;44mR", "R           ", 0x1C},  // DEL is dropped
+      {"\x1b[?33hI", "I           ", 0x07},
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.sink.Text(1, 1, 12), c.row1) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.sink.Attr(1, 1), c.attribute) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.ansi.state, AnsiState::Normal);
+  }
+  // ESC and Ctrl-Z inside a sequence are dropped.
   Rendered inner("\x1b[1\x1b\x1a;31mX");
   EXPECT_FALSE(inner.ended);
   EXPECT_EQ(inner.sink.Char(1, 1), 'X');
   EXPECT_EQ(inner.sink.Attr(1, 1), 0x0C);
+}
+
+TEST(AnsiInterpreter, Mode33AsksForIntensityBackgrounds) {
+  struct IceCase {
+    const char* bytes;
+    IceRequest ice;
+  };
+  const IceCase cases[] = {
+      {"plain", IceRequest::None},
+      {"\x1b[?33h", IceRequest::Ice},
+      {"\x1b[?33l", IceRequest::Blink},
+      {"\x1b[?33h\x1b[?33l", IceRequest::Blink},  // the last one counts
+      {"\x1b[33h", IceRequest::None},             // not private
+      {"\x1b[?3h\x1b[=33h", IceRequest::None},
+      {"\x1b[?33 h", IceRequest::None},  // with an intermediate
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.ansi.ice, c.ice) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(LastIceRequest(), c.ice);
+  }
 }
 
 TEST(AnsiInterpreter, EscapeWithoutBracketDrawsBothBytes) {

@@ -153,28 +153,44 @@ TEST(ScrollPhysics, ShortPageNeverMoves) {
   EXPECT_EQ(MaxScrollY({100, 80, 50, 8}), 400);
 }
 
-TEST(ScrollPhysics, SidewaysWithoutGlideOrBounce) {
+TEST(ScrollPhysics, SidewaysMovesAsUpAndDownDo) {
   // An 80-cell page cannot move sideways at all.
   ScrollState narrow;
   Moves(narrow, Keys({kScanRight}), 5);
   EXPECT_EQ(narrow.scrollX, 0);
-  EXPECT_EQ(narrow.speedX, 0);
 
-  // A 100-cell page: 160 pixels of room.
-  const ScrollGeometry wide{1000, 100, 25, 16};
-  EXPECT_EQ(MaxScrollX(wide), 160);
+  // A 200-cell page of 9-dot cells: 1080 dots of room.
+  const ScrollGeometry wide{1000, 200, 25, 16, 9};
+  EXPECT_EQ(MaxScrollX(wide), 1080);
+  EXPECT_EQ(MaxScrollX({1000, 200, 25, 16, 8}), 960);
+  // Held Right: the speeds and steps of held Down (6, 12, ... 66).
   ScrollState state;
-  for (int i = 0; i < 10; ++i) ScrollStep(state, Keys({kScanRight, kScanLeft, kScanDown}), wide);
-  EXPECT_EQ(state.scrollX, 0);  // Left wins and stops at the left edge
-  for (int i = 0; i < 10; ++i) ScrollStep(state, Keys({kScanRight}), wide);
-  EXPECT_EQ(state.speedX, 64);
-  EXPECT_EQ(state.scrollX, 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 8 + 8);
-  ScrollStep(state, Keys({}), wide);
-  EXPECT_EQ(state.speedX, 0);
-  EXPECT_EQ(state.scrollX, 52);
-  for (int i = 0; i < 30; ++i) ScrollStep(state, Keys({kScanRight}), wide);
-  EXPECT_EQ(state.scrollX, 160);
-  EXPECT_EQ(state.speedX, 0);
+  std::vector<int> steps;
+  for (int i = 0; i < 12; ++i) {
+    const int before = state.scrollX;
+    ScrollStep(state, Keys({kScanRight}), wide);
+    steps.push_back(state.scrollX - before);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 8}));
+  EXPECT_EQ(state.speedX, 66);
+  // Let go: the glide of 28 dots.
+  const int held = state.scrollX;
+  for (int i = 0; i < 12; ++i) ScrollStep(state, Keys({}), wide);
+  EXPECT_EQ(state.scrollX, held + 28);
+  // Left and Right together act as Left; the left edge bounces at half speed.
+  ScrollState atLeft{0, 4, 0, -40};
+  ScrollStep(atLeft, Keys({kScanLeft, kScanRight}), wide);
+  EXPECT_EQ(atLeft.scrollX, 0);
+  EXPECT_EQ(atLeft.speedX, 23);  // -46 reversed and halved
+  ScrollState atRight{0, 1075, 0, 60};
+  ScrollStep(atRight, Keys({}), wide);
+  EXPECT_EQ(atRight.scrollX, 1080);
+  EXPECT_EQ(atRight.speedX, -26);  // 52 after the glide step, reversed and halved
+  // The sideways keys leave the vertical movement alone, and the other way.
+  ScrollState both;
+  for (int i = 0; i < 3; ++i) ScrollStep(both, Keys({kScanRight, kScanDown}), wide);
+  EXPECT_EQ(both.speedX, 18);
+  EXPECT_EQ(both.speedY, 18);
 }
 
 }  // namespace

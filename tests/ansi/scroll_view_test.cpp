@@ -13,6 +13,7 @@
 #include "ansi/keyboard_state.h"
 #include "platform/machine.h"
 #include "platform/vga/input_status.h"
+#include "platform/vga/vga.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
 
@@ -96,6 +97,57 @@ TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) 
     EXPECT_TRUE(machine_.InterruptsEnabled());
     // It returns as the vertical retrace begins.
     EXPECT_TRUE(platform::InputStatusAt(host_.NowMicros()) & platform::kStatusRetrace);
+  }
+}
+
+TEST_F(ScrollViewTest, WidePageMovesByStartAddressAndPanningAboveASplit) {
+  // A 160-cell page: its rows whole at a pitch of 160 cells below the
+  // column bar at address 0; the first cell shown from the start address,
+  // the dots within it from the panning; the screen split above the last
+  // text row. Cell (r, c) holds character r and attribute c.
+  struct Case {
+    uint8_t textRows;
+    int32_t x;
+    int32_t y;
+    uint16_t start;  // in cells
+    uint8_t panning;
+    uint16_t lineCompare;
+    int32_t firstRow;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 160, 8, 383, 1},        // 9 dots: 8 is no shift
+      {0, 13, 0, 161, 3, 383, 1},       // column 2, 4 dots in
+      {0, 9 * 80, 37, 240, 8, 383, 3},  // the last screenful across
+      {1, 20, 83, 162, 1, 391, 11},     // 80x50: 8-line rows
+  };
+  const int32_t rows = 60;
+  std::vector<uint8_t> cells((rows + 1) * 320);
+  for (int32_t r = 1; r <= rows + 1; ++r)
+    for (int c = 1; c <= 160; ++c) {
+      cells[((r - 1) * 160 + c - 1) * 2] = static_cast<uint8_t>(r);
+      cells[((r - 1) * 160 + c - 1) * 2 + 1] = static_cast<uint8_t>(c);
+    }
+  XmsHandle handle = FilledBlock(static_cast<uint32_t>(cells.size()), 0);
+  WriteBlock(handle, 0, cells);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    SetTextRows(c.textRows);
+    std::memset(platform::TextMemory(), 0xEE, 32768);
+    DrawPage(handle, 160, c.x, c.y);
+    const platform::Vga& vga = machine_.vga();
+    EXPECT_EQ(vga.crtc().StartAddress(), c.start);
+    EXPECT_EQ(vga.crtc().Offset(), 80);
+    EXPECT_EQ(vga.attribute().Register(0x13), c.panning);
+    EXPECT_TRUE(vga.attribute().Register(0x10) & 0x20);  // no panning below the split
+    const uint16_t lineCompare =
+        ReadCrtc(0x18) | (ReadCrtc(0x07) & 0x10) << 4 | (ReadCrtc(0x09) & 0x40) << 3;
+    EXPECT_EQ(lineCompare, c.lineCompare);
+    // Rows below the bar: the screen's rows less one, and one more.
+    const uint8_t* text = platform::TextMemory();
+    for (int i = 0; i < TextRows(); ++i)
+      ASSERT_EQ(text[(i + 1) * 320], static_cast<uint8_t>(c.firstRow + i)) << i;
+    EXPECT_EQ(text[(TextRows() + 1) * 320], 0xEE);
+    EXPECT_EQ(text[1], 0x1F);  // the bar's own colours
   }
 }
 

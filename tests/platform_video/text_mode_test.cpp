@@ -281,6 +281,73 @@ TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
   EXPECT_EQ(Render(8).At(0, 5 * 16), 0xFF55FFu);
 }
 
+TEST_F(TextModeTest, HorizontalPanningShiftsByDots) {
+  // A full block in column 1: panning moves it left by the register's dots
+  // (9-dot cells: 8 is none, 0-7 are 1-8; 8-dot cells: 0-7), and the cell
+  // beyond column 80 comes in at the right.
+  PutCell(0, 1, 0xDB, 0x0F);
+  PutCell(0, 80, 0xDB, 0x0E);
+  auto pan = [](uint8_t value) {
+    PortIn(0x3DA);
+    PortOut(0x3C0, 0x33);
+    PortOut(0x3C0, value);
+  };
+  struct Case {
+    uint8_t clocking;
+    uint8_t panning;
+    int shift;
+  };
+  const Case cases[] = {{0x00, 0x08, 0}, {0x00, 0x00, 1}, {0x00, 0x07, 8},
+                        {0x01, 0x00, 0}, {0x01, 0x05, 5}, {0x01, 0x08, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.clocking} << " " << int{c.panning});
+    PortOut(0x3C4, 0x01);
+    PortOut(0x3C5, c.clocking);
+    pan(c.panning);
+    const platform::RgbImage image = Render(8);
+    const int dots = c.clocking ? 8 : 9;
+    EXPECT_EQ(image.At(dots - c.shift, 0), 0xFFFFFFu);  // first dot of the block
+    if (c.shift > 0) EXPECT_EQ(image.At(dots - c.shift - 1, 0), 0u);
+    EXPECT_EQ(image.At(image.width - c.shift, 0),
+              c.shift > 0 ? 0xFFFF55u : image.At(image.width - 1, 0));
+  }
+}
+
+TEST_F(TextModeTest, LineCompareSplitsTheScreen) {
+  // Lines after the line compare show memory from address 0, from its first
+  // scan line, unpanned when mode control bit 5 is set.
+  PutCell(0, 0, 0xDB, 0x0E);   // address 0: yellow
+  PutCell(10, 0, 0xDB, 0x0D);  // the display start: magenta
+  SetCrtc(Crtc::kStartLow, 80 * 10 % 256);
+  SetCrtc(Crtc::kStartHigh, 80 * 10 / 256);
+  SetCrtc(Crtc::kPresetRowScan, 5);
+  SetCrtc(0x18, 0x7F);  // 383: bits 8 and 9 in 07h bit 4 and 09h bit 6
+  PortOut(0x3D4, 0x07);
+  const uint8_t overflow = PortIn(0x3D5);
+  PortOut(0x3D5, overflow | 0x10);
+  PortOut(0x3D4, 0x09);
+  const uint8_t maxScan = PortIn(0x3D5);
+  PortOut(0x3D5, maxScan & ~0x40);
+  platform::RgbImage image = Render(8);
+  EXPECT_EQ(image.At(0, 0), 0xFF55FFu);
+  EXPECT_EQ(image.At(0, 383), 0u);         // row 24 of the top part
+  EXPECT_EQ(image.At(0, 384), 0xFFFF55u);  // address 0, no preset row scan
+  EXPECT_EQ(image.At(0, 399), 0xFFFF55u);
+  // Panning: the top part only, with mode control bit 5.
+  PortIn(0x3DA);
+  PortOut(0x3C0, 0x30);
+  const uint8_t control = PortIn(0x3C1);
+  PortOut(0x3C0, control | 0x20);
+  PortOut(0x3C0, 0x33);
+  PortOut(0x3C0, 0x03);  // 4 dots
+  image = Render(8);
+  EXPECT_EQ(image.At(4, 0), 0xFF55FFu);
+  EXPECT_EQ(image.At(0, 0), 0xFF55FFu);  // the block moved left by 4
+  EXPECT_EQ(image.At(5, 0), 0u);
+  EXPECT_EQ(image.At(8, 390), 0xFFFF55u);  // below the split: not panned
+  EXPECT_EQ(image.At(9, 390), 0u);
+}
+
 TEST_F(TextModeTest, CursorFollowsItsRegistersAndBlinks) {
   PutCell(2, 5, ' ', 0x0A);
   Int10(0x0200, 0, 0, 0x0205);  // row 2, column 5

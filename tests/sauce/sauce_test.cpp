@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/headless_run.h"
 #include "support/machine_test.h"
@@ -89,6 +90,67 @@ TEST_F(SauceFiles, FieldsComeFromTheLastRecordRead) {
   EXPECT_EQ(SauceTInfo1(), 0x1234);
   EXPECT_EQ(SauceTInfo2(), 0x0321);
   EXPECT_EQ(FieldToText(SauceBuffer().data() + kSauceAuthorOffset, kSauceAuthorBytes), "Someone");
+}
+
+TEST_F(SauceFiles, FlagsFontAndCommentLines) {
+  // The record's comment count and flags, the font name up to its NUL, and
+  // the comment block the record announces (only when it starts "COMNT").
+  auto record = [](uint8_t comments, uint8_t flags, const std::string& font) {
+    std::string r = Record();
+    r[104] = static_cast<char>(comments);
+    r[105] = static_cast<char>(flags);
+    r.replace(106, font.size(), font);
+    return r;
+  };
+  auto line = [](std::string text) {
+    text.resize(64, ' ');
+    return text;
+  };
+  const std::string line1 = line("first line");
+  const std::string line2 = line("second \x13 line");
+  Write("TWO.ANS",
+        "art\x1a"
+        "COMNT" +
+            line1 + line2 + record(2, 0x13, "IBM VGA50"));
+  Write("NOID.ANS", "art" + line1 + line2 + record(2, 0x00, "IBM VGA"));
+  Write("SHORT.ANS", "COMNT" + line1 + record(3, 0x0A, std::string(22, 'F')));
+  Write("NONE.ANS", "art" + record(0, 0x04, ""));
+  Start();
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    LetterSpacing spacing;
+    AspectRatio aspect;
+    const char* font;
+    std::vector<std::string> comments;
+  };
+  const Case cases[] = {
+      {"TWO.ANS",
+       0x13,
+       LetterSpacing::EightDots,
+       AspectRatio::Square,
+       "IBM VGA50",
+       {"first line", "second \x13 line"}},
+      {"NOID.ANS", 0x00, LetterSpacing::Legacy, AspectRatio::Legacy, "IBM VGA", {}},
+      {"SHORT.ANS",
+       0x0A,
+       LetterSpacing::EightDots,
+       AspectRatio::Stretch,
+       "FFFFFFFFFFFFFFFFFFFFFF",
+       {}},  // fewer lines than announced
+      {"NONE.ANS", 0x04, LetterSpacing::NineDots, AspectRatio::Legacy, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadSauce(c.name));
+    EXPECT_EQ(SauceFlags(), c.flags);
+    EXPECT_EQ(SauceLetterSpacing(SauceFlags()), c.spacing);
+    EXPECT_EQ(SauceAspectRatio(SauceFlags()), c.aspect);
+    EXPECT_EQ(SauceFontName(), c.font);
+    EXPECT_EQ(ReadSauceComments(c.name), c.comments);
+  }
+  EXPECT_EQ(SauceAspectRatio(0x18), AspectRatio::Invalid);
+  EXPECT_EQ(SauceLetterSpacing(0x06), LetterSpacing::Invalid);
 }
 
 TEST_F(SauceFiles, EveryPathClosesTheFile) {

@@ -227,6 +227,15 @@ TEST_F(Selector, SettingsFields) {
   screen = Dump("idle Alt-F2 Alt-F2 Alt-F3 Alt-F3 Alt-F3 idle", "again");
   EXPECT_EQ(Columns(screen[23], 13, 15), "80x25 Text     ");
   EXPECT_EQ(Columns(screen[23], 65, 10), "160x25    ");
+  // The iCE setting below the BIN one: Auto, iCE, Blink and round again.
+  const char* iceNames[] = {"Auto      ", "iCE       ", "Blink     ", "Auto      "};
+  std::string keys = "idle";
+  for (int i = 0; i < 4; ++i) {
+    screen = Dump(keys + " idle", "ice" + std::to_string(i));
+    EXPECT_EQ(Columns(screen[24], 55, 9), "ice mode;");
+    EXPECT_EQ(Columns(screen[24], 65, 10), iceNames[i]) << i;
+    keys += " Alt-F5";
+  }
 }
 
 TEST_F(Selector, EnterChangesDirectoryAndBack) {
@@ -239,11 +248,10 @@ TEST_F(Selector, EnterChangesDirectoryAndBack) {
   EXPECT_EQ(Columns(screen[17], 35, 12), "GALLERY     ");
 }
 
-TEST_F(Selector, ZeroSizeFileOpensNothing) {
-  // ZERO.ANS has a SAUCE file size of 0; Enter leaves the selector as it is.
-  std::vector<std::string> screen = Dump("idle End Enter idle");
-  EXPECT_EQ(Columns(screen[21], 35, 12), "ZERO.ANS    ");
-  EXPECT_EQ(AttributeAt(Attrs()[21], 35), 0x0E);
+TEST_F(Selector, ZeroSizeFieldWithContentOpens) {
+  // ZERO.ANS has a SAUCE file size of 0 but ten bytes before its record.
+  std::vector<std::string> screen = Dump("idle End Enter wait:20");
+  EXPECT_EQ(screen[0].substr(0, 10), "zzzzzzzzzz");
 }
 
 TEST_F(Selector, HelpScreenAndBack) {

@@ -93,10 +93,47 @@ TEST_F(Scan, DirectoriesFirstThenFilesWithTheirRecords) {
   EXPECT_EQ(Entry(5).Title.View(), "A title far longer than sixteen cel");  // cut to 35
   EXPECT_EQ(Entry(5).Author.View(), "An author");
   EXPECT_EQ(Entry(6).Name.View(), "ZERO.ANS");
-  EXPECT_EQ(Entry(6).Size, 0);  // the record's file size, not the directory's
+  EXPECT_EQ(Entry(6).Size, 300);  // FileSize 0: what lies before the record
   EXPECT_EQ(Entry(6).Width, 80);
   EXPECT_EQ(Entry(6).Title.View(), "Nothing");
   EXPECT_EQ(FileTableEntry(7), nullptr);
+}
+
+TEST_F(Scan, ZeroFileSizeFieldGivesTheContentBeforeTheSauceData) {
+  // With the field left 0, the size is what precedes the record, its
+  // comment block and the end-of-file byte; a record's own size wins.
+  const std::string zero = SauceRecord(0, 1, 1, 80, 25, "T", "A");
+  std::string comments = zero;
+  comments[104] = 2;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t size;
+  };
+  const Case cases[] = {
+      {"A.ANS", "\x1a" + zero, 0},  // nothing before the record
+      {"B.ANS", zero, 0},
+      {"C.ANS", "hi\x1a" + zero, 2},
+      {"D.ANS", "hi" + zero, 2},
+      {"E.ANS",
+       "art\x1a"
+       "COMNT" +
+           std::string(128, 'c') + comments,
+       3},
+      {"F.ANS",
+       "\x1a"
+       "COMNT" +
+           std::string(128, 'c') + comments,
+       0},
+      {"G.ANS", "art" + std::string(10, 'x') + comments, 13},  // no COMNT: no block
+      {"H.ANS", "hi" + SauceRecord(77, 1, 1, 80, 25, "T", "A"), 77},
+  };
+  for (const Case& c : cases) zctest::WriteFile(dir_ / c.name, c.bytes);
+  ASSERT_EQ(Run(), 9);
+  for (int16_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(Entry(i + 2).Name.View(), cases[i].name);
+    EXPECT_EQ(Entry(i + 2).Size, cases[i].size) << cases[i].name;
+  }
 }
 
 TEST_F(Scan, EmptyDirectoryListsOnlyItsParent) {

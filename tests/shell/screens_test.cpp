@@ -130,6 +130,8 @@ TEST_F(Screens, MainScreenLayout) {
   ExpectText(55, 24, "bin mode;", 0x0C);
   ExpectBlank(65, 74, 24);
   ExpectText(7, 25, "press f1 for options..", 0x20);
+  ExpectText(55, 25, "ice mode;", 0x0C);
+  ExpectBlank(65, 74, 25);
 }
 
 TEST_F(Screens, HelpScreenLayout) {
@@ -143,11 +145,10 @@ TEST_F(Screens, HelpScreenLayout) {
     const char* key;
     const char* text;
   };
-  const Line lines[] = {{16, nullptr, "<\xD9", "== select file to view"},
-                        {17, nullptr, "f1", "== this help screen"},
-                        {18, "alt", "f2", "== change screen mode"},
-                        {19, "alt", "f3", "== change bin mode"},
-                        {20, "alt", "f4", "== fast/slow ansi load"}};
+  const Line lines[] = {
+      {16, nullptr, "<\xD9", "== select file to view"}, {17, nullptr, "f1", "== this help screen"},
+      {18, "alt", "f2", "== change screen mode"},       {19, "alt", "f3", "== change bin mode"},
+      {20, "alt", "f4", "== fast/slow ansi load"},      {22, "alt", "f5", "== ice colours/blink"}};
   for (const Line& line : lines) {
     if (line.alt) ExpectText(5, line.row, line.alt, 0x07);
     ExpectText(9, line.row, line.key, 0x0F);
@@ -155,6 +156,8 @@ TEST_F(Screens, HelpScreenLayout) {
   }
   EXPECT_EQ(At(32, 19).character, '*');
   ExpectText(14, 21, "not implemented", 0x08);
+  ExpectText(8, 15, "tab", 0x0F);
+  ExpectText(14, 15, "== full sauce record", 0x08);
   // The credits name the project and its team.
   std::string credits;
   for (int r = 6; r <= 10; ++r)

@@ -141,7 +141,26 @@ TEST_F(SelectorKeys, SettingsCycle) {
   EXPECT_FALSE(Selector().FastLoad);
   Extended(kAltF4);
   EXPECT_TRUE(Selector().FastLoad);
+  const uint8_t iceModes[] = {1, 2, 0, 1};  // Auto, iCE, Blink
+  for (uint8_t expected : iceModes) {
+    Extended(0x6C);  // Alt-F5
+    EXPECT_EQ(Selector().IceMode, expected);
+  }
   EXPECT_FALSE(SelectorKey(27, 0));  // Escape leaves
+}
+
+TEST_F(SelectorKeys, TabIsNoSearchAndSkipsDirectoriesAndEmptyLists) {
+  // Tab shows a file's record (a screen of its own, run headless
+  // elsewhere); on a directory or past the list it does nothing at all.
+  Selector().RedrawScreen = false;
+  EXPECT_TRUE(SelectorKey(9, 0));  // empty list
+  List({"SUB"});
+  FileTableRecord(1).IsDirectory = true;
+  Type("S");
+  EXPECT_TRUE(SelectorKey(9, 0));
+  EXPECT_EQ(Selector().SearchText.View(), "S");
+  EXPECT_FALSE(Selector().RedrawScreen);
+  Expect(0, 1);
 }
 
 TEST_F(SelectorKeys, ListRowsLeaveTheStripesAndColumn80) {

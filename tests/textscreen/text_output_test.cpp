@@ -93,6 +93,19 @@ TEST_F(TextOutput, PutTextCodes) {
   }
 }
 
+TEST_F(TextOutput, PutDataDrawsEveryByteAsItsGlyph) {
+  // The codes PutText acts on are plain characters here.
+  PutData(std::string("a\x13\x14\x13", 4) + std::string(1, '\0'), 79, 3, 0x1E);
+  EXPECT_EQ(CellAt(79, 3), (Cell{'a', 0x1E}));
+  EXPECT_EQ(CellAt(80, 3), (Cell{0x13, 0x1E}));
+  EXPECT_EQ(CellAt(1, 4), (Cell{0x14, 0x1E}));  // on into the next row
+  EXPECT_EQ(CellAt(2, 4), (Cell{0x13, 0x1E}));
+  EXPECT_EQ(CellAt(3, 4), (Cell{0x00, 0x1E}));
+  EXPECT_EQ(CellAt(4, 4), (Cell{0xB0, 0x71}));
+  PutData("", 1, 1, 0x07);
+  EXPECT_EQ(CellAt(1, 1), (Cell{0xB0, 0x71}));
+}
+
 TEST_F(TextOutput, PutTextPastTheWindowLeavesMemoryAlone) {
   // Row 206 starts beyond the 32 KB text window; nothing may be disturbed.
   std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + 0x8000);

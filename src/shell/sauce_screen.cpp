@@ -1,0 +1,134 @@
+// Tab in the selector: the highlighted file's whole SAUCE record on one
+// screen, every field as the record holds it, until any key. The record's
+// text is drawn as data, so its bytes never act as screen codes.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "sauce/sauce.h"
+#include "shell/names.h"
+#include "shell/status_line.h"
+#include "textscreen/fade.h"
+#include "textscreen/text_output.h"
+
+namespace zirconia {
+namespace {
+
+constexpr uint8_t kFrameAttribute = 0x03;
+constexpr uint8_t kTitleAttribute = 0x2F;
+constexpr uint8_t kLabelAttribute = 0x0C;
+constexpr uint8_t kValueAttribute = 0x0F;
+constexpr uint8_t kNoteAttribute = 0x08;
+constexpr uint16_t kLabelColumn = 4;
+constexpr uint16_t kValueColumn = 20;
+constexpr uint16_t kLastRow = 23;
+
+constexpr std::array<const char*, 9> kDataTypes = {"None",   "Character", "Bitmap",
+                                                   "Vector", "Audio",     "BinaryText",
+                                                   "XBin",   "Archive",   "Executable"};
+constexpr std::array<const char*, 9> kCharacterTypes = {"ASCII",      "ANSi",    "ANSiMation",
+                                                        "RIP script", "PCBoard", "Avatar",
+                                                        "HTML",       "Source",  "TundraDraw"};
+constexpr std::array<const char*, 4> kSpacings = {"legacy", "8 dots", "9 dots", "invalid"};
+constexpr std::array<const char*, 4> kAspects = {"legacy", "stretch", "square", "invalid"};
+
+std::string Number(unsigned value) {
+  return std::to_string(value);
+}
+
+std::string Field(std::size_t offset, std::size_t bytes) {
+  return FieldToText(SauceBuffer().data() + offset, bytes);
+}
+
+std::string DateText() {
+  const std::string date = Field(kSauceDateOffset, kSauceDateBytes);
+  bool digits = date.size() == 8;
+  for (char c : date) digits = digits && c >= '0' && c <= '9';
+  if (!digits) return date;
+  return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+}
+
+std::string TypeText() {
+  const uint8_t data = SauceDataType();
+  const uint8_t file = SauceFileType();
+  std::string text = data < kDataTypes.size() ? kDataTypes[data] : "type " + Number(data);
+  text += ", ";
+  if (data == 1 && file < kCharacterTypes.size()) {
+    text += kCharacterTypes[file];
+  } else {
+    text += "file type " + Number(file);
+  }
+  return text;
+}
+
+class Sheet {
+ public:
+  void Line(const char* label, std::string_view value) {
+    if (row_ > kLastRow) return;
+    PutText(label, kLabelColumn, row_, kLabelAttribute);
+    PutData(PadText(value, 58, ' '), kValueColumn, row_, kValueAttribute);
+    ++row_;
+  }
+  void Skip() { ++row_; }
+  uint16_t row() const { return row_; }
+
+ private:
+  uint16_t row_ = 3;
+};
+
+void DrawFrame(std::string_view name) {
+  std::string top(80, static_cast<char>(0xCD));
+  PutText(top, 1, 1, kFrameAttribute);
+  PutText(top, 1, 24, kFrameAttribute);
+  const std::string heading = " s a u c e   " + std::string(name) + " ";
+  PutData(heading, 4, 1, kTitleAttribute);
+}
+
+void DrawRecord(std::string_view fileName) {
+  Sheet sheet;
+  sheet.Line("title", Field(kSauceTitleOffset, kSauceTitleBytes));
+  sheet.Line("author", Field(kSauceAuthorOffset, kSauceAuthorBytes));
+  sheet.Line("group", Field(kSauceGroupOffset, kSauceGroupBytes));
+  sheet.Line("date", DateText());
+  sheet.Line("type", TypeText());
+  sheet.Line("size", SauceFileSize() == 0 ? std::string("0 (left unset)")
+                                          : Number(SauceFileSize()) + " bytes");
+  const bool binary = SauceDataType() == 5;
+  const unsigned width = binary ? SauceFileType() * 2u : SauceTInfo1();
+  const unsigned height = SauceTInfo2();
+  sheet.Line("width, height", Number(width) + " x " + Number(height));
+  const uint8_t flags = SauceFlags();
+  sheet.Line("flags", std::string("iCE colours ") + ((flags & kSauceIceFlag) ? "on" : "off") +
+                          ", letter spacing " +
+                          kSpacings[static_cast<int>(SauceLetterSpacing(flags))] + ", aspect " +
+                          kAspects[static_cast<int>(SauceAspectRatio(flags))]);
+  sheet.Line("font", SauceFontName());
+  const std::vector<std::string> comments = ReadSauceComments(fileName);
+  sheet.Line("comments", comments.empty() ? std::string("none") : Number(SauceCommentCount()));
+  sheet.Skip();
+  for (const std::string& line : comments) {
+    if (sheet.row() > kLastRow) break;
+    PutData(line, kLabelColumn, sheet.row(), kValueAttribute);
+    sheet.Skip();
+  }
+}
+
+}  // namespace
+
+void ShowSauceRecord(std::string_view fileName) {
+  platform::ClearScreen();
+  RunFade(1, 25, false);
+  DrawFrame(fileName);
+  if (ReadSauce(fileName)) {
+    DrawRecord(fileName);
+  } else {
+    PutText("no SAUCE record", kLabelColumn, 3, kLabelAttribute);
+  }
+  PutText("press any key", 4, 25, kNoteAttribute);
+  if (platform::ReadKey() == 0) platform::ReadKey();
+  RunFade(0, 25, false);
+}
+
+}  // namespace zirconia
