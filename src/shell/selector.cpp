@@ -95,7 +95,8 @@ void OpenCurrentEntry() {
     ViewBmpFile(name);
   } else if (TextArtFormat format = TextArtFormatFor(extension, entry->HasSauce, entry->DataType);
              format != TextArtFormat::None) {
-    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1);
+    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1,
+                    selector.IceMode);
   } else {
     ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1,
                  static_cast<IceChoice>(selector.IceMode));

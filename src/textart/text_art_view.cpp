@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ansi/ansi_view.h"
 #include "ansi/scroll_view.h"
 #include "platform/pc.h"
 #include "shell/display_modes.h"
@@ -68,7 +69,7 @@ void LoadTextFont(const PageInfo& info, uint8_t cellHeight) {
 }
 
 // Bright backgrounds instead of blink (INT 10h AX=1003h, BL=0).
-void UseIceColours() {
+void BrightBackgrounds() {
   platform::Registers regs;
   regs.ax = 0x1003;
   regs.bx = 0;
@@ -85,7 +86,7 @@ void UseFilePalette(const PageInfo& info) {
 void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   SetTextRows(cellHeight <= 8 ? 1 : 0);
   LoadTextFont(page.info, CharHeight());
-  if (page.info.iceColours) UseIceColours();
+  if (page.info.iceColours) BrightBackgrounds();
   SetCursorShape(3);
   platform::ClearScreen();
   UseFilePalette(page.info);
@@ -158,7 +159,7 @@ BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, b
 }
 
 void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t binMode,
-                     int32_t lineLimit) {
+                     int32_t lineLimit, uint8_t iceChoice) {
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -182,6 +183,7 @@ void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t bi
     return;
   }
   if (format != TextArtFormat::PcBoard) page.BlankFrom(lines);
+  page.info.iceColours = UseIceColours(static_cast<IceChoice>(iceChoice), page.info.iceColours);
 
   SavePalette();
   const BinView view = ChooseBinView(binMode, page.info.width, page.info.fontHeight,

@@ -27,10 +27,11 @@ struct BinView {
 BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable);
 
 // Shows `fileName` as `format`. lineLimit is the ANSI load setting's row
-// limit for PCBoard text (above 0 fixed, else as many rows as XMS holds).
+// limit for PCBoard text (above 0 fixed, else as many rows as XMS holds);
+// iceChoice is the selector's iCE setting, which can overrule the file.
 // A file that does not decode, or a page that does not fit in memory,
 // returns to the selector at once. Returns in 80x25 text, faded out.
 void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t binMode,
-                     int32_t lineLimit);
+                     int32_t lineLimit, uint8_t iceChoice = 0);
 
 }  // namespace zirconia

@@ -218,6 +218,32 @@ TEST(TextArtViewer, FilesDrawWithTheirOwnFontAndPalette) {
   }
 }
 
+TEST(TextArtViewer, IceColoursFromTheFileUnlessTheSettingSaysOtherwise) {
+  struct Case {
+    const char* what;
+    uint8_t flags;       // SAUCE TFlags
+    const char* before;  // Alt-F5: Auto, iCE, Blink
+    Pixel background;    // of a cell in attribute C0h
+  };
+  const Case cases[] = {
+      {"blink file", 0, "", kRed},
+      {"iCE file", 1, "", Pixel{255, 85, 85}},
+      {"blink file, iCE setting", 0, "Alt-F5", Pixel{255, 85, 85}},
+      {"iCE file, blink setting", 1, "Alt-F5 Alt-F5", kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file(80 * 2 * 25, 0);
+    file[0] = ' ';
+    file[1] = 0xC0;
+    zctest::Append(file, zctest::SauceTail(5, 40, c.flags, file.size()));
+    ArtRun run("ICE.BIN", file);
+    const zctest::RunResult result = run.Run("shot:ice.png Esc wait:40", c.before);
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    EXPECT_EQ(zctest::ReadPng(run.File("ice.png")).At(3, 8), c.background);
+  }
+}
+
 TEST(TextArtViewer, PcBoardColourCodesReachTheAttributes) {
   const std::string text = "gone@CLS@@X1Fhello@X4Eworld\x1b[0m!\r\n@X07@X0Cred";
   ArtRun run("ART.PCB", Bytes(text.begin(), text.end()));
