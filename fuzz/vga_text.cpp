@@ -11,7 +11,13 @@
 #include "platform/vga/vga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::Machine machine{platform::MachineConfig{}};
+  // No heap: the font tables the calls point at lie where its arena would be,
+  // and the free arena is out of bounds under the sanitizers.
+  static platform::Machine machine{[] {
+    platform::MachineConfig config;
+    config.heapBytes = 0;
+    return config;
+  }()};
   platform::MachineBinding binding(machine);
   platform::Registers mode;
   mode.ax = 0x0003;
