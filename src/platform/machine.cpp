@@ -176,6 +176,15 @@ void Machine::PortOut(uint16_t port, uint8_t value) {
   if (handler.out) handler.out(value);
 }
 
+// pc.h's port access, beside the bus so that each of the many port accesses
+// of a fade reaches its handler in one call.
+uint8_t PortIn(uint16_t port) {
+  return Machine::Current().PortIn(port);
+}
+void PortOut(uint16_t port, uint8_t value) {
+  Machine::Current().PortOut(port, value);
+}
+
 // --- Memory map ------------------------------------------------------------------
 
 uint8_t Machine::Read8(uint32_t linear) {
