@@ -4,7 +4,10 @@
 // which is the cost of loading the binary and its libraries alone. The
 // window front end is a module loaded only for a window run, so neither
 // maps SDL or the display libraries. ZC_STARTUP_BINARY=PATH measures
-// another build (an older one, say) the same way.
+// another build (an older one, say) the same way. The goal: the headless
+// run costs at most 4 ms of CPU; each of its iterations also loads the
+// binary alone, so `program_ms` is the program's own share under the same
+// load. Several runs: `bench_startup --benchmark_repetitions=10`.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -63,7 +66,26 @@ void Measure(benchmark::State& state, const std::vector<std::string>& args) {
 }
 
 void HeadlessToTheListAndOut(benchmark::State& state) {
-  Measure(state, {"--headless", "--keys", "idle Esc", std::string(ZC_SOURCE_DIR) + "/samples"});
+  const std::vector<std::string> run = {"--headless", "--keys", "idle Esc",
+                                        std::string(ZC_SOURCE_DIR) + "/samples"};
+  double total = 0;
+  double loading = 0;
+  for (auto _ : state) {
+    double cpu = ChildCpuSeconds(run);
+    double alone = ChildCpuSeconds({"--version"});
+    if (cpu < 0 || alone < 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(cpu);
+    total += cpu;
+    loading += alone;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = benchmark::Counter(total * 1000 / n);
+  state.counters["loading_ms"] = benchmark::Counter(loading * 1000 / n);
+  state.counters["program_ms"] = benchmark::Counter((total - loading) * 1000 / n);
+  state.counters["goal_ms"] = benchmark::Counter(4.0);
 }
 BENCHMARK(HeadlessToTheListAndOut)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -62,7 +62,8 @@ void ForEachArea(uint32_t linear, std::size_t bytes, Run run) {
 
 }  // namespace
 
-Machine::Machine(MachineConfig config) : config_(std::move(config)), ram_(kMemorySize, 0) {
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)), ram_(kMemorySize), portSlots_(0x10000), portHandlers_(1) {
   // Devices register their ports and ROM routines as they are built; the
   // order is the order of a POST: video first, then input, then drivers.
   vga_ = std::make_unique<Vga>(*this);
@@ -159,19 +160,33 @@ void Machine::WaitForInput() {
 // --- Port bus -------------------------------------------------------------------
 
 void Machine::RegisterPort(uint16_t port, PortHandler handler) {
-  ports_[port] = std::move(handler);
+  uint8_t& slot = portSlots_[port];
+  if (slot != 0) {
+    portHandlers_[slot] = std::move(handler);
+    return;
+  }
+  if (portHandlers_.size() > 0xFF) throw std::length_error("port handler table full");
+  slot = static_cast<uint8_t>(portHandlers_.size());
+  portHandlers_.push_back(std::move(handler));
 }
 
 uint8_t Machine::PortIn(uint16_t port) {
-  auto it = ports_.find(port);
-  if (it == ports_.end() || !it->second.in) return 0xFF;
-  return it->second.in();
+  const PortHandler& handler = portHandlers_[portSlots_[port]];
+  return handler.in ? handler.in() : 0xFF;
 }
 
 void Machine::PortOut(uint16_t port, uint8_t value) {
-  auto it = ports_.find(port);
-  if (it == ports_.end() || !it->second.out) return;
-  it->second.out(value);
+  const PortHandler& handler = portHandlers_[portSlots_[port]];
+  if (handler.out) handler.out(value);
+}
+
+// pc.h's port access, beside the bus so that each of the many port accesses
+// of a fade reaches its handler in one call.
+uint8_t PortIn(uint16_t port) {
+  return Machine::Current().PortIn(port);
+}
+void PortOut(uint16_t port, uint8_t value) {
+  Machine::Current().PortOut(port, value);
 }
 
 // --- Memory map ------------------------------------------------------------------

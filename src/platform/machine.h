@@ -18,12 +18,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/pc.h"
+#include "platform/zero_pages.h"
 
 namespace platform {
 
@@ -174,8 +174,12 @@ class Machine {
 
   MachineConfig config_;
   Host* host_ = nullptr;
-  std::vector<uint8_t> ram_;
-  std::unordered_map<uint16_t, PortHandler> ports_;
+  ZeroPages ram_;  // zero until written
+  // The port bus: each port's slot in portHandlers_, 0 (no handler) for a
+  // port nothing answers. A flat table, as the fades stream thousands of
+  // DAC writes and each must find its handler at once.
+  ZeroPages portSlots_;
+  std::vector<PortHandler> portHandlers_;
   std::vector<Routine> routines_;            // ROM routines, by index
   std::vector<void (*)()> programRoutines_;  // the program's routines, by index
   uint8_t pendingIrqs_ = 0;

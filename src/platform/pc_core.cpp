@@ -1,17 +1,10 @@
-// pc.h's ports, memory, interrupts and program end, on the bound machine.
-// (The console, DOS and heap calls of pc.h live in pc_console.cpp and
-// pc_dos.cpp.)
+// pc.h's memory, interrupts and program end, on the bound machine. (The
+// ports are in machine.cpp beside the bus; the console, DOS and heap calls
+// of pc.h live in pc_console.cpp and pc_dos.cpp.)
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
 
 namespace platform {
-
-uint8_t PortIn(uint16_t port) {
-  return Machine::Current().PortIn(port);
-}
-void PortOut(uint16_t port, uint8_t value) {
-  Machine::Current().PortOut(port, value);
-}
 
 uint8_t MemRead(FarPtr address) {
   return Machine::Current().Read8(address.Linear());

@@ -17,9 +17,14 @@ void Dac::SetWriteIndex(uint8_t index) {
 
 void Dac::WriteData(uint8_t value) {
   // The three levels are collected and take effect together with blue.
-  pending_[writeComponent_] = value & 0x3F;
+  // They gather in one word, as a fade streams 768 of these writes a frame.
+  const uint32_t level = value & 0x3Fu;
+  pending_ = writeComponent_ == 0 ? level : pending_ | level << (8 * writeComponent_);
   if (++writeComponent_ == 3) {
-    SetColor(writeIndex_, DacColor{pending_[0], pending_[1], pending_[2]});
+    colors_[writeIndex_] =
+        DacColor{static_cast<uint8_t>(pending_), static_cast<uint8_t>(pending_ >> 8),
+                 static_cast<uint8_t>(pending_ >> 16)};
+    ++generation_;
     writeComponent_ = 0;
     ++writeIndex_;
   }

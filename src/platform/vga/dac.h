@@ -45,7 +45,7 @@ class Dac {
   uint8_t writeIndex_ = 0;
   uint8_t readComponent_ = 0;
   uint8_t writeComponent_ = 0;
-  std::array<uint8_t, 3> pending_{};
+  uint32_t pending_ = 0;  // the levels written so far, red in the low byte
   uint8_t pixelMask_ = 0xFF;
   bool lastWasRead_ = false;
   uint32_t generation_ = 0;

@@ -68,9 +68,9 @@ std::array<uint8_t, GraphicsController::kRegisterCount> GraphicsFor(const VideoM
 
 Vga::Vga(Machine& machine)
     : machine_(machine),
-      planeStore_(1),
-      planes_(&planeStore_[0]),
-      linear_(kLinearMemoryBytes, 0),
+      planeStore_(sizeof(Planes)),
+      planes_(reinterpret_cast<Planes*>(planeStore_.data())),
+      linear_(kLinearMemoryBytes),
       inputStatus_(machine) {
   dualWindows_ = machine.config().vesaWindowB;
   SetMode(*FindVideoMode(0x03));

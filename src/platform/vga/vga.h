@@ -33,6 +33,7 @@
 #include "platform/vga/input_status.h"
 #include "platform/vga/sequencer.h"
 #include "platform/vga/video_modes.h"
+#include "platform/zero_pages.h"
 
 namespace platform {
 
@@ -127,9 +128,9 @@ class Vga {
   Machine& machine_;
   const VideoMode* mode_ = nullptr;
   std::array<uint8_t, kTextMemoryBytes> textMemory_{};
-  std::vector<Planes> planeStore_;  // one element: keeps 256 KB off the stack
+  ZeroPages planeStore_;  // the planes, zero until written
   Planes* planes_ = nullptr;
-  std::vector<uint8_t> linear_;
+  ZeroPages linear_;
   Dac dac_;
   Crtc crtc_;
   AttributeController attribute_;
