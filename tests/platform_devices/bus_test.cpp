@@ -50,7 +50,8 @@ TEST_F(BusTest, VideoAndConventionalMemoryReadZeroUntilWritten) {
   EXPECT_TRUE(std::all_of(linear, linear + platform::kLinearMemoryBytes - 1,
                           [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(linear[platform::kLinearMemoryBytes - 1], 0xAB);
-  for (int plane = 0; plane < 4; ++plane) {
+  // Plane 2 holds the character generator the text mode set loaded.
+  for (int plane : {0, 1, 3}) {
     const auto& bytes = vga.planes()[plane];
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), plane == 3 ? 0xFFFF : 0x10000) << plane;
   }
