@@ -13,7 +13,14 @@ namespace {
 
 class BusTest : public zctest::MachineTest {
  protected:
-  BusTest() : MachineTest({}, Start::kPoweredOn) {}
+  // No heap: the test reads all of conventional memory, and the free heap
+  // arena is out of bounds under the sanitizers.
+  BusTest() : MachineTest(NoHeap(), Start::kPoweredOn) {}
+  static platform::MachineConfig NoHeap() {
+    platform::MachineConfig config;
+    config.heapBytes = 0;
+    return config;
+  }
 };
 
 TEST_F(BusTest, PortsWithoutAHandlerReadFFAndIgnoreWrites) {

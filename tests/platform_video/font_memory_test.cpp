@@ -23,6 +23,15 @@ uint8_t Pattern(int code, int line) {
 
 class FontMemoryTest : public VideoTest {
  protected:
+  // No heap: the font tables lie where its arena would be, and the free
+  // arena is out of bounds under the sanitizers.
+  FontMemoryTest() : VideoTest(NoHeap()) {}
+  static platform::MachineConfig NoHeap() {
+    platform::MachineConfig config;
+    config.heapBytes = 0;
+    return config;
+  }
+
   // INT 10h AH=11h with a table of `count` glyphs of `height` lines from
   // `first` on, each line Pattern(code, line).
   void LoadUserFont(uint8_t function, int first, int count, int height, uint8_t block) {
