@@ -12,6 +12,7 @@
 #include "ansi/ansi_interpreter.h"
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
 #include "textscreen/fade.h"
@@ -28,12 +29,6 @@ constexpr uint16_t kMaxPageWidth = 2048;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
-
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint8_t kResetIndex = 0x00;
-constexpr uint8_t kClockingModeIndex = 0x01;
-constexpr uint8_t kEightDotCells = 0x01;
 
 void FadeOutToTextScreen() {
   StartFade(0, 15, false);

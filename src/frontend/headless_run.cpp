@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "frontend/captures.h"
+#include "frontend/exit_codes.h"
 #include "frontend/headless_host.h"
 #include "frontend/key_script.h"
 #include "platform/machine.h"
@@ -15,7 +16,7 @@ int RunHeadless(const FrontendOptions& options, const std::function<void()>& pro
   ParsedScript script = ParseKeyScript(options.keyScript);
   if (script.error) {
     std::fprintf(stderr, "zirconia: %s\n", script.error->Message().c_str());
-    return 2;
+    return kExitUsage;
   }
   platform::Machine machine(options.machine);
   HeadlessSettings settings;
@@ -53,7 +54,7 @@ int RunMachine(platform::Machine& machine, platform::Host& host,
     return machine.Run(host, program);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "zirconia: the emulated PC stopped: %s\n", fault.what());
-    return 1;
+    return kExitMachineFault;
   }
 }
 

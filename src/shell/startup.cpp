@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include "graphics/display_modes.h"
 #include "platform/pc.h"
-#include "shell/display_modes.h"
+#include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
 #include "textscreen/fade.h"
@@ -34,7 +35,7 @@ StartUpState startUp;
   platform::SetConsoleAttribute(0x07);
   // The user gets a visible cursor back on this path too.
   SetCursorShape(0);
-  platform::EndProgram(255);
+  platform::EndProgram(kExitNoXms);
 }
 
 void ReportMemory() {

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "ansi/scroll_view.h"
+#include "graphics/display_modes.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
-#include "shell/display_modes.h"
 #include "textart/page_store.h"
 #include "textart/wide_view.h"
 #include "textscreen/fade.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr DisplayMode kWideDisplayMode = 7;  // 1280x1024
 constexpr uint8_t kLoadingAttribute = 0x08;
 constexpr int32_t kRowBytes = 160;
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint8_t kCharacterMapSelect = 0x03;
 constexpr uint8_t kSecondSetOnBit3 =
     0x04;  // map A (attribute bit 3 set) = block 1, map B = block 0
 

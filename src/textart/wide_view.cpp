@@ -7,14 +7,13 @@
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
 #include "graphics/graphics_device.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
 
 namespace zirconia {
 namespace {
 
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetraceBit = 0x08;
 constexpr uint8_t kColourMask = 0x0F;
 
 // The ROM font of a cell height through the video BIOS (INT 10h AX=1130h).

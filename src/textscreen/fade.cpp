@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -15,12 +16,6 @@ constexpr int16_t kFullLevel = 128;
 constexpr int16_t kFadedOut = -1;  // end markers of FadeLevel
 constexpr int16_t kFadedIn = -2;
 constexpr std::size_t kPaletteBytes = 256 * 3;
-
-constexpr uint16_t kDacReadIndexPort = 0x3C7;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
 
 struct FadeState {
   DacPalette fadePalette{};
@@ -33,9 +28,9 @@ struct FadeState {
 FadeState fade;
 
 void WaitForRetraceStart() {
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetrace) != 0) {
+  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) {
   }
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetrace) == 0) {
+  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) == 0) {
   }
 }
 
@@ -65,7 +60,7 @@ void ReadPalette() {
   regs.dx = address.offset;
   platform::Interrupt(0x10, regs);
   for (std::size_t i = 0; i < fade.fadePalette.size(); ++i) {
-    fade.fadePalette[i] = RgbTriple{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
+    fade.fadePalette[i] = DeviceColour{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
   }
   platform::HeapGive(buffer, kPaletteBytes);
 }
@@ -86,7 +81,7 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   // Scale first, so only the port writes fall inside the retrace.
   uint8_t scaled[kPaletteBytes];
   for (unsigned i = 0; i < count; ++i) {
-    const RgbTriple& entry = fade.fadePalette[first + i];
+    const DeviceColour& entry = fade.fadePalette[first + i];
     scaled[i * 3] = static_cast<uint8_t>(entry.red * scale / kFullLevel);
     scaled[i * 3 + 1] = static_cast<uint8_t>(entry.green * scale / kFullLevel);
     scaled[i * 3 + 2] = static_cast<uint8_t>(entry.blue * scale / kFullLevel);

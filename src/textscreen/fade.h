@@ -5,12 +5,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zirconia {
+#include "graphics/device_colour.h"
 
-struct RgbTriple {
-  uint8_t red = 0, green = 0, blue = 0;
-};
-using DacPalette = std::array<RgbTriple, 256>;  // 6-bit levels, 768 bytes
+namespace zirconia {
 
 DacPalette& FadePalette();
 DacPalette& SavedPalette();

@@ -13,9 +13,9 @@ namespace {
 
 using namespace zirconia;
 
-RgbTriple ReadDac(uint8_t index) {
+DeviceColour ReadDac(uint8_t index) {
   platform::PortOut(0x3C7, index);
-  RgbTriple rgb;
+  DeviceColour rgb;
   rgb.red = platform::PortIn(0x3C9);
   rgb.green = platform::PortIn(0x3C9);
   rgb.blue = platform::PortIn(0x3C9);
@@ -27,8 +27,8 @@ class Fade : public zctest::MachineTest {
   Fade() {
     InitFadeModule();
     // Distinct components so a swap shows; entry 7 is full white.
-    for (int i = 0; i < 256; ++i) FadePalette()[i] = RgbTriple{63, 40, 21};
-    FadePalette()[7] = RgbTriple{63, 63, 63};
+    for (int i = 0; i < 256; ++i) FadePalette()[i] = DeviceColour{63, 40, 21};
+    FadePalette()[7] = DeviceColour{63, 63, 63};
   }
   // Runs a fade to its end and gives the level of each write, read back
   // through the red component 63 of entry 7.
@@ -86,7 +86,7 @@ TEST_F(Fade, EndedFadeRewritesItsEndLevel) {
 
 TEST_F(Fade, ScaledComponentsRoundDown) {
   WriteScaledPalette(64, 0, 256);
-  RgbTriple half = ReadDac(3);
+  DeviceColour half = ReadDac(3);
   EXPECT_EQ(half.red, 31);
   EXPECT_EQ(half.green, 20);
   EXPECT_EQ(half.blue, 10);
@@ -100,7 +100,7 @@ TEST_F(Fade, ScaledComponentsRoundDown) {
 
 TEST_F(Fade, PartialWritesStayInsideTheDac) {
   WriteScaledPalette(0, 0, 256);
-  FadePalette()[0] = RgbTriple{11, 12, 13};
+  FadePalette()[0] = DeviceColour{11, 12, 13};
   WriteScaledPalette(128, 250, 10);  // registers 250-255 only
   EXPECT_EQ(ReadDac(249).red, 0);
   EXPECT_EQ(ReadDac(250).red, 63);
@@ -114,7 +114,7 @@ TEST_F(Fade, PartialWritesStayInsideTheDac) {
 
 TEST_F(Fade, ReadPaletteTakesTheHardwarePalette) {
   WriteScaledPalette(128, 0, 256);
-  FadePalette()[5] = RgbTriple{1, 2, 3};
+  FadePalette()[5] = DeviceColour{1, 2, 3};
   SavePalette();
   StartFade(0, 15, true);  // reads the DAC: entry 5 is {63, 40, 21} there
   EXPECT_EQ(FadePalette()[5].red, 63);

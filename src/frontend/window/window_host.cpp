@@ -104,7 +104,7 @@ bool WindowHost::Sleep(int64_t micros) {
 }
 
 bool WindowHost::PumpEvents() {
-  if (display_.DisplayGone()) throw platform::HostStop{kExitDisplayGone, "the display went away"};
+  if (display_.DisplayGone()) throw platform::HostStop{kExitNoDisplay, "the display went away"};
   bool delivered = DeliverDueReleases();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
