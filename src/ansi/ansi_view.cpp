@@ -31,7 +31,7 @@ constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
 
 void FadeOutToTextScreen() {
-  StartFade(0, 15, false);
+  StartFade(FadeDirection::Out, 15, false);
   SetTextRows(0);
   FinishFade();
 }
@@ -153,7 +153,7 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   uint8_t clockingMode = 0;
   if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
   platform::ClearScreen();
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(kScreenWidth);
 
   ScrollView(handle, highWater, pageWidth);

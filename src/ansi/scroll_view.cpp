@@ -302,7 +302,7 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   }
 
   RemoveKeyboardHandler();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
   DrawPage(handle, pageWidth, 0, 0);
   if (wide) EndWideLayout();
 }

@@ -14,7 +14,6 @@ constexpr DisplayMode kPcxLargestStep = 5;  // 800x600; larger pictures get 1024
 constexpr uint16_t kFallbackMode = kDisplayModeNumber[kFirstGraphicsMode];
 constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 
-constexpr uint8_t kFadeOut = 0;
 constexpr uint8_t kViewFadeSpeed = 15;
 
 // A key read, with the second read of an extended key's scan code.
@@ -53,7 +52,7 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 void FinishView(GraphicsDevice& device) {
   while (platform::KeyWaiting()) ReadWholeKey();
   ReadWholeKey();
-  RunFade(kFadeOut, kViewFadeSpeed, true);
+  RunFade(FadeDirection::Out, kViewFadeSpeed, true);
   device.Done();
   RestorePalette();
 }

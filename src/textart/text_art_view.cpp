@@ -87,7 +87,7 @@ void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   SetCursorShape(3);
   platform::ClearScreen();
   UseFilePalette(page.info);
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(page.pageWidth);
   ScrollView(page.handle, lines, page.pageWidth);
 }
@@ -124,7 +124,7 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
 }
 
 void FadeOutToTextScreen() {
-  StartFade(0, 15, false);
+  StartFade(FadeDirection::Out, 15, false);
   SetTextRows(0);
   FinishFade();
 }

@@ -134,7 +134,7 @@ void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   const CellFont font = WideFont(page.info, cellHeight);
   WideScreen screen(device, page, font);
   screen.Draw(0, 0);
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
 
   // All 160 columns are on the screen: sideways movement is left for pages
   // wider than that.
@@ -154,7 +154,7 @@ void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
     if (KeyState()[kScanEscape] || KeyState()[kScanEnter]) break;
   }
   RemoveKeyboardHandler();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
   device.Done();
 }
 

@@ -20,7 +20,7 @@ constexpr std::size_t kPaletteBytes = 256 * 3;
 struct FadeState {
   DacPalette fadePalette{};
   DacPalette savedPalette{};
-  uint8_t fadeDirection = 0;  // 0 out, 1 in
+  FadeDirection fadeDirection = FadeDirection::Out;
   int16_t fadeLevel = 0;
   uint8_t fadeSpeed = 1;
 };
@@ -92,9 +92,9 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   for (unsigned i = 0; i < count * 3u; ++i) platform::PortOut(kDacDataPort, scaled[i]);
 }
 
-void StartFade(uint8_t direction, uint8_t speed, bool readFirst) {
+void StartFade(FadeDirection direction, uint8_t speed, bool readFirst) {
   fade.fadeDirection = direction;
-  fade.fadeLevel = direction == 1 ? 0 : kFullLevel;
+  fade.fadeLevel = direction == FadeDirection::In ? 0 : kFullLevel;
   if (readFirst) ReadPalette();
   fade.fadeSpeed = speed;
 }
@@ -109,7 +109,7 @@ bool FadeStep() {
     return false;
   }
   WriteScaledPalette(static_cast<uint16_t>(fade.fadeLevel), 0, 256);
-  if (fade.fadeDirection == 0) {
+  if (fade.fadeDirection == FadeDirection::Out) {
     fade.fadeLevel = static_cast<int16_t>(fade.fadeLevel - fade.fadeSpeed);
     if (fade.fadeLevel <= 0) fade.fadeLevel = kFadedOut;
   } else {
@@ -124,7 +124,7 @@ void FinishFade() {
   }
 }
 
-void RunFade(uint8_t direction, uint8_t speed, bool readFirst) {
+void RunFade(FadeDirection direction, uint8_t speed, bool readFirst) {
   StartFade(direction, speed, readFirst);
   FinishFade();
 }

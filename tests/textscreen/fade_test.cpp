@@ -32,7 +32,7 @@ class Fade : public zctest::MachineTest {
   }
   // Runs a fade to its end and gives the level of each write, read back
   // through the red component 63 of entry 7.
-  static std::vector<int> RunFade(uint8_t direction, uint8_t speed, int* trueSteps) {
+  static std::vector<int> RunFade(FadeDirection direction, uint8_t speed, int* trueSteps) {
     StartFade(direction, speed, false);
     std::vector<int> reds;
     *trueSteps = 0;
@@ -54,14 +54,15 @@ struct SpeedCase {
 TEST_F(Fade, SpeedTableLevelsAndWrites) {
   const SpeedCase cases[] = {{6, 23}, {10, 14}, {15, 10}, {25, 7}, {250, 2}, {255, 2}};
   for (const SpeedCase& c : cases) {
-    for (uint8_t direction : {0, 1}) {
-      SCOPED_TRACE(testing::Message() << "speed " << int{c.speed} << " dir " << int{direction});
+    for (FadeDirection direction : {FadeDirection::Out, FadeDirection::In}) {
+      SCOPED_TRACE(testing::Message()
+                   << "speed " << int{c.speed} << " dir " << static_cast<int>(direction));
       int trueSteps = 0;
       std::vector<int> reds = RunFade(direction, c.speed, &trueSteps);
       ASSERT_EQ(static_cast<int>(reds.size()), c.writes);
       EXPECT_EQ(trueSteps, c.writes - 1);
       std::vector<int> expected;
-      if (direction == 0) {
+      if (direction == FadeDirection::Out) {
         for (int level = 128; level > 0; level -= c.speed) expected.push_back(63 * level / 128);
         expected.push_back(0);
       } else {
@@ -74,7 +75,7 @@ TEST_F(Fade, SpeedTableLevelsAndWrites) {
 }
 
 TEST_F(Fade, EndedFadeRewritesItsEndLevel) {
-  StartFade(1, 255, false);
+  StartFade(FadeDirection::In, 255, false);
   EXPECT_TRUE(FadeStep());
   EXPECT_EQ(ReadDac(7).red, 0);
   EXPECT_FALSE(FadeStep());
@@ -116,7 +117,7 @@ TEST_F(Fade, ReadPaletteTakesTheHardwarePalette) {
   WriteScaledPalette(128, 0, 256);
   FadePalette()[5] = DeviceColour{1, 2, 3};
   SavePalette();
-  StartFade(0, 15, true);  // reads the DAC: entry 5 is {63, 40, 21} there
+  StartFade(FadeDirection::Out, 15, true);  // reads the DAC: entry 5 is {63, 40, 21} there
   EXPECT_EQ(FadePalette()[5].red, 63);
   EXPECT_EQ(FadePalette()[5].blue, 21);
   RestorePalette();
