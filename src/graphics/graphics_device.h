@@ -25,6 +25,8 @@ struct ModeEntry {
 };
 
 constexpr std::size_t kModeCount = 23;
+// The design names the table ModeTable, like the types it holds.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern const std::array<ModeEntry, kModeCount> ModeTable;
 // The row of ModeTable for `mode` (the viewers' six 256-colour modes among
 // them). A mode the table does not hold gives an all-zero entry, which Init

@@ -73,9 +73,7 @@ inline zirconia::PcxImageSink RecordingPcxSink() {
 // directory.
 class DecoderTest : public MachineInDirectoryTest {
  protected:
-  DecoderTest() : MachineInDirectoryTest({}, Start::kPoweredOn) {
-    CurrentRecording() = Recording{};
-  }
+  DecoderTest() : MachineInDirectoryTest({}, Start::PoweredOn) { CurrentRecording() = Recording{}; }
 
   // Puts `bytes` into the DOS directory under an 8.3 name.
   void PutFile(const std::string& dosName, const std::string& bytes) {
