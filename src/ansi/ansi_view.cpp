@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
 #include "graphics/vga_ports.h"

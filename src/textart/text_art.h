@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "textscreen/fade.h"
 
 namespace zirconia {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/test_programs.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

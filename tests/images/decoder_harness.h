@@ -14,8 +14,8 @@
 
 #include "images/image_sink.h"
 #include "platform/machine.h"
-#include "support/headless_run.h"
 #include "support/machine_test.h"
+#include "support/process_spawner.h"
 
 namespace zctest {
 

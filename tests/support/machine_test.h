@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/machine.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 #include "support/virtual_host.h"
 
 namespace zctest {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frontend/captures.h"
-#include "frontend/headless_run.h"
+#include "frontend/machine_run.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/window_host.h"
