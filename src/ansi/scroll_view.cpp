@@ -106,9 +106,11 @@ void SetPanTopOnly(bool on) {
 void SetLineCompare(uint16_t line) {
   WriteCrtc(kCrtcLineCompareIndex, static_cast<uint8_t>(line));
   WriteCrtc(kCrtcOverflowIndex,
-            static_cast<uint8_t>((ReadCrtc(kCrtcOverflowIndex) & ~0x10) | ((line >> 4) & 0x10)));
+            static_cast<uint8_t>((ReadCrtc(kCrtcOverflowIndex) & ~kOverflowLineCompare8) |
+                                 ((line >> 4) & kOverflowLineCompare8)));
   WriteCrtc(kCrtcMaxScanLineIndex,
-            static_cast<uint8_t>((ReadCrtc(kCrtcMaxScanLineIndex) & ~0x40) | ((line >> 3) & 0x40)));
+            static_cast<uint8_t>((ReadCrtc(kCrtcMaxScanLineIndex) & ~kMaxScanLineCompare9) |
+                                 ((line >> 3) & kMaxScanLineCompare9)));
 }
 
 void SetStartAddress(uint16_t cells) {

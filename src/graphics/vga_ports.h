@@ -33,9 +33,11 @@ constexpr uint8_t kCharacterMapSelect = 0x03;
 
 // CRT controller registers.
 constexpr uint8_t kCrtcOverflowIndex = 0x07;
+constexpr uint8_t kOverflowLineCompare8 = 0x10;  // bit 8 of the line compare
 constexpr uint8_t kPresetRowScanIndex = 0x08;
 constexpr uint8_t kPresetRowScanMask = 0x1F;  // bits 5-7 are kept
 constexpr uint8_t kCrtcMaxScanLineIndex = 0x09;
+constexpr uint8_t kMaxScanLineCompare9 = 0x40;  // bit 9 of the line compare
 constexpr uint8_t kCrtcStartHighIndex = 0x0C;
 constexpr uint8_t kCrtcStartLowIndex = 0x0D;
 constexpr uint8_t kCrtcOffsetIndex = 0x13;
