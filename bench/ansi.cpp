@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/scroll_view.h"
 #include "platform/host.h"
 #include "platform/machine.h"

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display_modes.h"
 #include "images/bmp_decoder.h"
 #include "images/gif_decoder.h"
 #include "images/image_views.h"
@@ -29,7 +30,6 @@
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/machine.h"
-#include "shell/display_modes.h"
 #include "textscreen/fade.h"
 
 #if ZC_HAVE_GIFLIB

@@ -18,8 +18,8 @@ using Bytes = std::vector<uint8_t>;
 class CountingSink final : public zirconia::PageSink {
  public:
   bool BeginPage(const zirconia::PageInfo&) override { return true; }
-  void PutRow(int32_t, const uint8_t* cells) override { sum_ += cells[0]; }
-  uint32_t sum_ = 0;
+  void PutRow(int32_t, const uint8_t* cells) override { sum += cells[0]; }
+  uint32_t sum = 0;
 };
 
 Bytes XBin(uint16_t rows) {
@@ -54,7 +54,7 @@ void Decode(benchmark::State& state, const Bytes& file,
     zirconia::MemorySource source(file);
     CountingSink sink;
     rows += decoder(source, sink).rows;
-    benchmark::DoNotOptimize(sink.sum_);
+    benchmark::DoNotOptimize(sink.sum);
   }
   state.SetItemsProcessed(rows);
 }

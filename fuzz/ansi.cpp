@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
+#include "ansi/interpret_ansi.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "xms/xms.h"

@@ -22,7 +22,7 @@ class CheckingSink final : public zirconia::PageSink {
         (info.fontHeight > 32 || (info.fontGlyphs != 256 && info.fontGlyphs != 512) ||
          info.font.size() != std::size_t{info.fontGlyphs} * info.fontHeight))
       std::abort();
-    for (const zirconia::RgbTriple& colour : info.palette)
+    for (const zirconia::DeviceColour& colour : info.palette)
       if (colour.red > 63 || colour.green > 63 || colour.blue > 63) std::abort();
     begun_ = true;
     info_ = info;

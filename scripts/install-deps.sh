@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  clang-tidy  # the naming check of the test command (scripts/tidy.sh)
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
   seabios  # its VGA BIOS image holds the ROM fonts the build copies

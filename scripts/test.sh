@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: each fuzz
-# target for a short bounded time, then the tests once in a normal build and
-# once under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
+# target for a short bounded time, then the tests once in a normal build, the
+# naming check (clang-tidy) on the sources of both builds, and the tests once
+# more under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
 # is then checked for files it read from outside the repository that no
 # installed Debian package owns (what a fresh machine would not have), when
 # the checking tool is beside the project (../shared/tools).
@@ -34,6 +35,9 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ
 cmake --build "$root/build" -j "$jobs"
 check_inputs "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== naming check (clang-tidy)"
+"$root/scripts/tidy.sh"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZC_SANITIZE=ON -DZC_WINDOW=ON \

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/exit_codes.h"
 #include "frontend/headless_run.h"
 #include "frontend/options.h"
 #include "frontend/window_module.h"
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "zirconia: %s\n", message.c_str());
-  return kExitUsage;
+  return frontend::kExitUsage;
 }
 
 }  // namespace
@@ -31,11 +30,11 @@ int main(int argc, char** argv) {
   frontend::FrontendOptions& options = parsed.options;
   if (options.help) {
     std::fputs(frontend::HelpText().c_str(), stdout);
-    return 0;
+    return frontend::kExitSuccess;
   }
   if (options.version) {
     std::fputs(frontend::VersionText().c_str(), stdout);
-    return 0;
+    return frontend::kExitSuccess;
   }
   if (std::string problem = frontend::CheckDirectory(options.directory); !problem.empty())
     return UsageError(problem);

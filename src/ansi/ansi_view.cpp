@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
 #include "textscreen/fade.h"
@@ -29,14 +31,8 @@ constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the fil
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
 
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint8_t kResetIndex = 0x00;
-constexpr uint8_t kClockingModeIndex = 0x01;
-constexpr uint8_t kEightDotCells = 0x01;
-
 void FadeOutToTextScreen() {
-  StartFade(0, 15, false);
+  StartFade(FadeDirection::Out, 15, false);
   SetTextRows(0);
   FinishFade();
 }
@@ -158,7 +154,7 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   uint8_t clockingMode = 0;
   if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
   platform::ClearScreen();
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(kScreenWidth);
 
   ScrollView(handle, highWater, pageWidth);

@@ -1,10 +1,12 @@
 // The program's path of the ANSI interpreter: the file read through DOS in
 // 4096-byte blocks, the cells written into the XMS page block through the
 // row cache of XmsPageSink.
+#include "ansi/interpret_ansi.h"
+
 #include <algorithm>
 #include <array>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
 #include "platform/pc.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -11,34 +12,9 @@
 namespace zirconia {
 namespace {
 
-constexpr uint16_t kCrtcIndexPort = 0x3D4;
-constexpr uint16_t kCrtcDataPort = 0x3D5;
-constexpr uint8_t kPresetRowScanIndex = 0x08;
-constexpr uint8_t kPresetRowScanMask = 0x1F;  // bits 5-7 are kept
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetraceBit = 0x08;
-
 constexpr int32_t kTextColumns = 80;
 
-constexpr uint8_t kCrtcOverflowIndex = 0x07;
-constexpr uint8_t kCrtcMaxScanLineIndex = 0x09;
-constexpr uint8_t kCrtcStartHighIndex = 0x0C;
-constexpr uint8_t kCrtcStartLowIndex = 0x0D;
-constexpr uint8_t kCrtcOffsetIndex = 0x13;
-constexpr uint8_t kCrtcLineCompareIndex = 0x18;
 constexpr uint16_t kNoSplit = 0x3FF;
-
-constexpr uint16_t kAttributePort = 0x3C0;  // index and data writes, by flip-flop
-constexpr uint16_t kAttributeReadPort = 0x3C1;
-constexpr uint8_t kAttributeVideoOn = 0x20;  // kept set in every index write
-constexpr uint8_t kAttributeModeControl = 0x10;
-constexpr uint8_t kAttributePanning = 0x13;
-constexpr uint8_t kPanTopOnly = 0x20;  // mode control: no panning below the split
-
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint8_t kClockingModeIndex = 0x01;
-constexpr uint8_t kEightDotCells = 0x01;
 
 constexpr uint32_t kTextMemoryBytes = 0x8000;
 constexpr uint16_t kWindowCells = 82;  // 81 cells to show, rounded up to the pitch unit
@@ -130,9 +106,11 @@ void SetPanTopOnly(bool on) {
 void SetLineCompare(uint16_t line) {
   WriteCrtc(kCrtcLineCompareIndex, static_cast<uint8_t>(line));
   WriteCrtc(kCrtcOverflowIndex,
-            static_cast<uint8_t>((ReadCrtc(kCrtcOverflowIndex) & ~0x10) | ((line >> 4) & 0x10)));
+            static_cast<uint8_t>((ReadCrtc(kCrtcOverflowIndex) & ~kOverflowLineCompare8) |
+                                 ((line >> 4) & kOverflowLineCompare8)));
   WriteCrtc(kCrtcMaxScanLineIndex,
-            static_cast<uint8_t>((ReadCrtc(kCrtcMaxScanLineIndex) & ~0x40) | ((line >> 3) & 0x40)));
+            static_cast<uint8_t>((ReadCrtc(kCrtcMaxScanLineIndex) & ~kMaxScanLineCompare9) |
+                                 ((line >> 3) & kMaxScanLineCompare9)));
 }
 
 void SetStartAddress(uint16_t cells) {
@@ -326,7 +304,7 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   }
 
   RemoveKeyboardHandler();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
   DrawPage(handle, pageWidth, 0, 0);
   if (wide) EndWideLayout();
 }

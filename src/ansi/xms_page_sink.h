@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "platform/pc.h"
 #include "xms/xms.h"
 

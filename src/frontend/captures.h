@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/exit_codes.h"
+
 namespace platform {
 class Machine;
 }
@@ -21,7 +23,6 @@ enum class CaptureKind { Dump, Attrs, Shot };
 
 // The exit code of a run whose capture (script or at exit) could not be
 // written; the program never ends with it.
-constexpr int kExitCaptureFailed = 123;
 
 // Writes one capture to `path`; false with a reason in `error`.
 bool WriteCapture(const platform::Machine& machine, CaptureKind kind, const std::string& path,

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/exit_codes.h"
 #include "frontend/key_script.h"
 #include "frontend/wall_watchdog.h"
 #include "platform/host.h"
@@ -35,8 +36,6 @@ struct HeadlessSettings {
 };
 
 // Exit codes of the headless front end itself.
-constexpr int kExitWatchdog = 124;
-constexpr int kExitScriptUsedUp = 125;
 
 // Clock units: 70 per microsecond, one million per frame of 1/70 s.
 constexpr int64_t kTicksPerMicro = 70;

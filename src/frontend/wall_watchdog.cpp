@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "frontend/exit_codes.h"
+
 namespace frontend {
 namespace {
 
@@ -52,7 +54,7 @@ void WallWatchdog::Watch() {
                    "and the program does not wait; stopped\n",
                    static_cast<long long>(limitSeconds_ + kGraceSeconds));
       std::fflush(stderr);
-      _exit(124);
+      _exit(kExitWatchdog);
     }
   }
 }

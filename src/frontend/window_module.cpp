@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "frontend/exit_codes.h"
+
 #ifndef ZC_WINDOW_MODULE_NAME
 #define ZC_WINDOW_MODULE_NAME "zirconia-window.so"
 #endif
@@ -20,12 +22,10 @@
 namespace frontend {
 namespace {
 
-constexpr int kExitNoWindow = 1;
-
 int CannotLoad(const std::string& why) {
   std::fprintf(stderr, "zirconia: the window front end cannot be loaded (%s); use --headless\n",
                why.c_str());
-  return kExitNoWindow;
+  return kExitNoDisplay;
 }
 
 }  // namespace

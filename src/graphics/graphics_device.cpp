@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/exit_codes.h"
+
 namespace zirconia {
 
 namespace {
@@ -47,11 +49,11 @@ void GraphicsDevice::Init(ModeEntry entry, bool clear) {
   Bits = entry.Bits;
   SetStyle(0);
   SetViewport(0, 0, MaxX(), MaxY());
-  ColorMask = static_cast<uint8_t>((1u << std::min<unsigned>(Bits, 8)) - 1);
-  BackColor = 0;
+  ColourMask = static_cast<uint8_t>((1u << std::min<unsigned>(Bits, 8)) - 1);
+  BackColour = 0;
   // A mode set has cleared the screen already; an open mode is cleared here.
   if (alreadyCurrent && clear) ClearViewport();
-  SetPaletteEntry(ColorMask, DeviceColour{63, 63, 63});
+  SetPaletteEntry(ColourMask, DeviceColour{63, 63, 63});
 }
 
 void GraphicsDevice::Done() {
@@ -121,7 +123,7 @@ void GraphicsDevice::Error(std::string_view source, int16_t code, std::string_vi
   platform::WriteText(std::to_string(code));
   platform::WriteText(" : ");
   platform::WriteText(message.substr(0, kMaxStringLength));
-  platform::EndProgram(0);
+  platform::EndProgram(kExitGraphicsError);
 }
 
 void GraphicsDevice::SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -136,7 +138,7 @@ void GraphicsDevice::SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 
 void GraphicsDevice::ClearViewport() {
   std::array<uint8_t, kClearRowBytes> row;
-  row.fill(BackColor);
+  row.fill(BackColour);
   // Rows wider than the buffer (only a hand-made mode entry has them) go in
   // pieces, so no piece reads past the buffer.
   const int width = ViewMaxX() + 1;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string_view>
 
+#include "graphics/device_colour.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -24,17 +25,13 @@ struct ModeEntry {
 };
 
 constexpr std::size_t kModeCount = 23;
+// The design names the table ModeTable, like the types it holds.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern const std::array<ModeEntry, kModeCount> ModeTable;
 // The row of ModeTable for `mode` (the viewers' six 256-colour modes among
 // them). A mode the table does not hold gives an all-zero entry, which Init
 // refuses with error 202.
 const ModeEntry& FindMode(uint16_t mode);
-
-struct DeviceColour {  // 6-bit DAC levels
-  uint8_t red = 0, green = 0, blue = 0;
-  friend constexpr bool operator==(DeviceColour, DeviceColour) = default;
-};
-static_assert(sizeof(DeviceColour) == 3, "a palette table is packed RGB triples");
 
 // The DAC register that logical colour `index` of `mode` shows through, for
 // the CGA and EGA modes that remap their colours; false when the mode has no
@@ -98,8 +95,8 @@ class GraphicsDevice {
   const void* StyleData = nullptr;
   int16_t CharWidth = 0, CharHeight = 0;
   int16_t ViewX1 = 0, ViewY1 = 0, ViewX2 = 0, ViewY2 = 0;
-  uint8_t ColorMask = 0;
-  uint8_t BackColor = 0;
+  uint8_t ColourMask = 0;
+  uint8_t BackColour = 0;
   platform::Registers Regs{};
   int32_t Granularity = 0;
   std::array<uint8_t, 256> ModeInfo{};

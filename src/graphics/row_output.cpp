@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/graphics_device.h"
+#include "graphics/vga_ports.h"
 #include "graphics/video_window.h"
 
 namespace zirconia {
@@ -13,15 +14,6 @@ namespace {
 constexpr uint16_t kLastUnbankedMode = 0x13;
 constexpr uint16_t kLinearBytesPerRow = 320;
 constexpr uint16_t kSinglePlaneBytesPerRow = 80;
-
-constexpr uint16_t kGcIndex = 0x3CE;
-constexpr uint16_t kGcData = 0x3CF;
-constexpr uint8_t kGcFunctionSelect = 0x03;  // data rotate and function
-constexpr uint8_t kGcReadMapSelect = 0x04;
-constexpr uint8_t kGcMode = 0x05;
-constexpr uint8_t kGcBitMask = 0x08;
-constexpr uint8_t kWriteMode2 = 0x02;
-constexpr uint8_t kReplaceNoRotate = 0x00;
 
 bool IsPlanarMode(uint16_t mode) {
   return mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x12;
@@ -130,14 +122,14 @@ void GraphicsDevice::PutRowUnbanked(int16_t y, int16_t x, int16_t count, const u
   } else if (IsPlanarMode(Mode)) {
     // Write mode 2: the CPU byte's low four bits go to the four planes at
     // the bit-mask bit; the latches, loaded by a read, keep the other bits.
-    platform::PortOut(kGcIndex, kGcMode);
-    platform::PortOut(kGcData, kWriteMode2);
-    platform::PortOut(kGcIndex, kGcFunctionSelect);
-    platform::PortOut(kGcData, kReplaceNoRotate);
-    platform::PortOut(kGcIndex, kGcBitMask);
+    platform::PortOut(kGcIndexPort, kGcMode);
+    platform::PortOut(kGcDataPort, kWriteMode2);
+    platform::PortOut(kGcIndexPort, kGcFunctionSelect);
+    platform::PortOut(kGcDataPort, kReplaceNoRotate);
+    platform::PortOut(kGcIndexPort, kGcBitMask);
     PlaneCursor at(static_cast<uint32_t>(y) * (Width / 8), x);
     for (int i = 0; i < count; ++i, at.Advance()) {
-      platform::PortOut(kGcData, at.mask);
+      platform::PortOut(kGcDataPort, at.mask);
       platform::MemRead(GraphicsAt(at.offset));
       platform::MemWrite(GraphicsAt(at.offset), pixels[i]);
     }
@@ -162,12 +154,12 @@ void GraphicsDevice::GetRowUnbanked(int16_t y, int16_t x, int16_t count, uint8_t
     // Read mode 0, one plane at a time: plane j's bit becomes bit j.
     PlaneCursor at(static_cast<uint32_t>(y) * (Width / 8), x);
     for (int i = 0; i < count; ++i, at.Advance()) {
-      platform::PortOut(kGcIndex, kGcBitMask);
-      platform::PortOut(kGcData, at.mask);
+      platform::PortOut(kGcIndexPort, kGcBitMask);
+      platform::PortOut(kGcDataPort, at.mask);
       uint8_t colour = 0;
       for (uint8_t plane = 0; plane < 4; ++plane) {
-        platform::PortOut(kGcIndex, kGcReadMapSelect);
-        platform::PortOut(kGcData, plane);
+        platform::PortOut(kGcIndexPort, kGcReadMapSelect);
+        platform::PortOut(kGcDataPort, plane);
         if ((platform::MemRead(GraphicsAt(at.offset)) & at.mask) != 0) colour |= 0x10;
         colour >>= 1;
       }

@@ -60,8 +60,8 @@ bool DecodeBmpFile(std::string_view fileName) {
   for (std::size_t i = 0; i < kPaletteEntries; ++i) {
     ReadUncounted(handle, entry.data(), entry.size());
     bmp.palette[i] =
-        RgbTriple{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
-                  static_cast<uint8_t>(entry[0] >> 2)};
+        DeviceColour{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
+                     static_cast<uint8_t>(entry[0] >> 2)};
   }
 
   // Sizes are the low 16 bits of their fields, unsigned: pictures up to

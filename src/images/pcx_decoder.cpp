@@ -115,7 +115,7 @@ bool ReadHeaderAndPalette(uint16_t file, std::array<uint8_t, kHeaderSize>& heade
   std::array<uint8_t, 768> levels{};
   if (ReadCounted(file, levels.data(), levels.size()) < levels.size()) return false;
   for (std::size_t i = 0; i < pcx.palette.size(); ++i) {
-    pcx.palette[i] = RgbTriple{levels[i * 3], levels[i * 3 + 1], levels[i * 3 + 2]};
+    pcx.palette[i] = DeviceColour{levels[i * 3], levels[i * 3 + 1], levels[i * 3 + 2]};
   }
   return platform::SeekFile(file, kHeaderSize) == platform::DosError::None;
 }

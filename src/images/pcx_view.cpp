@@ -19,10 +19,10 @@ struct PcxView {
 PcxView view;
 
 bool BeginPcxImage(uint16_t width, uint16_t height, DacPalette& palette) {
-  for (RgbTriple& colour : palette) {
+  for (DeviceColour& colour : palette) {
     colour =
-        RgbTriple{static_cast<uint8_t>(colour.red >> 2), static_cast<uint8_t>(colour.green >> 2),
-                  static_cast<uint8_t>(colour.blue >> 2)};
+        DeviceColour{static_cast<uint8_t>(colour.red >> 2), static_cast<uint8_t>(colour.green >> 2),
+                     static_cast<uint8_t>(colour.blue >> 2)};
   }
   const ModeEntry& mode = ChoosePcxMode(width, height);
   view.originX = CentredOrigin(mode.Width, width);

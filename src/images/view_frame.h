@@ -1,6 +1,7 @@
 // What the three picture views share as plain procedures (each view keeps
 // its own device, origin and sink): the mode choice, the centring
-// arithmetic, the palette load and the end of a view (keys, fade, close).
+// arithmetic, the palette load and the end of a view (keys, fade, close),
+// and each view's reset.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,7 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 // key, fade the picture out, close the device, give the fade palette back.
 void FinishView(GraphicsDevice& device);
 
-}  // namespace zirconia
-
-namespace zirconia {
-
-// Each view's state back to its program-start values.
+// Each view's state back to its program-start values (from InitImagesModule).
 void InitGifView();
 void InitPcxView();
 void InitBmpView();

@@ -10,7 +10,7 @@ namespace zirconia {
 
 void ShowHelpScreen() {
   platform::ClearScreen();
-  RunFade(1, 25, false);
+  RunFade(FadeDirection::In, 25, false);
   std::span<const uint8_t> image = HelpScreen();
   UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
   platform::MoveCursor(1, 24);
@@ -21,7 +21,7 @@ void ShowHelpScreen() {
   platform::WriteText(
       "    ZIP, 7z, RAR, LHA, CAB and tar archives open like directories with Enter.  ");
   if (platform::ReadKey() == 0) platform::ReadKey();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
 }
 
 }  // namespace zirconia

@@ -18,10 +18,6 @@ constexpr uint16_t kModeListEnd = 0xFFFF;
 constexpr int kModeListLimit = 257;
 constexpr std::size_t kVideoModePtrOffset = 14;
 
-// Mode numbers by DisplayMode 2 to 7 (0 and 1 are text).
-constexpr std::array<uint16_t, kDisplayModeCount> kDisplayModeNumber = {0,     0,     0x13,  0x100,
-                                                                        0x101, 0x103, 0x105, 0x107};
-
 constexpr std::array<std::string_view, 5> kMouseTypeNames = {"bus", "serial", "inport", "ps/2",
                                                              "hp"};
 

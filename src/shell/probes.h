@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/display_modes.h"
+#include "graphics/display_modes.h"
 
 namespace zirconia {
 

@@ -4,10 +4,11 @@
 #include "shell/program.h"
 
 #include "ansi/ansi_view.h"
+#include "graphics/display_modes.h"
 #include "images/image_views.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
-#include "shell/display_modes.h"
+#include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
 #include "shell/selector.h"
@@ -33,7 +34,7 @@ void ProgramMain() {
   StartUp();
   SelectorLoop();
   Shutdown();
-  platform::EndProgram(0);
+  platform::EndProgram(kExitNormal);
 }
 
 }  // namespace zirconia

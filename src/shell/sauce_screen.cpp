@@ -119,7 +119,7 @@ void DrawRecord(std::string_view fileName) {
 
 void ShowSauceRecord(std::string_view fileName) {
   platform::ClearScreen();
-  RunFade(1, 25, false);
+  RunFade(FadeDirection::In, 25, false);
   DrawFrame(fileName);
   if (ReadSauce(fileName)) {
     DrawRecord(fileName);
@@ -128,7 +128,7 @@ void ShowSauceRecord(std::string_view fileName) {
   }
   PutText("press any key", 4, 25, kNoteAttribute);
   if (platform::ReadKey() == 0) platform::ReadKey();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
 }
 
 }  // namespace zirconia

@@ -43,7 +43,7 @@ SelectorState selector;
 
 void DrawMainScreen() {
   platform::ClearScreen();
-  StartFade(1, 15, false);
+  StartFade(FadeDirection::In, 15, false);
   FadeStep();
   ShowActivity(false);
   SetCursorShape(3);
@@ -111,7 +111,7 @@ void ExtendedKey(uint8_t key) {
   const int16_t count = selector.FileCount;
   switch (key) {
     case kKeyF1:
-      RunFade(0, 25, false);
+      RunFade(FadeDirection::Out, 25, false);
       ShowHelpScreen();
       selector.RedrawScreen = true;
       break;
@@ -208,7 +208,7 @@ bool SelectorKey(uint8_t code, uint8_t extended) {
       if (selector.CurrentIndex <= selector.FileCount) {
         const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
         if (entry != nullptr && !entry->IsDirectory) {
-          RunFade(0, 25, false);
+          RunFade(FadeDirection::Out, 25, false);
           ShowSauceRecord(entry->Name.View());
           selector.RedrawScreen = true;
         }

@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include "graphics/display_modes.h"
 #include "platform/pc.h"
-#include "shell/display_modes.h"
+#include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
 #include "textscreen/fade.h"
@@ -34,7 +35,7 @@ StartUpState startUp;
   platform::SetConsoleAttribute(0x07);
   // The user gets a visible cursor back on this path too.
   SetCursorShape(0);
-  platform::EndProgram(255);
+  platform::EndProgram(kExitNoXms);
 }
 
 void ReportMemory() {
@@ -98,13 +99,13 @@ void StartUp() {
                        kSavedScreenBytes);
   SetCursorShape(3);
 
-  StartFade(0, 15, true);
+  StartFade(FadeDirection::Out, 15, true);
   SavePalette();
   FinishFade();
   startUp.savedTextMode = platform::CurrentTextMode();
   platform::ClearScreen();
   platform::MoveCursor(1, 1);
-  RunFade(1, 250, false);
+  RunFade(FadeDirection::In, 250, false);
 
   platform::SetConsoleAttribute(0x0A);
   platform::WriteText("\xFE ZiRCoNiA initializing\n");
@@ -115,15 +116,15 @@ void StartUp() {
 
   platform::SetConsoleAttribute(0x07);
   platform::Pause(1200);
-  RunFade(0, 10, true);
+  RunFade(FadeDirection::Out, 10, true);
 }
 
 void Shutdown() {
   platform::ChangeDirectory(startUp.savedDirectory);  // a failure is not reported
-  RunFade(0, 10, false);
+  RunFade(FadeDirection::Out, 10, false);
   SetCursorShape(0);
   platform::SetTextMode(startUp.savedTextMode);
-  StartFade(1, 6, false);
+  StartFade(FadeDirection::In, 6, false);
   FadeStep();
   if (startUp.savedScreen != nullptr) {
     platform::MemCopyIn(platform::FarPtr{0, platform::kTextSegment}, startUp.savedScreen,

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/display_modes.h"
 #include "platform/pc.h"
-#include "shell/display_modes.h"
 #include "shell/names.h"
 #include "shell/selector.h"
 #include "textscreen/text_output.h"

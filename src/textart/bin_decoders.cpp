@@ -24,8 +24,8 @@ void SetPalette(PageInfo& info, const uint8_t* levels, const std::array<uint8_t,
   for (std::size_t i = 0; i < 16; ++i) {
     const uint8_t* rgb = levels + std::size_t{entries[i]} * 3;
     info.palette[i] =
-        RgbTriple{static_cast<uint8_t>(rgb[0] & 0x3F), static_cast<uint8_t>(rgb[1] & 0x3F),
-                  static_cast<uint8_t>(rgb[2] & 0x3F)};
+        DeviceColour{static_cast<uint8_t>(rgb[0] & 0x3F), static_cast<uint8_t>(rgb[1] & 0x3F),
+                     static_cast<uint8_t>(rgb[2] & 0x3F)};
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "textart/text_art.h"
 #include "xms/xms.h"
 

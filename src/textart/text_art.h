@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "textscreen/fade.h"
 
 namespace zirconia {
@@ -68,10 +68,10 @@ struct PageInfo {
   int32_t height = 0;       // rows the header or the size promises
   bool iceColours = false;  // attribute bit 7 is a bright background, not blink
   bool hasPalette = false;
-  std::array<RgbTriple, 16> palette{};  // 6-bit levels, by attribute colour
-  uint8_t fontHeight = 0;               // 0: the file brings no font
-  uint16_t fontGlyphs = 0;              // 256, or 512 when attribute bit 3 picks the second set
-  std::vector<uint8_t> font;            // fontGlyphs x fontHeight bytes, glyph after glyph
+  std::array<DeviceColour, 16> palette{};  // 6-bit levels, by attribute colour
+  uint8_t fontHeight = 0;                  // 0: the file brings no font
+  uint16_t fontGlyphs = 0;                 // 256, or 512 when attribute bit 3 picks the second set
+  std::vector<uint8_t> font;               // fontGlyphs x fontHeight bytes, glyph after glyph
 };
 
 class PageSink {

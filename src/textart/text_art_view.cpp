@@ -7,8 +7,9 @@
 
 #include "ansi/ansi_view.h"
 #include "ansi/scroll_view.h"
+#include "graphics/display_modes.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
-#include "shell/display_modes.h"
 #include "textart/page_store.h"
 #include "textart/wide_view.h"
 #include "textscreen/fade.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr DisplayMode kWideDisplayMode = 7;  // 1280x1024
 constexpr uint8_t kLoadingAttribute = 0x08;
 constexpr int32_t kRowBytes = 160;
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint8_t kCharacterMapSelect = 0x03;
 constexpr uint8_t kSecondSetOnBit3 =
     0x04;  // map A (attribute bit 3 set) = block 1, map B = block 0
 
@@ -90,7 +88,7 @@ void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   SetCursorShape(3);
   platform::ClearScreen();
   UseFilePalette(page.info);
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(page.pageWidth);
   ScrollView(page.handle, lines, page.pageWidth);
 }
@@ -127,7 +125,7 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
 }
 
 void FadeOutToTextScreen() {
-  StartFade(0, 15, false);
+  StartFade(FadeDirection::Out, 15, false);
   SetTextRows(0);
   FinishFade();
 }

@@ -7,14 +7,13 @@
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
 #include "graphics/graphics_device.h"
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
 
 namespace zirconia {
 namespace {
 
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetraceBit = 0x08;
 constexpr uint8_t kColourMask = 0x0F;
 
 // The ROM font of a cell height through the video BIOS (INT 10h AX=1130h).
@@ -135,7 +134,7 @@ void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   const CellFont font = WideFont(page.info, cellHeight);
   WideScreen screen(device, page, font);
   screen.Draw(0, 0);
-  RunFade(1, 255, false);
+  RunFade(FadeDirection::In, 255, false);
 
   // All 160 columns are on the screen: sideways movement is left for pages
   // wider than that.
@@ -155,7 +154,7 @@ void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
     if (KeyState()[kScanEscape] || KeyState()[kScanEnter]) break;
   }
   RemoveKeyboardHandler();
-  RunFade(0, 25, false);
+  RunFade(FadeDirection::Out, 25, false);
   device.Done();
 }
 

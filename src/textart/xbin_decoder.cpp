@@ -82,9 +82,9 @@ DecodeResult DecodeXBin(ByteSource& source, PageSink& sink) {
     if (reader.Bytes(levels.data(), kPaletteBytes)) {
       info.hasPalette = true;
       for (std::size_t i = 0; i < 16; ++i)
-        info.palette[i] = RgbTriple{static_cast<uint8_t>(levels[i * 3] & 0x3F),
-                                    static_cast<uint8_t>(levels[i * 3 + 1] & 0x3F),
-                                    static_cast<uint8_t>(levels[i * 3 + 2] & 0x3F)};
+        info.palette[i] = DeviceColour{static_cast<uint8_t>(levels[i * 3] & 0x3F),
+                                       static_cast<uint8_t>(levels[i * 3 + 1] & 0x3F),
+                                       static_cast<uint8_t>(levels[i * 3 + 2] & 0x3F)};
     }
   }
   if (flags & kFlagFont) {

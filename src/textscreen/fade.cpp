@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -16,16 +17,10 @@ constexpr int16_t kFadedOut = -1;  // end markers of FadeLevel
 constexpr int16_t kFadedIn = -2;
 constexpr std::size_t kPaletteBytes = 256 * 3;
 
-constexpr uint16_t kDacReadIndexPort = 0x3C7;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-
 struct FadeState {
   DacPalette fadePalette{};
   DacPalette savedPalette{};
-  uint8_t fadeDirection = 0;  // 0 out, 1 in
+  FadeDirection fadeDirection = FadeDirection::Out;
   int16_t fadeLevel = 0;
   uint8_t fadeSpeed = 1;
 };
@@ -33,9 +28,9 @@ struct FadeState {
 FadeState fade;
 
 void WaitForRetraceStart() {
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetrace) != 0) {
+  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) {
   }
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetrace) == 0) {
+  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) == 0) {
   }
 }
 
@@ -65,7 +60,7 @@ void ReadPalette() {
   regs.dx = address.offset;
   platform::Interrupt(0x10, regs);
   for (std::size_t i = 0; i < fade.fadePalette.size(); ++i) {
-    fade.fadePalette[i] = RgbTriple{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
+    fade.fadePalette[i] = DeviceColour{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
   }
   platform::HeapGive(buffer, kPaletteBytes);
 }
@@ -86,7 +81,7 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   // Scale first, so only the port writes fall inside the retrace.
   uint8_t scaled[kPaletteBytes];
   for (unsigned i = 0; i < count; ++i) {
-    const RgbTriple& entry = fade.fadePalette[first + i];
+    const DeviceColour& entry = fade.fadePalette[first + i];
     scaled[i * 3] = static_cast<uint8_t>(entry.red * scale / kFullLevel);
     scaled[i * 3 + 1] = static_cast<uint8_t>(entry.green * scale / kFullLevel);
     scaled[i * 3 + 2] = static_cast<uint8_t>(entry.blue * scale / kFullLevel);
@@ -97,9 +92,9 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   for (unsigned i = 0; i < count * 3u; ++i) platform::PortOut(kDacDataPort, scaled[i]);
 }
 
-void StartFade(uint8_t direction, uint8_t speed, bool readFirst) {
+void StartFade(FadeDirection direction, uint8_t speed, bool readFirst) {
   fade.fadeDirection = direction;
-  fade.fadeLevel = direction == 1 ? 0 : kFullLevel;
+  fade.fadeLevel = direction == FadeDirection::In ? 0 : kFullLevel;
   if (readFirst) ReadPalette();
   fade.fadeSpeed = speed;
 }
@@ -114,7 +109,7 @@ bool FadeStep() {
     return false;
   }
   WriteScaledPalette(static_cast<uint16_t>(fade.fadeLevel), 0, 256);
-  if (fade.fadeDirection == 0) {
+  if (fade.fadeDirection == FadeDirection::Out) {
     fade.fadeLevel = static_cast<int16_t>(fade.fadeLevel - fade.fadeSpeed);
     if (fade.fadeLevel <= 0) fade.fadeLevel = kFadedOut;
   } else {
@@ -129,7 +124,7 @@ void FinishFade() {
   }
 }
 
-void RunFade(uint8_t direction, uint8_t speed, bool readFirst) {
+void RunFade(FadeDirection direction, uint8_t speed, bool readFirst) {
   StartFade(direction, speed, readFirst);
   FinishFade();
 }

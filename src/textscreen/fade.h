@@ -5,26 +5,26 @@
 #include <array>
 #include <cstdint>
 
-namespace zirconia {
+#include "graphics/device_colour.h"
 
-struct RgbTriple {
-  uint8_t red = 0, green = 0, blue = 0;
-};
-using DacPalette = std::array<RgbTriple, 256>;  // 6-bit levels, 768 bytes
+namespace zirconia {
 
 DacPalette& FadePalette();
 DacPalette& SavedPalette();
+
+// Out runs the palette from full brightness to black, In from black back.
+enum class FadeDirection : uint8_t { Out = 0, In = 1 };
 
 void ReadPalette();
 void SavePalette();
 void RestorePalette();
 void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count);
-void StartFade(uint8_t direction, uint8_t speed, bool readFirst);
+void StartFade(FadeDirection direction, uint8_t speed, bool readFirst);
 bool FadeStep();
 // Steps the fade StartFade began until it has written its last palette.
 void FinishFade();
 // A whole fade: StartFade, then FinishFade.
-void RunFade(uint8_t direction, uint8_t speed, bool readFirst);
+void RunFade(FadeDirection direction, uint8_t speed, bool readFirst);
 
 // Resets the module to its program-start state.
 void InitFadeModule();

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/text_buffer.h"
 
@@ -22,10 +23,6 @@ TextOutputState textOutput;
 // Start/end scan lines for cursor kinds 0-3: underline, block, lower half,
 // hidden.
 constexpr std::array<uint16_t, 4> kCursorShapes = {0x0607, 0x0007, 0x0407, 0x2000};
-
-constexpr uint16_t kCrtcIndexPort = 0x3D4;
-constexpr uint16_t kCrtcDataPort = 0x3D5;
-constexpr uint8_t kCrtcOffsetRegister = 0x13;
 
 }  // namespace
 
@@ -84,7 +81,7 @@ void SetTextRows(uint8_t choice) {
 }
 
 void SetCrtcOffset(uint16_t cells) {
-  platform::PortOut(kCrtcIndexPort, kCrtcOffsetRegister);
+  platform::PortOut(kCrtcIndexPort, kCrtcOffsetIndex);
   platform::PortOut(kCrtcDataPort, static_cast<uint8_t>(cells / 2));
 }
 

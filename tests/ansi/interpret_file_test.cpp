@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
 #include "ansi/ansi_machine.h"
+#include "ansi/ansi_state_machine.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/page_sink.h"
 
 namespace zirconia {

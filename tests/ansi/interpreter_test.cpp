@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "ansi/page_sink.h"
 
 namespace zirconia {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 
 namespace zctest {
 

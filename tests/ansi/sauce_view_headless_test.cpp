@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
 #include "ansi/ansi_machine.h"
+#include "ansi/ansi_state_machine.h"
 #include "ansi/ansi_view.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"

@@ -12,8 +12,8 @@
 
 #include "ansi/page_sink.h"
 #include "frontend/cp437.h"
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace zirconia {
 namespace {

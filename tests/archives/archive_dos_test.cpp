@@ -12,7 +12,7 @@
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "archives/make_archive.h"
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace zctest {
 

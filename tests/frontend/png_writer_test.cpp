@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace {
 

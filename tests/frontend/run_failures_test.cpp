@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/captures.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

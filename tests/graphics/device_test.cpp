@@ -26,7 +26,7 @@ TEST_F(DeviceTest, OpensFromTextModeAndGivesItBack) {
   EXPECT_EQ(CurrentMode(), 0x13);
   EXPECT_EQ(device.MaxX(), 319);
   EXPECT_EQ(device.MaxY(), 199);
-  EXPECT_EQ(device.ColorMask, 255);
+  EXPECT_EQ(device.ColourMask, 255);
   EXPECT_EQ(Dac(255), kWhite);
   EXPECT_FALSE(device.Font.IsNull());
   EXPECT_EQ(device.CharWidth, 8);
@@ -109,7 +109,7 @@ TEST_F(DeviceTest, RowsAreRelativeToTheViewport) {
   GraphicsDevice device;
   device.Init(FindMode(0x13), true);
   device.SetViewport(100, 50, 109, 59);
-  device.BackColor = 0x33;
+  device.BackColour = 0x33;
   device.ClearViewport();
   EXPECT_EQ(platform::MemRead(Window(50 * 320 + 100)), 0x33);
   EXPECT_EQ(platform::MemRead(Window(59 * 320 + 109)), 0x33);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 #include "testprograms/test_programs.h"
 
 namespace {

@@ -74,7 +74,7 @@ TEST_F(BmpDecoderTest, PaletteIsBlueGreenRedTakenToSixBits) {
   std::string bytes = Bmp(4, 1, {FileRow(4, 0)});
   bytes.replace(54 + 4 * 9, 4, std::string("\xFF\x80\x04\x00", 4));
   ASSERT_TRUE(Decode(bytes));
-  const zirconia::RgbTriple& entry = recording().palette[9];
+  const zirconia::DeviceColour& entry = recording().palette[9];
   EXPECT_EQ(entry.red, 1);
   EXPECT_EQ(entry.green, 32);
   EXPECT_EQ(entry.blue, 63);

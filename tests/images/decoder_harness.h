@@ -14,8 +14,8 @@
 
 #include "images/image_sink.h"
 #include "platform/machine.h"
-#include "support/headless_run.h"
 #include "support/machine_test.h"
+#include "support/process_spawner.h"
 
 namespace zctest {
 
@@ -73,9 +73,7 @@ inline zirconia::PcxImageSink RecordingPcxSink() {
 // directory.
 class DecoderTest : public MachineInDirectoryTest {
  protected:
-  DecoderTest() : MachineInDirectoryTest({}, Start::kPoweredOn) {
-    CurrentRecording() = Recording{};
-  }
+  DecoderTest() : MachineInDirectoryTest({}, Start::PoweredOn) { CurrentRecording() = Recording{}; }
 
   // Puts `bytes` into the DOS directory under an 8.3 name.
   void PutFile(const std::string& dosName, const std::string& bytes) {

@@ -27,7 +27,7 @@ void ExpectPicture(const Recording& recording, const Ppm& reference, int shift) 
     ASSERT_GE(row.pixels.size(), static_cast<std::size_t>(reference.width));
     ++seen[row.row];
     for (int x = 0; x < reference.width; ++x) {
-      const zirconia::RgbTriple& colour = recording.palette[row.pixels[x]];
+      const zirconia::DeviceColour& colour = recording.palette[row.pixels[x]];
       const uint8_t* expected = reference.At(x, row.row);
       ASSERT_EQ(colour.red, expected[0] >> shift) << "row " << row.row << " column " << x;
       ASSERT_EQ(colour.green, expected[1] >> shift) << "row " << row.row << " column " << x;

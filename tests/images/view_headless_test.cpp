@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gif_bytes.h"
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace zctest {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "decoder_harness.h"
 #include "frontend/display_state.h"
+#include "graphics/display_modes.h"
 #include "images/image_views.h"
-#include "shell/display_modes.h"
 #include "support/machine_test.h"
 #include "textscreen/fade.h"
 
@@ -200,7 +200,7 @@ TEST_F(ViewTest, KeysTypedWhileDecodingDoNotEndTheView) {
 }
 
 TEST_F(ViewTest, FadePaletteComesBackAfterThePicture) {
-  zirconia::FadePalette()[7] = zirconia::RgbTriple{11, 22, 33};
+  zirconia::FadePalette()[7] = zirconia::DeviceColour{11, 22, 33};
   host_.QueueKey(HostKey::Space);
   View(Format::Bmp, 100, 50);
   EXPECT_EQ(zirconia::FadePalette()[7].green, 22);

@@ -16,7 +16,7 @@
 #include "platform/dos/wildcard.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

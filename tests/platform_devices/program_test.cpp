@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/dos/buffered_file.h"
 #include "platform/dos/handle_table.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <set>
 
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 
 namespace {
 

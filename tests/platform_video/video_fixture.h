@@ -18,7 +18,7 @@ namespace videotest {
 class VideoTest : public zctest::MachineTest {
  protected:
   explicit VideoTest(platform::MachineConfig config = {})
-      : MachineTest(std::move(config), Start::kPoweredOn) {}
+      : MachineTest(std::move(config), Start::PoweredOn) {}
 
   platform::Registers Int10(platform::Registers regs) {
     platform::Interrupt(0x10, regs);

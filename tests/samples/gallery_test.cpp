@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
 #include "support/machine_test.h"
+#include "support/process_spawner.h"
 
 namespace {
 

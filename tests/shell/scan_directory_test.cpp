@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "shell/file_table.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace {
 

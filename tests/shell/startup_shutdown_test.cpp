@@ -9,8 +9,8 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "shell/program.h"
-#include "support/headless_run.h"
 #include "support/machine_test.h"
+#include "support/process_spawner.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <utility>
 
 #include "platform/machine.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 #include "support/virtual_host.h"
 
 namespace zctest {
 
 class MachineTest : public ::testing::Test {
  protected:
-  enum class Start { kBooted, kPoweredOn };
+  enum class Start { Booted, PoweredOn };
 
-  explicit MachineTest(platform::MachineConfig config = {}, Start start = Start::kBooted)
+  explicit MachineTest(platform::MachineConfig config = {}, Start start = Start::Booted)
       : machine_(std::move(config)), binding_(machine_), host_(machine_) {
-    if (start == Start::kBooted) machine_.Boot();
+    if (start == Start::Booted) machine_.Boot();
   }
 
   platform::Machine machine_;
@@ -38,7 +38,7 @@ struct TempDirHolder {
 
 class MachineInDirectoryTest : protected TempDirHolder, public MachineTest {
  protected:
-  explicit MachineInDirectoryTest(platform::MachineConfig config = {}, Start start = Start::kBooted)
+  explicit MachineInDirectoryTest(platform::MachineConfig config = {}, Start start = Start::Booted)
       : MachineTest(InDirectory(directory, std::move(config)), start) {}
 
  private:

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
 #include "support/png_read.h"
+#include "support/process_spawner.h"
 #include "textart/art_bytes.h"
 
 namespace zirconia {

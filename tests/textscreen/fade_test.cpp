@@ -13,9 +13,9 @@ namespace {
 
 using namespace zirconia;
 
-RgbTriple ReadDac(uint8_t index) {
+DeviceColour ReadDac(uint8_t index) {
   platform::PortOut(0x3C7, index);
-  RgbTriple rgb;
+  DeviceColour rgb;
   rgb.red = platform::PortIn(0x3C9);
   rgb.green = platform::PortIn(0x3C9);
   rgb.blue = platform::PortIn(0x3C9);
@@ -27,12 +27,12 @@ class Fade : public zctest::MachineTest {
   Fade() {
     InitFadeModule();
     // Distinct components so a swap shows; entry 7 is full white.
-    for (int i = 0; i < 256; ++i) FadePalette()[i] = RgbTriple{63, 40, 21};
-    FadePalette()[7] = RgbTriple{63, 63, 63};
+    for (int i = 0; i < 256; ++i) FadePalette()[i] = DeviceColour{63, 40, 21};
+    FadePalette()[7] = DeviceColour{63, 63, 63};
   }
   // Runs a fade to its end and gives the level of each write, read back
   // through the red component 63 of entry 7.
-  static std::vector<int> RunFade(uint8_t direction, uint8_t speed, int* trueSteps) {
+  static std::vector<int> RunFade(FadeDirection direction, uint8_t speed, int* trueSteps) {
     StartFade(direction, speed, false);
     std::vector<int> reds;
     *trueSteps = 0;
@@ -54,14 +54,15 @@ struct SpeedCase {
 TEST_F(Fade, SpeedTableLevelsAndWrites) {
   const SpeedCase cases[] = {{6, 23}, {10, 14}, {15, 10}, {25, 7}, {250, 2}, {255, 2}};
   for (const SpeedCase& c : cases) {
-    for (uint8_t direction : {0, 1}) {
-      SCOPED_TRACE(testing::Message() << "speed " << int{c.speed} << " dir " << int{direction});
+    for (FadeDirection direction : {FadeDirection::Out, FadeDirection::In}) {
+      SCOPED_TRACE(testing::Message()
+                   << "speed " << int{c.speed} << " dir " << static_cast<int>(direction));
       int trueSteps = 0;
       std::vector<int> reds = RunFade(direction, c.speed, &trueSteps);
       ASSERT_EQ(static_cast<int>(reds.size()), c.writes);
       EXPECT_EQ(trueSteps, c.writes - 1);
       std::vector<int> expected;
-      if (direction == 0) {
+      if (direction == FadeDirection::Out) {
         for (int level = 128; level > 0; level -= c.speed) expected.push_back(63 * level / 128);
         expected.push_back(0);
       } else {
@@ -74,7 +75,7 @@ TEST_F(Fade, SpeedTableLevelsAndWrites) {
 }
 
 TEST_F(Fade, EndedFadeRewritesItsEndLevel) {
-  StartFade(1, 255, false);
+  StartFade(FadeDirection::In, 255, false);
   EXPECT_TRUE(FadeStep());
   EXPECT_EQ(ReadDac(7).red, 0);
   EXPECT_FALSE(FadeStep());
@@ -86,7 +87,7 @@ TEST_F(Fade, EndedFadeRewritesItsEndLevel) {
 
 TEST_F(Fade, ScaledComponentsRoundDown) {
   WriteScaledPalette(64, 0, 256);
-  RgbTriple half = ReadDac(3);
+  DeviceColour half = ReadDac(3);
   EXPECT_EQ(half.red, 31);
   EXPECT_EQ(half.green, 20);
   EXPECT_EQ(half.blue, 10);
@@ -100,7 +101,7 @@ TEST_F(Fade, ScaledComponentsRoundDown) {
 
 TEST_F(Fade, PartialWritesStayInsideTheDac) {
   WriteScaledPalette(0, 0, 256);
-  FadePalette()[0] = RgbTriple{11, 12, 13};
+  FadePalette()[0] = DeviceColour{11, 12, 13};
   WriteScaledPalette(128, 250, 10);  // registers 250-255 only
   EXPECT_EQ(ReadDac(249).red, 0);
   EXPECT_EQ(ReadDac(250).red, 63);
@@ -114,9 +115,9 @@ TEST_F(Fade, PartialWritesStayInsideTheDac) {
 
 TEST_F(Fade, ReadPaletteTakesTheHardwarePalette) {
   WriteScaledPalette(128, 0, 256);
-  FadePalette()[5] = RgbTriple{1, 2, 3};
+  FadePalette()[5] = DeviceColour{1, 2, 3};
   SavePalette();
-  StartFade(0, 15, true);  // reads the DAC: entry 5 is {63, 40, 21} there
+  StartFade(FadeDirection::Out, 15, true);  // reads the DAC: entry 5 is {63, 40, 21} there
   EXPECT_EQ(FadePalette()[5].red, 63);
   EXPECT_EQ(FadePalette()[5].blue, 21);
   RestorePalette();

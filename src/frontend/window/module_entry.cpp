@@ -2,6 +2,7 @@
 // frontend::RunWindowModule.
 #include <cstdio>
 
+#include "frontend/exit_codes.h"
 #include "frontend/window/window_run.h"
 #include "frontend/window_module.h"
 
@@ -13,7 +14,7 @@ extern "C" __attribute__((visibility("default"))) int zirconia_window_run(
   if (interface != frontend::kWindowModuleInterface ||
       optionsSize != sizeof(frontend::FrontendOptions)) {
     std::fprintf(stderr, "zirconia: the window front end belongs to another build of zirconia\n");
-    return 1;
+    return frontend::kExitNoDisplay;
   }
   return frontend::RunWindow(*options, *program);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "frontend/exit_codes.h"
 #include "frontend/window/display_geometry.h"
 
 // Last: the X headers define macros (None, Bool ...) that clash with names
@@ -34,7 +35,7 @@ std::function<void()>& DisplayLossAction() {
 
 int OnDisplayLost(Display*) {
   if (DisplayLossAction()) DisplayLossAction()();
-  _exit(1);
+  _exit(kExitNoDisplay);
 }
 
 // SDL loads libX11 itself; its handler setter is looked up in the loaded

@@ -110,7 +110,7 @@ bool WindowHost::Sleep(int64_t micros) {
 }
 
 bool WindowHost::PumpEvents() {
-  if (display_.DisplayGone()) throw platform::HostStop{kExitDisplayGone, "the display went away"};
+  if (display_.DisplayGone()) throw platform::HostStop{kExitNoDisplay, "the display went away"};
   bool delivered = DeliverDueReleases();
   delivered |= machine_.RunDueDeviceEvents();
   SDL_Event event;

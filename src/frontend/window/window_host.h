@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "frontend/exit_codes.h"
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/render/render.h"
@@ -34,9 +35,6 @@ namespace frontend {
 
 class FrameLog;
 class SdlDisplay;
-
-constexpr int kExitWindowClosed = 0;
-constexpr int kExitDisplayGone = 1;
 
 class WindowHost : public platform::Host {
  public:

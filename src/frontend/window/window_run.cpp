@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frontend/captures.h"
-#include "frontend/headless_run.h"
+#include "frontend/machine_run.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/window_host.h"
@@ -24,11 +24,9 @@ const char* Environment(const char* name) {
   return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-constexpr int kExitCommandLine = 2;
-
 int NoDisplay(const std::string& detail) {
   std::fprintf(stderr, "zirconia: no display available (%s); use --headless\n", detail.c_str());
-  return 1;
+  return kExitNoDisplay;
 }
 
 // Starts SDL's video on the display the environment names. SDL left to
@@ -75,7 +73,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
       std::fprintf(stderr, "zirconia: cannot write the frame log %s\n", options.frameLog.c_str());
       display.reset();
       SDL_Quit();
-      return kExitCommandLine;
+      return kExitUsage;
     }
     frameLog.Note("renderer " + display->rendererName());
   }

@@ -77,8 +77,8 @@ bool IsArchiveName(std::string_view name) {
 // One pass of libarchive over the archive's bytes from `start` on. With
 // `zipMember` only a ZIP's local header and data are read from there.
 struct Archive::Reader {
-  Reader(const Archive& owner_, uint64_t start_, bool zipMember)
-      : owner(owner_), start(start_), position(start_), handle(archive_read_new()) {
+  Reader(const Archive& source, uint64_t from, bool zipMember)
+      : owner(source), start(from), position(from), handle(archive_read_new()) {
     if (handle == nullptr) return;
     // Formats and filters are named one by one: none reads files named by
     // the archive (as mtree would) and none starts an external program.

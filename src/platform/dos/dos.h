@@ -83,12 +83,9 @@ class Dos {
   // What a path names. On the host `archive` is empty and the path is the
   // host's; inside an archive `directory` or `member` says where.
   struct Place {
-    explicit Place(bool isDirectory_ = false, std::shared_ptr<const Archive> archive_ = {},
-                   std::size_t directory_ = Archive::kRoot, const Archive::Entry* member_ = nullptr)
-        : isDirectory(isDirectory_),
-          archive(std::move(archive_)),
-          directory(directory_),
-          member(member_) {}
+    explicit Place(bool isDir = false, std::shared_ptr<const Archive> inArchive = {},
+                   std::size_t dirIndex = Archive::kRoot, const Archive::Entry* entry = nullptr)
+        : isDirectory(isDir), archive(std::move(inArchive)), directory(dirIndex), member(entry) {}
     bool isDirectory;
     std::shared_ptr<const Archive> archive;
     std::size_t directory;

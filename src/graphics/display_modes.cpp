@@ -1,5 +1,5 @@
 // DisplayMode names and the table of graphics modes found available.
-#include "shell/display_modes.h"
+#include "graphics/display_modes.h"
 
 namespace zirconia {
 namespace {

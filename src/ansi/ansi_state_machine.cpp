@@ -1,5 +1,5 @@
-// The ANSI interpreter's state machine: bytes in, cells out to a CellSink.
-#include "ansi/ansi_interpreter.h"
+// The ANSI state machine: bytes in, cells out to a CellSink.
+#include "ansi/ansi_state_machine.h"
 
 #include <algorithm>
 #include <array>

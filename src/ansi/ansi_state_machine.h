@@ -1,11 +1,8 @@
-// The ANSI interpreter: turns CP437 text with escape sequences into a tall
-// page of character cells (the CellBuffer) kept in one XMS block.
-//
-// The state machine lives in AnsiInterpreter, which is fed bytes and hands
-// every cell it writes to a CellSink. InterpretAnsi is the program's path: it
-// reads the file in 4096-byte blocks through DOS and backs the sink with
-// XmsWrite moves into the block named by AnsiBufferHandle. The page is a
+// The ANSI state machine: AnsiInterpreter is fed CP437 text with escape
+// sequences and hands every cell it writes to a CellSink. The page is a
 // sheet, not a terminal: the cursor is clamped to it and nothing scrolls.
+// The program's path (the file read through DOS, the page kept in XMS) is
+// InterpretAnsi in interpret_ansi.h.
 #pragma once
 
 #include <cstddef>
@@ -110,20 +107,6 @@ struct AnsiInterpreter {
   std::size_t PutText(const uint8_t* bytes, std::size_t count);
 };
 
-// The XMS block holding the page; set by the view driver before
-// InterpretAnsi and read by the viewer.
-XmsHandle& AnsiBufferHandle();
-
-// Renders the file into the block named by AnsiBufferHandle, which must
-// hold at least bufferRows + 1 rows of pageWidth cells. When the file cannot
-// be opened nothing is cleared and highWater is left as it was.
-void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
-                   int32_t& highWater);
-
-// Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
-// first step does; for a page whose file could not be read.
-void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows);
-
 // ESC[?33h/l seen by the last interpretation run.
 IceRequest LastIceRequest();
 
@@ -131,7 +114,5 @@ IceRequest LastIceRequest();
 // and to an entry of the 256-colour terminal palette.
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue);
 uint8_t TextColourOf256(uint8_t index);
-
-void InitAnsiInterpreterModule();
 
 }  // namespace zirconia
