@@ -15,7 +15,7 @@ class BusTest : public zctest::MachineTest {
  protected:
   // No heap: the test reads all of conventional memory, and the free heap
   // arena is out of bounds under the sanitizers.
-  BusTest() : MachineTest(NoHeap(), Start::kPoweredOn) {}
+  BusTest() : MachineTest(NoHeap(), Start::PoweredOn) {}
   static platform::MachineConfig NoHeap() {
     platform::MachineConfig config;
     config.heapBytes = 0;

@@ -19,7 +19,7 @@
 #include "platform/vga/video_modes.h"
 #include "shell/program.h"
 #include "support/case_name.h"
-#include "support/headless_run.h"
+#include "support/process_spawner.h"
 
 namespace platform {
 
