@@ -90,7 +90,7 @@ ProgramRun RunProgram(const fs::path& directory, const std::string& script) {
   return run;
 }
 
-enum class Input { kGood, kTruncated, kGarbage };
+enum class Input { Good, Truncated, Garbage };
 
 struct Case {
   const char* sample;  // a file of the committed gallery
@@ -98,8 +98,8 @@ struct Case {
 };
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  const char* input = info.param.input == Input::kGood        ? "good"
-                      : info.param.input == Input::kTruncated ? "truncated"
+  const char* input = info.param.input == Input::Good        ? "good"
+                      : info.param.input == Input::Truncated ? "truncated"
                                                               : "garbage";
   return zctest::CaseName(std::string(info.param.sample) + " " + input);
 }
@@ -121,8 +121,8 @@ TEST_P(ViewersGiveBack, EverythingTheViewTook) {
   const Case& c = GetParam();
   const std::string sample = zctest::ReadFile(fs::path(ZC_SOURCE_DIR) / "samples" / c.sample);
   ASSERT_FALSE(sample.empty()) << c.sample;
-  std::string bytes = c.input == Input::kGood        ? sample
-                      : c.input == Input::kTruncated ? sample.substr(0, sample.size() / 2)
+  std::string bytes = c.input == Input::Good        ? sample
+                      : c.input == Input::Truncated ? sample.substr(0, sample.size() / 2)
                                                      : Garbage(4096);
   const std::string extension = fs::path(c.sample).extension().string();
   zctest::TempDir directory;
@@ -146,9 +146,9 @@ TEST_P(ViewersGiveBack, EverythingTheViewTook) {
   EXPECT_EQ(viewed.atExit.xmsBlocks, 0) << "when the program has ended";
   // A good file was really shown: text art from its XMS page, a picture in
   // a graphics mode.
-  if (c.input == Input::kGood && extension == ".ANS")
+  if (c.input == Input::Good && extension == ".ANS")
     EXPECT_GT(viewed.mostXmsBlocks, before.samples.back().xmsBlocks);
-  if (c.input == Input::kGood && extension != ".ANS") EXPECT_TRUE(viewed.sawGraphics);
+  if (c.input == Input::Good && extension != ".ANS") EXPECT_TRUE(viewed.sawGraphics);
 }
 
 // The counters themselves, on what pc.h hands out.
@@ -192,12 +192,12 @@ TEST(ResourcesInUse, CountWhatIsTakenUntilItIsGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ViewersGiveBack,
-    testing::Values(Case{"WELCOME.ANS", Input::kGood}, Case{"WELCOME.ANS", Input::kTruncated},
-                    Case{"WELCOME.ANS", Input::kGarbage}, Case{"CHECKER.GIF", Input::kGood},
-                    Case{"CHECKER.GIF", Input::kTruncated}, Case{"CHECKER.GIF", Input::kGarbage},
-                    Case{"COPPER.PCX", Input::kGood}, Case{"COPPER.PCX", Input::kTruncated},
-                    Case{"COPPER.PCX", Input::kGarbage}, Case{"SUNSET.BMP", Input::kGood},
-                    Case{"SUNSET.BMP", Input::kTruncated}, Case{"SUNSET.BMP", Input::kGarbage}),
+    testing::Values(Case{"WELCOME.ANS", Input::Good}, Case{"WELCOME.ANS", Input::Truncated},
+                    Case{"WELCOME.ANS", Input::Garbage}, Case{"CHECKER.GIF", Input::Good},
+                    Case{"CHECKER.GIF", Input::Truncated}, Case{"CHECKER.GIF", Input::Garbage},
+                    Case{"COPPER.PCX", Input::Good}, Case{"COPPER.PCX", Input::Truncated},
+                    Case{"COPPER.PCX", Input::Garbage}, Case{"SUNSET.BMP", Input::Good},
+                    Case{"SUNSET.BMP", Input::Truncated}, Case{"SUNSET.BMP", Input::Garbage}),
     CaseName);
 
 }  // namespace
