@@ -100,7 +100,7 @@ struct Case {
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
   const char* input = info.param.input == Input::Good        ? "good"
                       : info.param.input == Input::Truncated ? "truncated"
-                                                              : "garbage";
+                                                             : "garbage";
   return zctest::CaseName(std::string(info.param.sample) + " " + input);
 }
 
@@ -123,7 +123,7 @@ TEST_P(ViewersGiveBack, EverythingTheViewTook) {
   ASSERT_FALSE(sample.empty()) << c.sample;
   std::string bytes = c.input == Input::Good        ? sample
                       : c.input == Input::Truncated ? sample.substr(0, sample.size() / 2)
-                                                     : Garbage(4096);
+                                                    : Garbage(4096);
   const std::string extension = fs::path(c.sample).extension().string();
   zctest::TempDir directory;
   const std::string name = "F" + extension;
@@ -146,9 +146,10 @@ TEST_P(ViewersGiveBack, EverythingTheViewTook) {
   EXPECT_EQ(viewed.atExit.xmsBlocks, 0) << "when the program has ended";
   // A good file was really shown: text art from its XMS page, a picture in
   // a graphics mode.
-  if (c.input == Input::Good && extension == ".ANS")
+  const bool picture = extension == ".GIF" || extension == ".PCX" || extension == ".BMP";
+  if (c.input == Input::Good && !picture)
     EXPECT_GT(viewed.mostXmsBlocks, before.samples.back().xmsBlocks);
-  if (c.input == Input::Good && extension != ".ANS") EXPECT_TRUE(viewed.sawGraphics);
+  if (c.input == Input::Good && picture) EXPECT_TRUE(viewed.sawGraphics);
 }
 
 // The counters themselves, on what pc.h hands out.
@@ -190,14 +191,18 @@ TEST(ResourcesInUse, CountWhatIsTakenUntilItIsGivenBack) {
   EXPECT_EQ(machine.InUse(), ResourcesInUse{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ViewersGiveBack,
-    testing::Values(Case{"WELCOME.ANS", Input::Good}, Case{"WELCOME.ANS", Input::Truncated},
-                    Case{"WELCOME.ANS", Input::Garbage}, Case{"CHECKER.GIF", Input::Good},
-                    Case{"CHECKER.GIF", Input::Truncated}, Case{"CHECKER.GIF", Input::Garbage},
-                    Case{"COPPER.PCX", Input::Good}, Case{"COPPER.PCX", Input::Truncated},
-                    Case{"COPPER.PCX", Input::Garbage}, Case{"SUNSET.BMP", Input::Good},
-                    Case{"SUNSET.BMP", Input::Truncated}, Case{"SUNSET.BMP", Input::Garbage}),
-    CaseName);
+// Every viewer and format, each as the gallery has it, cut in half, and as
+// noise under its name.
+std::vector<Case> AllCases() {
+  const char* samples[] = {"WELCOME.ANS", "CHECKER.GIF", "COPPER.PCX", "SUNSET.BMP", "WIDE.BIN",
+                           "OWNFONT.XB",  "SEA.ADF",     "ICE.IDF",    "BOARD.PCB"};
+  std::vector<Case> cases;
+  for (const char* sample : samples)
+    for (Input input : {Input::Good, Input::Truncated, Input::Garbage})
+      cases.push_back({sample, input});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ViewersGiveBack, testing::ValuesIn(AllCases()), CaseName);
 
 }  // namespace
