@@ -97,14 +97,6 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
   return kinds;
 }();
 
-// How many of the bytes from `bytes` on are plain text (kPlainText), at
-// most `count`; the first one is.
-inline std::size_t PlainRun(const uint8_t* bytes, std::size_t count) {
-  std::size_t run = 1;
-  while (run < count && kPlainText[bytes[run]]) ++run;
-  return run;
-}
-
 }  // namespace
 
 // The steps of Feed's hot loop, kept in it.
@@ -266,20 +258,31 @@ void AnsiInterpreter::ClearToRowEnd() {
 }
 
 ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
-  const std::size_t run = PlainRun(bytes, count);
-  for (std::size_t done = 0; done < run;) {
-    const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
-    const std::size_t piece = std::min(room, run - done);
-    QueueText(bytes + done, static_cast<uint16_t>(piece));
-    done += piece;
-    column = static_cast<uint16_t>(column + piece);
-    // A wrap stops one row above the line feed's limit.
-    if (column > pageWidth) {
-      column = 1;
-      if (row < bufferRows - 1) ++row;
-    }
+  // The cells go straight into the queue, as far as the row's end or the
+  // queue's; Feed comes back for the rest of a longer run.
+  if (pendingCells == 0 || row != pendingRow ||
+      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
+    FlushText();
+    pendingRow = row;
+    pendingColumn = column;
   }
-  // Rows only grow along a run: its last row is the highest.
+  const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
+  const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells});
+  uint8_t* at = pending + std::size_t{pendingCells} * 2;
+  const uint8_t cellAttribute = attribute;
+  std::size_t run = 0;
+  do {
+    at[run * 2] = bytes[run];
+    at[run * 2 + 1] = cellAttribute;
+    ++run;
+  } while (run < limit && kPlainText[bytes[run]]);
+  pendingCells = static_cast<uint16_t>(pendingCells + run);
+  column = static_cast<uint16_t>(column + run);
+  // A wrap stops one row above the line feed's limit.
+  if (column > pageWidth) {
+    column = 1;
+    if (row < bufferRows - 1) ++row;
+  }
   highWater = std::max(highWater, row);
   return run;
 }

@@ -118,9 +118,9 @@ struct AnsiInterpreter {
   // parameters after i were consumed.
   uint32_t ExtendedColour(uint32_t i, bool background);
 
-  // The run of plain characters at the start of bytes, drawn as PutChar
-  // would draw them one by one but a row piece at a time; gives how many
-  // bytes it took.
+  // Plain characters from the start of bytes (the first one is), drawn as
+  // PutChar would draw them one by one, up to the row's end at most; gives
+  // how many bytes it took.
   std::size_t PutText(const uint8_t* bytes, std::size_t count);
   // Text at the cursor in the current attribute, cursor not moved. Cells
   // that carry on the ones queued before them are gathered and reach the
