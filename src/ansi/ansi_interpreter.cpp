@@ -287,25 +287,16 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
   return run;
 }
 
-ZC_HOT_INLINE void AnsiInterpreter::QueueText(const uint8_t* characters, uint16_t count) {
-  const uint32_t end = uint32_t{column} + count;
-  if (pendingCells == 0 || row != pendingRow || column != pendingColumn + pendingCells ||
-      end - pendingColumn > kPendingCells) {
+void AnsiInterpreter::QueueCell(uint8_t character) {
+  if (pendingCells == 0 || row != pendingRow ||
+      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
     FlushText();
-    if (count > kPendingCells) {
-      // A row wider than the queue: straight to the sink.
-      sink.PutCells(column, row, characters, count, attribute);
-      return;
-    }
     pendingRow = row;
     pendingColumn = column;
   }
-  uint8_t* at = pending + std::size_t{pendingCells} * 2;
-  for (uint32_t k = 0; k < count; ++k) {
-    at[k * 2] = characters[k];
-    at[k * 2 + 1] = attribute;
-  }
-  pendingCells = static_cast<uint16_t>(pendingCells + count);
+  pending[pendingCells * 2u] = character;
+  pending[pendingCells * 2u + 1] = attribute;
+  ++pendingCells;
 }
 
 void AnsiInterpreter::FlushText() {
@@ -334,7 +325,7 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
     case kFormFeed:
       break;
     default:
-      QueueText(&byte, 1);
+      QueueCell(byte);
       ++column;
       // A wrap stops one row above the line feed's limit.
       if (column > pageWidth) {

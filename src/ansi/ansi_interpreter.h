@@ -122,11 +122,11 @@ struct AnsiInterpreter {
   // PutChar would draw them one by one, up to the row's end at most; gives
   // how many bytes it took.
   std::size_t PutText(const uint8_t* bytes, std::size_t count);
-  // Text at the cursor in the current attribute, cursor not moved. Cells
-  // that carry on the ones queued before them are gathered and reach the
-  // sink in one call, when something else is to be written, the run breaks
-  // or the bytes fed so far are done.
-  void QueueText(const uint8_t* characters, uint16_t count);
+  // One cell at the cursor in the current attribute, cursor not moved.
+  // Cells that carry on the ones queued before them (PutText queues too)
+  // are gathered and reach the sink in one call, when something else is to
+  // be written, the run breaks or the bytes fed so far are done.
+  void QueueCell(uint8_t character);
   void FlushText();
 
   int32_t pendingRow = 0;
