@@ -4,7 +4,8 @@
 // is the file. It runs on an emulated PC with the
 // page in an XMS block followed by guard rows, and stops on any write past
 // the page, any row count outside it, or any cell that differs from the
-// page the state machine gives cell by cell in host memory.
+// page the state machine gives cell by cell in host memory, fed a byte at
+// a time.
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reference.ClearPage();
   const uint8_t* text = data + 2;
   const std::size_t textBytes = size - 2;
-  for (std::size_t at = 0; at < textBytes; at += 4096)
-    if (!reference.Feed(text + at, std::min<std::size_t>(4096, textBytes - at))) break;
+  // A byte at a time, so that no sequence is read in one go: the program's
+  // path, in 4096-byte reads, must agree with the states stepped singly.
+  for (std::size_t at = 0; at < textBytes; ++at)
+    if (!reference.Feed(text + at, 1)) break;
   if (reference.highWater != highWater) std::abort();
   std::vector<uint8_t> page(pageBytes);
   for (uint32_t done = 0; done < pageBytes; done += kGuardRows * rowBytes) {

@@ -52,7 +52,59 @@ constexpr std::array<bool, 256> kPlainText = [] {
   return plain;
 }();
 
+// What each SGR code below 108 does to the attribute: keep the bits of
+// `keep`, then set those of `set`. Both zero marks 7, 38 and 48, which need
+// more than a mask.
+struct SgrStep {
+  uint8_t keep;
+  uint8_t set;
+};
+constexpr std::array<SgrStep, 108> kSgrSteps = [] {
+  std::array<SgrStep, 108> steps{};
+  steps.fill(SgrStep{0xFF, 0x00});  // unknown codes do nothing
+  steps[0] = {0x00, kBlankAttribute};
+  steps[1] = {0xFF, 0x08};
+  steps[5] = {0xFF, 0x80};
+  steps[7] = {0, 0};
+  steps[22] = {0xF7, 0x00};
+  steps[25] = {0x7F, 0x00};
+  steps[38] = {0, 0};
+  steps[39] = {0xF8, 0x07};
+  steps[48] = {0, 0};
+  steps[49] = {0x8F, 0x00};
+  for (uint8_t c = 0; c < 8; ++c) {
+    steps[30 + c] = {0xF8, kPcColour[c]};
+    steps[40 + c] = {0x8F, static_cast<uint8_t>(kPcColour[c] << 4)};
+    steps[90 + c] = {0xF0, static_cast<uint8_t>(0x08 | kPcColour[c])};
+    // The blink bit is the bright half of the background (iCE shows it so).
+    steps[100 + c] = {0x0F, static_cast<uint8_t>(0x80 | kPcColour[c] << 4)};
+  }
+  return steps;
+}();
+
+// What a byte is inside a control sequence, for the one-pass reader:
+// a digit's value, a parameter separator, a final byte, or anything else.
+constexpr uint8_t kSeparator = 10;
+constexpr uint8_t kFinal = 11;
+constexpr uint8_t kOtherByte = 12;
+constexpr std::array<uint8_t, 256> kSequenceByte = [] {
+  std::array<uint8_t, 256> kinds{};
+  kinds.fill(kOtherByte);
+  for (uint8_t d = 0; d < 10; ++d) kinds['0' + d] = d;
+  kinds[';'] = kSeparator;
+  kinds[':'] = kSeparator;
+  for (int b = 0x40; b <= 0x7E; ++b) kinds[b] = kFinal;
+  return kinds;
+}();
+
 }  // namespace
+
+// The steps of Feed's hot loop, kept in it.
+#if defined(__GNUC__)
+#define ZC_HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define ZC_HOT_INLINE inline
+#endif
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
     : sink(cellSink), pageWidth(width), bufferRows(rows) {
@@ -92,47 +144,8 @@ uint8_t TextColourOf256(uint8_t index) {
 }
 
 void AnsiInterpreter::ClearPage() {
+  FlushText();
   sink.FillPage(bufferRows, kSpace, kBlankAttribute);
-}
-
-bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t byte = bytes[i];
-    switch (state) {
-      case AnsiState::Normal:
-        if (kPlainText[byte]) {
-          i += PutText(bytes + i, count - i) - 1;
-          break;
-        }
-        if (byte == kCtrlZ) return false;
-        if (byte == kEscape) {
-          state = AnsiState::Escape;
-        } else if (byte == kTab) {
-          if (int32_t{pageWidth} - 8 > int32_t{column}) column = (column / 8 + 1) * 8;
-        } else {
-          PutChar(byte);
-        }
-        break;
-      case AnsiState::Escape:
-        if (byte == '[') {
-          state = AnsiState::Csi;
-          paramCount = 0;
-          params[1] = 0;
-          givenParams = 0;
-          privateMarker = 0;
-          hasIntermediate = false;
-        } else {
-          PutChar(kEscape);
-          PutChar(byte);
-          state = AnsiState::Normal;
-        }
-        break;
-      case AnsiState::Csi:
-        CsiByte(byte);
-        break;
-    }
-  }
-  return true;
 }
 
 void AnsiInterpreter::OpenParam() {
@@ -213,6 +226,7 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       if (p1 == 0) {
         ClearToRowEnd();
       } else if (p1 == 1 || p1 == 2) {
+        FlushText();
         sink.FillPage(bufferRows, kSpace, attribute);
         column = 1;
         row = 1;
@@ -238,28 +252,57 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
 }
 
 void AnsiInterpreter::ClearToRowEnd() {
+  FlushText();
   if (column <= pageWidth)
     sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace, attribute);
 }
 
-std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
-  std::size_t run = 1;
-  while (run < count && kPlainText[bytes[run]]) ++run;
-  for (std::size_t done = 0; done < run;) {
-    const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
-    const std::size_t piece = std::min(room, run - done);
-    sink.PutCells(column, row, bytes + done, static_cast<uint16_t>(piece), attribute);
-    done += piece;
-    column = static_cast<uint16_t>(column + piece);
-    // A wrap stops one row above the line feed's limit.
-    if (column > pageWidth) {
-      column = 1;
-      if (row < bufferRows - 1) ++row;
-    }
+ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
+  // The cells go straight into the queue, as far as the row's end or the
+  // queue's; Feed comes back for the rest of a longer run.
+  if (pendingCells == 0 || row != pendingRow ||
+      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
+    FlushText();
+    pendingRow = row;
+    pendingColumn = column;
   }
-  // Rows only grow along a run: its last row is the highest.
+  const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
+  const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells});
+  uint8_t* at = pending + std::size_t{pendingCells} * 2;
+  const uint8_t cellAttribute = attribute;
+  std::size_t run = 0;
+  do {
+    at[run * 2] = bytes[run];
+    at[run * 2 + 1] = cellAttribute;
+    ++run;
+  } while (run < limit && kPlainText[bytes[run]]);
+  pendingCells = static_cast<uint16_t>(pendingCells + run);
+  column = static_cast<uint16_t>(column + run);
+  // A wrap stops one row above the line feed's limit.
+  if (column > pageWidth) {
+    column = 1;
+    if (row < bufferRows - 1) ++row;
+  }
   highWater = std::max(highWater, row);
   return run;
+}
+
+void AnsiInterpreter::QueueCell(uint8_t character) {
+  if (pendingCells == 0 || row != pendingRow ||
+      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
+    FlushText();
+    pendingRow = row;
+    pendingColumn = column;
+  }
+  pending[pendingCells * 2u] = character;
+  pending[pendingCells * 2u + 1] = attribute;
+  ++pendingCells;
+}
+
+void AnsiInterpreter::FlushText() {
+  if (pendingCells == 0) return;
+  sink.PutCellPairs(pendingColumn, pendingRow, pending, pendingCells);
+  pendingCells = 0;
 }
 
 void AnsiInterpreter::PutChar(uint8_t byte) {
@@ -267,6 +310,7 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
     case kBackspace:
       if (column > 1) {
         --column;
+        FlushText();
         sink.PutCell(column, row, kSpace, attribute);
       }
       break;
@@ -281,7 +325,7 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
     case kFormFeed:
       break;
     default:
-      sink.PutCell(column, row, byte, attribute);
+      QueueCell(byte);
       ++column;
       // A wrap stops one row above the line feed's limit.
       if (column > pageWidth) {
@@ -294,39 +338,24 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
 }
 
 void AnsiInterpreter::ApplySgr() {
+  SgrSteps();
+}
+
+ZC_HOT_INLINE void AnsiInterpreter::SgrSteps() {
   // ESC[m is ESC[0m; a left-out parameter is 0.
   const uint32_t count = std::max<uint32_t>(paramCount, 1);
   for (uint32_t i = 1; i <= count; ++i) {
     const int32_t value = Param(i, 0);
-    if (value == 0) {
-      attribute = kBlankAttribute;
-    } else if (value == 1) {
-      attribute |= 0x08;
-    } else if (value == 5) {
-      attribute |= 0x80;
+    if (value >= static_cast<int32_t>(kSgrSteps.size())) continue;  // unknown: nothing
+    const SgrStep step = kSgrSteps[static_cast<std::size_t>(value)];
+    if (step.keep != 0 || step.set != 0) {
+      attribute = static_cast<uint8_t>((attribute & step.keep) | step.set);
     } else if (value == 7) {
       const uint8_t foreground = attribute & 0x07;
       const uint8_t background = (attribute >> 4) & 0x07;
       attribute = static_cast<uint8_t>((attribute & 0x80) | (foreground << 4) | background);
-    } else if (value == 22) {
-      attribute &= 0xF7;
-    } else if (value == 25) {
-      attribute &= 0x7F;
-    } else if (value >= 30 && value <= 37) {
-      attribute = static_cast<uint8_t>((attribute & 0xF8) + kPcColour[value - 30]);
     } else if (value == 38 || value == 48) {
       i += ExtendedColour(i, value == 48);
-    } else if (value == 39) {
-      attribute = static_cast<uint8_t>((attribute & 0xF8) | 0x07);
-    } else if (value >= 40 && value <= 47) {
-      attribute = static_cast<uint8_t>((attribute & 0x8F) + kPcColour[value - 40] * 16);
-    } else if (value == 49) {
-      attribute &= 0x8F;
-    } else if (value >= 90 && value <= 97) {
-      attribute = static_cast<uint8_t>((attribute & 0xF0) | 0x08 | kPcColour[value - 90]);
-    } else if (value >= 100 && value <= 107) {
-      // The blink bit is the bright half of the background (iCE shows it so).
-      attribute = static_cast<uint8_t>((attribute & 0x0F) | 0x80 | kPcColour[value - 100] << 4);
     }
   }
 }
@@ -354,6 +383,101 @@ uint32_t AnsiInterpreter::ExtendedColour(uint32_t i, bool background) {
     attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
   }
   return consumed;
+}
+
+ZC_HOT_INLINE std::size_t AnsiInterpreter::WholeSequence(const uint8_t* bytes, std::size_t count) {
+  // The same bookkeeping as CsiByte, in registers. Parameters wrap as the
+  // 16-bit ones do: only the low 16 bits of the sum are kept.
+  uint32_t open = 0;  // paramCount
+  uint32_t given = 0;
+  uint32_t value = 0;
+  std::size_t k = 0;
+  uint8_t kind = 0;
+  for (;; ++k) {
+    if (k == count) return 0;  // cut by the buffer's end
+    kind = kSequenceByte[bytes[k]];
+    if (kind < kSeparator) {
+      open |= open == 0;
+      value = value * 10 + kind;
+      given |= 1u << open;
+    } else if (kind == kSeparator) {
+      open |= open == 0;
+      params[open] = static_cast<CsiParam>(value);
+      if (open < kMaxCsiParams) ++open;
+      value = 0;
+      given &= ~(1u << open);
+    } else {
+      break;
+    }
+  }
+  // Private markers, intermediates and stray bytes take the slow path.
+  if (kind != kFinal) return 0;
+  params[open == 0 ? 1 : open] = static_cast<CsiParam>(value);
+  paramCount = static_cast<uint8_t>(open);
+  givenParams = given;
+  privateMarker = 0;
+  hasIntermediate = false;
+  // Colours are most of what art sends.
+  if (bytes[k] == 'm')
+    SgrSteps();
+  else
+    FinalByte(bytes[k]);
+  return k + 1;
+}
+
+bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
+  std::size_t i = 0;
+  while (i < count) {
+    const uint8_t byte = bytes[i];
+    switch (state) {
+      case AnsiState::Normal:
+        if (kPlainText[byte]) {
+          i += PutText(bytes + i, count - i);
+          continue;
+        }
+        if (byte == kCtrlZ) {
+          FlushText();
+          return false;
+        }
+        if (byte == kEscape) {
+          // A whole sequence of digits and separators in the buffer is read
+          // in one go; anything else goes through the states byte by byte.
+          if (count - i > 2 && bytes[i + 1] == '[') {
+            const std::size_t taken = WholeSequence(bytes + i + 2, count - i - 2);
+            if (taken != 0) {
+              i += 2 + taken;
+              continue;
+            }
+          }
+          state = AnsiState::Escape;
+        } else if (byte == kTab) {
+          if (int32_t{pageWidth} - 8 > int32_t{column}) column = (column / 8 + 1) * 8;
+        } else {
+          PutChar(byte);
+        }
+        break;
+      case AnsiState::Escape:
+        if (byte == '[') {
+          state = AnsiState::Csi;
+          paramCount = 0;
+          params[1] = 0;
+          givenParams = 0;
+          privateMarker = 0;
+          hasIntermediate = false;
+        } else {
+          PutChar(kEscape);
+          PutChar(byte);
+          state = AnsiState::Normal;
+        }
+        break;
+      case AnsiState::Csi:
+        CsiByte(byte);
+        break;
+    }
+    ++i;
+  }
+  FlushText();
+  return true;
 }
 
 }  // namespace zirconia

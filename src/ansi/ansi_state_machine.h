@@ -29,6 +29,12 @@ class CellSink {
     for (uint32_t k = 0; k < count; ++k)
       PutCell(static_cast<uint16_t>(column + k), row, characters[k], attribute);
   }
+  // Cells column .. column + count - 1 of one row, given as character and
+  // attribute pairs.
+  virtual void PutCellPairs(uint16_t column, int32_t row, const uint8_t* cells, uint16_t count) {
+    for (uint32_t k = 0; k < count; ++k)
+      PutCell(static_cast<uint16_t>(column + k), row, cells[k * 2], cells[k * 2 + 1]);
+  }
   // Cells column .. column + count - 1 of one row.
   virtual void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
                          uint8_t attribute) {
@@ -45,6 +51,9 @@ class CellSink {
 
 enum class AnsiState : uint8_t { Normal, Escape, Csi };
 using CsiParam = uint16_t;
+
+// Cells of text the interpreter gathers before handing them on.
+constexpr uint16_t kPendingCells = 256;
 
 // Room for a colour list such as 0;1;38;2;r;g;b;48;2;r;g;b.
 constexpr std::size_t kMaxCsiParams = 16;
@@ -91,20 +100,36 @@ struct AnsiInterpreter {
 
  private:
   void CsiByte(uint8_t byte);
+  // A control sequence from just after its ESC [, when it is complete in
+  // the bytes and holds only digits and separators before the final byte:
+  // acted on as the states would, giving the bytes it took; 0 otherwise.
+  std::size_t WholeSequence(const uint8_t* bytes, std::size_t count);
   void OpenParam();
   void FinalByte(uint8_t byte);
   void PrivateFinalByte(uint8_t byte);
   void ClearToRowEnd();
+  void SgrSteps();  // ApplySgr's work, inlined into the sequence reader
   // Parameter i, or `fallback` when it was left out.
   int32_t Param(uint32_t i, int32_t fallback) const;
   // 38 or 48 with their colour parameters from index i; gives how many
   // parameters after i were consumed.
   uint32_t ExtendedColour(uint32_t i, bool background);
 
-  // The run of plain characters at the start of bytes, drawn as PutChar
-  // would draw them one by one but a row piece at a time; gives how many
-  // bytes it took.
+  // Plain characters from the start of bytes (the first one is), drawn as
+  // PutChar would draw them one by one, up to the row's end at most; gives
+  // how many bytes it took.
   std::size_t PutText(const uint8_t* bytes, std::size_t count);
+  // One cell at the cursor in the current attribute, cursor not moved.
+  // Cells that carry on the ones queued before them (PutText queues too)
+  // are gathered and reach the sink in one call, when something else is to
+  // be written, the run breaks or the bytes fed so far are done.
+  void QueueCell(uint8_t character);
+  void FlushText();
+
+  int32_t pendingRow = 0;
+  uint16_t pendingColumn = 0;
+  uint16_t pendingCells = 0;
+  uint8_t pending[kPendingCells * 2] = {};
 };
 
 // ESC[?33h/l seen by the last interpretation run.

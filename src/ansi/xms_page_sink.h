@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "ansi/ansi_state_machine.h"
 #include "platform/pc.h"
@@ -52,6 +53,9 @@ class XmsPageSink final : public CellSink {
       cells[k * 2] = characters[k];
       cells[k * 2 + 1] = attribute;
     }
+  }
+  void PutCellPairs(uint16_t column, int32_t row, const uint8_t* cells, uint16_t count) override {
+    std::memcpy(Cells(row, column, count), cells, std::size_t{count} * 2);
   }
   void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
   void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,

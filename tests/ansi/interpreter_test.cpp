@@ -22,6 +22,8 @@ struct Rendered {
       : sink(width, rows), ansi(sink, width, rows) {
     ansi.ClearPage();
     ended = !ansi.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // However the text is cut into reads, the run comes out the same.
+    zctest::CountPieceMismatches(bytes, rows, width);
   }
   PageSink sink;
   AnsiInterpreter ansi;

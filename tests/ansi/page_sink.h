@@ -2,6 +2,9 @@
 // running the interpreter's state machine without a file or XMS.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +79,51 @@ struct ExpectedPage {
   std::vector<uint8_t> cells;
   int32_t highWater = 0;
 };
+
+// Everything one interpretation run leaves behind, for comparing runs.
+struct InterpretedRun {
+  std::vector<uint8_t> cells;
+  int32_t highWater = 0;
+  uint16_t column = 0;
+  int32_t row = 0;
+  uint8_t attribute = 0;
+  zirconia::AnsiState state = zirconia::AnsiState::Normal;
+  zirconia::IceRequest ice = zirconia::IceRequest::None;
+  bool ended = false;  // a Ctrl-Z stopped the text
+  int strayWrites = 0;
+  bool operator==(const InterpretedRun&) const = default;
+};
+
+// Interprets `bytes` handed to Feed in reads of `piece` bytes (0: all at
+// once), as a file read in blocks of that size is.
+inline InterpretedRun RenderInPieces(const std::string& bytes, int32_t rows, uint16_t width,
+                                     std::size_t piece) {
+  PageSink sink(width, rows);
+  zirconia::AnsiInterpreter ansi(sink, width, rows);
+  ansi.ClearPage();
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (piece == 0) piece = std::max<std::size_t>(bytes.size(), 1);
+  bool ended = false;
+  for (std::size_t at = 0; at < bytes.size() && !ended; at += piece)
+    ended = !ansi.Feed(data + at, std::min(piece, bytes.size() - at));
+  return InterpretedRun{sink.cells(), ansi.highWater, ansi.column, ansi.row,        ansi.attribute,
+                        ansi.state,   ansi.ice,       ended,       sink.strayWrites};
+}
+
+// The reads of the same text must all give the same run: whole, a byte at a
+// time and in two awkward block sizes. Gives how many differed.
+inline int CountPieceMismatches(const std::string& bytes, int32_t rows, uint16_t width = 80) {
+  const InterpretedRun whole = RenderInPieces(bytes, rows, width, 0);
+  int mismatches = 0;
+  for (std::size_t piece : {1, 13, 787}) {
+    if (RenderInPieces(bytes, rows, width, piece) != whole) {
+      ADD_FAILURE() << "reads of " << piece << " bytes differ from the whole text, "
+                    << testing::PrintToString(bytes.substr(0, 200));
+      ++mismatches;
+    }
+  }
+  return mismatches;
+}
 
 inline ExpectedPage RenderPage(const std::string& bytes, int32_t rows, uint16_t width = 80) {
   PageSink sink(width, rows);
