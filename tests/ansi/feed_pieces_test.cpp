@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ansi/ansi_interpreter.h"
+#include "ansi/ansi_state_machine.h"
 #include "ansi/page_sink.h"
 
 namespace zirconia {
