@@ -36,7 +36,8 @@ const ArchiveLibrary* LoadArchiveLibrary() {
   void* handle = ::dlopen(state.name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   if (handle == state.handle) {
-    state.loaded = &state.table;  // the same library again: the table stands
+    ::dlclose(handle);  // the same library again: the table stands
+    state.loaded = &state.table;
     return state.loaded;
   }
   ArchiveLibrary table;
