@@ -22,7 +22,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/zirconia.svg
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Its Depends come from dpkg-shlibdeps on the installed
-# binary and module (libc6, libstdc++6, libpng16-16, libsdl2-2.0-0 ...).
+# binary and module (libc6, libstdc++6, libpng16-16, libsdl2-2.0-0 ...), plus
+# libarchive13, which the binary opens with the dynamic loader when it first
+# reads an archive and so no longer links; 3.4.0 brought the newest function
+# it calls (the RAR 5 reader).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zirconia)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -35,6 +38,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.4.0)")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
 

@@ -9,6 +9,7 @@
 
 #include "archives/make_archive.h"
 #include "platform/dos/archive.h"
+#include "platform/dos/archive_library.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -192,6 +193,39 @@ os.utime('pack.zip', (1, 1))
   EXPECT_EQ(List(), (V{".[10]0", "..[10]0"}));
   EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
   EXPECT_EQ(platform::CurrentDirectory(), start_);
+}
+
+// Without libarchive (the loader pointed at a library that is not there) an
+// archive is an empty directory, ZIPs and tars alike, that can be entered
+// and left; with it back, the same archives list again.
+TEST_F(ArchiveDos, WithoutTheLibraryAnArchiveIsAnEmptyDirectory) {
+  ASSERT_TRUE(zctest::RunPython(dir_.path(), R"(
+import io, tarfile
+with tarfile.open('tiny.tgz', 'w:gz') as t:
+    info = tarfile.TarInfo('in/tar.ans'); info.size = 3
+    t.addfile(info, io.BytesIO(b'TAR'))
+)"));
+  struct Restore {
+    ~Restore() { platform::SetArchiveLibraryName(platform::kArchiveLibraryName); }
+  } restore;
+  platform::SetArchiveLibraryName("libzc-no-such-library.so.0");
+  Start();
+  EXPECT_EQ(List(), (V{".[10]0", "..[10]0", "PACK.ZIP[10]0", "PLAIN.TXT[20]5", "REAL.ZIP[10]0",
+                       "TINY.TGZ[10]0"}));
+  for (const char* archive : {"PACK.ZIP", "TINY.TGZ"}) {
+    ASSERT_EQ(platform::ChangeDirectory(archive), DosError::None) << archive;
+    EXPECT_EQ(List(), (V{".[10]0", "..[10]0"})) << archive;
+    EXPECT_EQ(platform::ChangeDirectory(".."), DosError::None);
+  }
+  DosError error = DosError::None;
+  Slurp("PACK.ZIP\\PIC.GIF", &error);
+  EXPECT_EQ(error, DosError::FileNotFound);
+  EXPECT_EQ(platform::ChangeDirectory("TINY.TGZ\\IN"), DosError::PathNotFound);
+
+  platform::SetArchiveLibraryName(platform::kArchiveLibraryName);
+  Start();
+  EXPECT_EQ(Slurp("PACK.ZIP\\PIC.GIF"), "GIF89a");
+  EXPECT_EQ(Slurp("TINY.TGZ\\IN\\TAR.ANS"), "TAR");
 }
 
 // A compressed tar read in an order other than its own: every member comes

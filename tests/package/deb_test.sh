@@ -47,7 +47,7 @@ for file in /usr/bin/zirconia /usr/lib/zirconia/zirconia-window.so /usr/share/ma
   check "the package holds $file" grep -qx "$file" "$work/contents"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libarchive13; do
   check "it depends on $library ($depends)" grep -q "$library" <<<"$depends"
 done
 check "the desktop entry starts zirconia" \

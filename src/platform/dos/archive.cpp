@@ -1,8 +1,6 @@
 // Archive listing and member extraction through libarchive.
 #include "platform/dos/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/dos/archive_library.h"
 
 namespace platform {
 namespace {
@@ -49,9 +49,9 @@ std::vector<std::string> SafeParts(std::string_view path) {
   return parts;
 }
 
-const char* PathOf(archive_entry* entry) {
-  const char* path = archive_entry_pathname(entry);
-  if (path == nullptr) path = archive_entry_pathname_utf8(entry);
+const char* PathOf(const ArchiveLibrary& lib, archive_entry* entry) {
+  const char* path = lib.archive_entry_pathname(entry);
+  if (path == nullptr) path = lib.archive_entry_pathname_utf8(entry);
   return path;
 }
 
@@ -78,35 +78,39 @@ bool IsArchiveName(std::string_view name) {
 // `zipMember` only a ZIP's local header and data are read from there.
 struct Archive::Reader {
   Reader(const Archive& source, uint64_t from, bool zipMember)
-      : owner(source), start(from), position(from), handle(archive_read_new()) {
+      : owner(source),
+        lib(*source.library_),
+        start(from),
+        position(from),
+        handle(lib.archive_read_new()) {
     if (handle == nullptr) return;
     // Formats and filters are named one by one: none reads files named by
     // the archive (as mtree would) and none starts an external program.
     if (zipMember) {
-      archive_read_support_format_zip_streamable(handle);
+      lib.archive_read_support_format_zip_streamable(handle);
     } else {
-      archive_read_support_format_zip(handle);
-      archive_read_support_format_7zip(handle);
-      archive_read_support_format_rar(handle);
-      archive_read_support_format_rar5(handle);
-      archive_read_support_format_lha(handle);
-      archive_read_support_format_cab(handle);
-      archive_read_support_format_tar(handle);
-      archive_read_support_filter_gzip(handle);
-      archive_read_support_filter_bzip2(handle);
-      archive_read_support_filter_xz(handle);
-      archive_read_support_filter_lzma(handle);
-      archive_read_support_filter_zstd(handle);
+      lib.archive_read_support_format_zip(handle);
+      lib.archive_read_support_format_7zip(handle);
+      lib.archive_read_support_format_rar(handle);
+      lib.archive_read_support_format_rar5(handle);
+      lib.archive_read_support_format_lha(handle);
+      lib.archive_read_support_format_cab(handle);
+      lib.archive_read_support_format_tar(handle);
+      lib.archive_read_support_filter_gzip(handle);
+      lib.archive_read_support_filter_bzip2(handle);
+      lib.archive_read_support_filter_xz(handle);
+      lib.archive_read_support_filter_lzma(handle);
+      lib.archive_read_support_filter_zstd(handle);
     }
-    archive_read_set_callback_data(handle, this);
-    archive_read_set_read_callback(handle, &Reader::ReadCallback);
-    archive_read_set_seek_callback(handle, &Reader::SeekCallback);
-    archive_read_set_skip_callback(handle, &Reader::SkipCallback);
-    int result = archive_read_open1(handle);
+    lib.archive_read_set_callback_data(handle, this);
+    lib.archive_read_set_read_callback(handle, &Reader::ReadCallback);
+    lib.archive_read_set_seek_callback(handle, &Reader::SeekCallback);
+    lib.archive_read_set_skip_callback(handle, &Reader::SkipCallback);
+    int result = lib.archive_read_open1(handle);
     open = result == ARCHIVE_OK || result == ARCHIVE_WARN;
   }
   ~Reader() {
-    if (handle != nullptr) archive_read_free(handle);
+    if (handle != nullptr) lib.archive_read_free(handle);
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -116,7 +120,7 @@ struct Archive::Reader {
     if (!open) return nullptr;
     for (int retries = 0; retries < 4; ++retries) {
       archive_entry* entry = nullptr;
-      int result = archive_read_next_header(handle, &entry);
+      int result = lib.archive_read_next_header(handle, &entry);
       if (result == ARCHIVE_OK || result == ARCHIVE_WARN) return entry;
       if (result != ARCHIVE_RETRY) break;
     }
@@ -167,6 +171,7 @@ struct Archive::Reader {
 
   static constexpr std::size_t kBlock = 64 * 1024;
   const Archive& owner;
+  const ArchiveLibrary& lib;
   uint64_t start;
   uint64_t position;
   std::unique_ptr<uint8_t[]> buffer;
@@ -279,6 +284,10 @@ void Archive::AddMember(const std::string& stored, bool isDirectory, Entry entry
 }
 
 void Archive::List() {
+  // Without libarchive no member could be read: the archive lists nothing.
+  directories_.assign(1, Directory{});
+  library_ = LoadArchiveLibrary();
+  if (library_ == nullptr) return;
   if (ListZipDirectory()) return;
   ListByHeaders();
   for (const Directory& directory : directories_)
@@ -356,6 +365,7 @@ bool Archive::ListZipDirectory() {
 }
 
 void Archive::ListByHeaders() {
+  const ArchiveLibrary& lib = *library_;
   directories_.assign(1, Directory{});
   Reader reader(*this, 0, false);
   uint64_t toSkip = 0;  // declared bytes the next header lies behind
@@ -363,22 +373,22 @@ void Archive::ListByHeaders() {
     // Only a plain tar skips a member by seeking; anything else decompresses
     // it on the way to the next header, so that stops at a bound.
     bool skipsBySeeking =
-        archive_filter_count(reader.handle) <= 1 &&
-        (archive_format(reader.handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+        lib.archive_filter_count(reader.handle) <= 1 &&
+        (lib.archive_format(reader.handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
     if (!skipsBySeeking && toSkip > kListingStreamLimit) break;
     archive_entry* item = reader.Next();
     if (item == nullptr) break;
-    if (archive_entry_size_is_set(item) && archive_entry_size(item) > 0)
-      toSkip += static_cast<uint64_t>(archive_entry_size(item));
-    const char* stored = PathOf(item);
+    if (lib.archive_entry_size_is_set(item) && lib.archive_entry_size(item) > 0)
+      toSkip += static_cast<uint64_t>(lib.archive_entry_size(item));
+    const char* stored = PathOf(lib, item);
     if (stored == nullptr) continue;
-    mode_t type = archive_entry_filetype(item);
+    mode_t type = lib.archive_entry_filetype(item);
     bool isDirectory = type == AE_IFDIR;
-    if (!isDirectory && (type != AE_IFREG || archive_entry_hardlink(item) != nullptr)) continue;
+    if (!isDirectory && (type != AE_IFREG || lib.archive_entry_hardlink(item) != nullptr)) continue;
     Entry entry;
-    entry.encrypted = archive_entry_is_encrypted(item) != 0;
-    if (archive_entry_size_is_set(item) && archive_entry_size(item) > 0)
-      entry.size = static_cast<uint64_t>(archive_entry_size(item));
+    entry.encrypted = lib.archive_entry_is_encrypted(item) != 0;
+    if (lib.archive_entry_size_is_set(item) && lib.archive_entry_size(item) > 0)
+      entry.size = static_cast<uint64_t>(lib.archive_entry_size(item));
     entry.member = header;
     AddMember(stored, isDirectory, std::move(entry));
   }
@@ -387,7 +397,7 @@ void Archive::ListByHeaders() {
 DosError Archive::ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes) {
   std::array<uint8_t, 64 * 1024> block;
   for (;;) {
-    la_ssize_t got = archive_read_data(reader.handle, block.data(), block.size());
+    la_ssize_t got = reader.lib.archive_read_data(reader.handle, block.data(), block.size());
     if (got == 0) return DosError::None;
     DosError error = DosError::None;
     if (got < 0) error = DosError::ReadFault;
@@ -403,6 +413,7 @@ DosError Archive::ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>&
 
 DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const {
   bytes.clear();
+  if (library_ == nullptr) return DosError::FileNotFound;
   if (entry.isDirectory || entry.encrypted) return DosError::AccessDenied;
   const uint64_t limit = std::min(
       kMemberLimit, std::max(kRatioFloor, kRatioLimit * std::max<uint64_t>(sourceSize_, 1)));
@@ -413,7 +424,7 @@ DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const
     Reader reader(*this, entry.offset, true);
     archive_entry* item = reader.Next();
     if (item == nullptr) return DosError::ReadFault;
-    if (archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+    if (library_->archive_entry_is_encrypted(item)) return DosError::AccessDenied;
     bytes.reserve(static_cast<std::size_t>(entry.size));
     return ReadData(reader, limit, bytes);
   }
@@ -447,12 +458,12 @@ DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const
     passedBytes_ += data.size();
     passed_[header] = std::move(data);
   }
-  const char* stored = item == nullptr ? nullptr : PathOf(item);
+  const char* stored = item == nullptr ? nullptr : PathOf(*library_, item);
   if (stored == nullptr || entry.path != stored) {
     cursor_.reset();
     return item == nullptr ? DosError::ReadFault : DosError::FileNotFound;
   }
-  if (archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+  if (library_->archive_entry_is_encrypted(item)) return DosError::AccessDenied;
   bytes.reserve(static_cast<std::size_t>(entry.size));
   DosError error = ReadData(*cursor_, limit, bytes);
   if (error != DosError::None) cursor_.reset();

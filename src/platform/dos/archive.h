@@ -46,6 +46,8 @@
 
 namespace platform {
 
+struct ArchiveLibrary;
+
 bool IsArchiveName(std::string_view name);
 
 class Archive {
@@ -111,7 +113,8 @@ class Archive {
   // Reads the current member's data into `bytes`, up to `limit` bytes.
   static DosError ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes);
 
-  int fd_ = -1;  // the host file, or -1 for bytes_
+  const ArchiveLibrary* library_ = nullptr;  // loaded when the archive is listed
+  int fd_ = -1;                              // the host file, or -1 for bytes_
   std::vector<uint8_t> bytes_;
   uint64_t sourceSize_ = 0;
   bool indexedZip_ = false;
