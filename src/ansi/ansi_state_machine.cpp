@@ -260,15 +260,16 @@ void AnsiInterpreter::ClearToRowEnd() {
 ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
   // The cells go straight into the queue, as far as the row's end or the
   // queue's; Feed comes back for the rest of a longer run.
-  if (pendingCells == 0 || row != pendingRow ||
-      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
+  if (pendingCells_ == 0 || row != pendingRow_ ||
+      uint32_t{column} != uint32_t{pendingColumn_} + pendingCells_ ||
+      pendingCells_ == kPendingCells) {
     FlushText();
-    pendingRow = row;
-    pendingColumn = column;
+    pendingRow_ = row;
+    pendingColumn_ = column;
   }
   const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
-  const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells});
-  uint8_t* at = pending + std::size_t{pendingCells} * 2;
+  const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells_});
+  uint8_t* at = pending_ + std::size_t{pendingCells_} * 2;
   const uint8_t cellAttribute = attribute;
   std::size_t run = 0;
   do {
@@ -276,7 +277,7 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
     at[run * 2 + 1] = cellAttribute;
     ++run;
   } while (run < limit && kPlainText[bytes[run]]);
-  pendingCells = static_cast<uint16_t>(pendingCells + run);
+  pendingCells_ = static_cast<uint16_t>(pendingCells_ + run);
   column = static_cast<uint16_t>(column + run);
   // A wrap stops one row above the line feed's limit.
   if (column > pageWidth) {
@@ -288,21 +289,22 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
 }
 
 void AnsiInterpreter::QueueCell(uint8_t character) {
-  if (pendingCells == 0 || row != pendingRow ||
-      uint32_t{column} != uint32_t{pendingColumn} + pendingCells || pendingCells == kPendingCells) {
+  if (pendingCells_ == 0 || row != pendingRow_ ||
+      uint32_t{column} != uint32_t{pendingColumn_} + pendingCells_ ||
+      pendingCells_ == kPendingCells) {
     FlushText();
-    pendingRow = row;
-    pendingColumn = column;
+    pendingRow_ = row;
+    pendingColumn_ = column;
   }
-  pending[pendingCells * 2u] = character;
-  pending[pendingCells * 2u + 1] = attribute;
-  ++pendingCells;
+  pending_[pendingCells_ * 2u] = character;
+  pending_[pendingCells_ * 2u + 1] = attribute;
+  ++pendingCells_;
 }
 
 void AnsiInterpreter::FlushText() {
-  if (pendingCells == 0) return;
-  sink.PutCellPairs(pendingColumn, pendingRow, pending, pendingCells);
-  pendingCells = 0;
+  if (pendingCells_ == 0) return;
+  sink.PutCellPairs(pendingColumn_, pendingRow_, pending_, pendingCells_);
+  pendingCells_ = 0;
 }
 
 void AnsiInterpreter::PutChar(uint8_t byte) {

@@ -126,10 +126,10 @@ struct AnsiInterpreter {
   void QueueCell(uint8_t character);
   void FlushText();
 
-  int32_t pendingRow = 0;
-  uint16_t pendingColumn = 0;
-  uint16_t pendingCells = 0;
-  uint8_t pending[kPendingCells * 2] = {};
+  int32_t pendingRow_ = 0;
+  uint16_t pendingColumn_ = 0;
+  uint16_t pendingCells_ = 0;
+  uint8_t pending_[kPendingCells * 2] = {};
 };
 
 // ESC[?33h/l seen by the last interpretation run.
