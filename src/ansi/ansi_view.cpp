@@ -129,9 +129,9 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   // A page without rows, or one larger than a block can be, is not shown;
   // and handle 0 (conventional memory in a move) is never used as the page.
   const int64_t blockKb = int64_t{bufferRows} * rowBytes / 1024 + 1;
-  XmsHandle handle = 0;
-  if (bufferRows >= 1 && blockKb <= kLargestBlockKb)
-    handle = XmsAllocate(static_cast<uint16_t>(blockKb));
+  XmsBlock block;
+  if (bufferRows >= 1 && blockKb <= kLargestBlockKb) block.Allocate(static_cast<uint16_t>(blockKb));
+  const XmsHandle handle = block.handle();
   if (handle == 0) {
     FadeOutToTextScreen();
     return;
@@ -159,7 +159,7 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
 
   ScrollView(handle, highWater, pageWidth);
 
-  XmsFree(handle);
+  block.Free();
   AnsiBufferHandle() = 0;
   if (request.cellDots != 0) RestoreClockingMode(clockingMode);
   if (iceColours) SetBlink(true);

@@ -32,8 +32,9 @@ void InitAnsiInterpreterModule() {
 
 void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
                    int32_t& highWater) {
-  uint16_t file = 0;
-  if (platform::OpenFile(fileName, file) != platform::DosError::None) return;
+  platform::DosFile opened(fileName);
+  if (!opened.IsOpen()) return;
+  const uint16_t file = opened.handle();
 
   XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
@@ -45,7 +46,7 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
     uint32_t got = 0;
     const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
     if (error != platform::DosError::None) {
-      platform::CloseFile(file);
+      opened.Close();
       platform::FatalError(static_cast<int>(error));
     }
     got = std::min(got, kReadBlockBytes);
@@ -54,7 +55,7 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
     if (!goOn || got < kReadBlockBytes) break;
   }
   sink.Finish();
-  const platform::DosError error = platform::CloseFile(file);
+  const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));
 }
 

@@ -71,17 +71,18 @@ void GraphicsDevice::SetMode(uint16_t mode, bool clear) {
     return;
   }
   // The VBE BIOS fills the mode information in conventional memory.
-  auto* block = static_cast<uint8_t*>(platform::HeapTake(kModeInfoBytes));
-  platform::FarPtr address = platform::AddressOf(block);
-  platform::MemFill(address, 0, kModeInfoBytes);
-  Regs = {};
-  Regs.ax = kVbeModeInfo;
-  Regs.cx = mode;
-  Regs.es = address.segment;
-  Regs.di = address.offset;
-  CallVideoBios();
-  platform::MemCopyOut(ModeInfo.data(), address, kModeInfoBytes);
-  platform::HeapGive(block, kModeInfoBytes);
+  {
+    const platform::HeapBlock block(kModeInfoBytes);
+    const platform::FarPtr address = platform::AddressOf(block.bytes());
+    platform::MemFill(address, 0, kModeInfoBytes);
+    Regs = {};
+    Regs.ax = kVbeModeInfo;
+    Regs.cx = mode;
+    Regs.es = address.segment;
+    Regs.di = address.offset;
+    CallVideoBios();
+    platform::MemCopyOut(ModeInfo.data(), address, kModeInfoBytes);
+  }
   if (CheckVesa()) return;
 
   Regs = {};

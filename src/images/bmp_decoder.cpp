@@ -50,7 +50,7 @@ uint32_t BmpRowBytes(uint16_t width) {
 }
 
 bool DecodeBmpFile(std::string_view fileName) {
-  PictureFile file;
+  platform::DosFile file;
   if (!file.Open(WithDefaultExtension(fileName, ".BMP"))) return false;
   const uint16_t handle = file.handle();
 
@@ -69,7 +69,7 @@ bool DecodeBmpFile(std::string_view fileName) {
   // 65520) is refused.
   const uint32_t rowBytes = BmpRowBytes(LittleWord(&header[18]));
   if (rowBytes > kLargestHeapBlock) return false;
-  HeapBlock row(rowBytes);
+  platform::HeapBlock row(rowBytes);
   if (rowBytes > 0) std::memset(row.bytes(), 0, rowBytes);
 
   // A negative height field (rows stored top row first) draws no rows.

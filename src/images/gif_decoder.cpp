@@ -83,7 +83,7 @@ void InitGifModule() {
 }
 
 GifStatus DecodeGifFile(std::string_view fileName) {
-  PictureFile file;
+  platform::DosFile file;
   if (!file.Open(WithDefaultExtension(fileName, ".GIF"))) return kGifCannotOpen;
   return ReadGifStream(file.handle());
 }

@@ -204,7 +204,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   uint8_t* scratch = tables.scratch.data();
 
   const uint16_t width = info.Width;
-  HeapBlock lineBlock(width + kChunk);
+  platform::HeapBlock lineBlock(width + kChunk);
   uint8_t* const line = lineBlock.bytes();
   uint8_t* const lineEnd = line + width;
   uint8_t* out = line;

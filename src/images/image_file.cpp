@@ -3,20 +3,6 @@
 
 namespace zirconia {
 
-bool PictureFile::Open(std::string_view name) {
-  Close();
-  uint16_t handle = 0;
-  if (platform::OpenFile(name, handle) != platform::DosError::None) return false;
-  handle_ = handle;
-  open_ = true;
-  return true;
-}
-
-void PictureFile::Close() {
-  if (open_) platform::CloseFile(handle_);
-  open_ = false;
-}
-
 uint32_t ReadCounted(uint16_t handle, void* buffer, uint32_t count) {
   uint32_t arrived = 0;
   if (platform::ReadFile(handle, buffer, count, arrived) != platform::DosError::None) return 0;

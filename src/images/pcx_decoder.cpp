@@ -134,7 +134,7 @@ void InitPcxModule() {
 }
 
 bool DecodePcxFile(std::string_view fileName) {
-  PictureFile file;
+  platform::DosFile file;
   if (!file.Open(fileName)) return false;
   std::array<uint8_t, kHeaderSize> header{};
   if (!ReadHeaderAndPalette(file.handle(), header)) return false;

@@ -79,6 +79,26 @@ void HeapGive(void* block, std::size_t bytes);
 // The far address of a byte inside a heap block, for BIOS and driver calls.
 FarPtr AddressOf(const void* pointer);
 
+// A heap block given back when it goes out of scope; a request for no bytes
+// takes nothing.
+class HeapBlock {
+ public:
+  explicit HeapBlock(std::size_t bytes)
+      : bytes_(bytes), data_(bytes > 0 ? HeapTake(bytes) : nullptr) {}
+  ~HeapBlock() {
+    if (data_ != nullptr) HeapGive(data_, bytes_);
+  }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+
+  uint8_t* bytes() const { return static_cast<uint8_t*>(data_); }
+  std::size_t size() const { return bytes_; }
+
+ private:
+  std::size_t bytes_;
+  void* data_;
+};
+
 // --- Interrupts and far calls ----------------------------------------------------
 // INT n through the interrupt vector table (video BIOS 10h, keyboard 16h,
 // multiplex 2Fh, mouse 33h ...).
@@ -161,5 +181,36 @@ DosError FileSize(uint16_t handle, uint32_t& size);
 DosError SeekFile(uint16_t handle, uint32_t position);  // from the start
 DosError ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead);
 DosError CloseFile(uint16_t handle);
+
+// A file opened read-only; closed when it goes out of scope, or earlier by
+// Close, which reports what DOS said (None when nothing was open).
+class DosFile {
+ public:
+  DosFile() = default;
+  explicit DosFile(std::string_view name) { Open(name); }
+  ~DosFile() { Close(); }
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  bool Open(std::string_view name) {
+    Close();
+    uint16_t handle = 0;
+    if (OpenFile(name, handle) != DosError::None) return false;
+    handle_ = handle;
+    open_ = true;
+    return true;
+  }
+  DosError Close() {
+    if (!open_) return DosError::None;
+    open_ = false;
+    return CloseFile(handle_);
+  }
+  bool IsOpen() const { return open_; }
+  uint16_t handle() const { return handle_; }
+
+ private:
+  uint16_t handle_ = 0;
+  bool open_ = false;
+};
 
 }  // namespace platform

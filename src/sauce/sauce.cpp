@@ -41,8 +41,9 @@ std::string FieldToText(const uint8_t* field, std::size_t n) {
 }
 
 bool ReadSauce(std::string_view fileName) {
-  uint16_t handle = 0;
-  if (platform::OpenFile(fileName, handle) != platform::DosError::None) return false;
+  const platform::DosFile file(fileName);
+  if (!file.IsOpen()) return false;
+  const uint16_t handle = file.handle();
   // Any failure to size, position or read the file means "no record"; a
   // file shorter than a record cannot hold one.
   bool found = false;
@@ -60,7 +61,6 @@ bool ReadSauce(std::string_view fileName) {
       bytesRead == kSauceRecordBytes) {
     found = true;
   }
-  platform::CloseFile(handle);
   return found;
 }
 
@@ -131,9 +131,10 @@ bool CommentBlockAt(uint16_t handle, uint32_t& size, uint32_t& position) {
 
 std::vector<std::string> ReadSauceComments(std::string_view fileName) {
   std::vector<std::string> lines;
-  uint16_t handle = 0;
-  if (SauceCommentCount() == 0 || platform::OpenFile(fileName, handle) != platform::DosError::None)
-    return lines;
+  if (SauceCommentCount() == 0) return lines;
+  const platform::DosFile file(fileName);
+  if (!file.IsOpen()) return lines;
+  const uint16_t handle = file.handle();
   uint32_t size = 0;
   uint32_t block = 0;
   if (CommentBlockAt(handle, size, block) && block < size - kSauceRecordBytes) {
@@ -147,13 +148,13 @@ std::vector<std::string> ReadSauceComments(std::string_view fileName) {
         lines.push_back(FieldToText(text.data() + i, kSauceCommentBytes));
     }
   }
-  platform::CloseFile(handle);
   return lines;
 }
 
 uint32_t SauceContentSize(std::string_view fileName) {
-  uint16_t handle = 0;
-  if (platform::OpenFile(fileName, handle) != platform::DosError::None) return 0;
+  const platform::DosFile file(fileName);
+  if (!file.IsOpen()) return 0;
+  const uint16_t handle = file.handle();
   uint32_t size = 0;
   uint32_t end = 0;
   if (!CommentBlockAt(handle, size, end)) end = 0;
@@ -164,7 +165,6 @@ uint32_t SauceContentSize(std::string_view fileName) {
       platform::ReadFile(handle, &last, 1, got) == platform::DosError::None && got == 1 &&
       last == 0x1A)
     --end;
-  platform::CloseFile(handle);
   return end;
 }
 

@@ -15,20 +15,16 @@ constexpr std::size_t kRowBufferBytes = std::size_t{kMaxPageWidth} * 2;
 
 }  // namespace
 
-DosSource::DosSource(std::string_view fileName) {
-  open_ = platform::OpenFile(fileName, handle_) == platform::DosError::None;
-  if (open_ && platform::FileSize(handle_, size_) != platform::DosError::None) size_ = 0;
-}
-
-DosSource::~DosSource() {
-  if (open_) platform::CloseFile(handle_);
+DosSource::DosSource(std::string_view fileName) : file_(fileName) {
+  if (file_.IsOpen() && platform::FileSize(file_.handle(), size_) != platform::DosError::None)
+    size_ = 0;
 }
 
 uint32_t DosSource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
-  if (!open_ || position >= size_) return 0;
-  if (platform::SeekFile(handle_, position) != platform::DosError::None) return 0;
+  if (!file_.IsOpen() || position >= size_) return 0;
+  if (platform::SeekFile(file_.handle(), position) != platform::DosError::None) return 0;
   uint32_t got = 0;
-  if (platform::ReadFile(handle_, buffer, count, got) != platform::DosError::None) return 0;
+  if (platform::ReadFile(file_.handle(), buffer, count, got) != platform::DosError::None) return 0;
   return std::min(got, count);
 }
 
@@ -37,15 +33,7 @@ uint16_t StoredWidth(uint16_t artWidth) {
   return static_cast<uint16_t>(std::clamp<uint32_t>(even, kMinPageWidth, kMaxPageWidth));
 }
 
-XmsPage::XmsPage()
-    : row_(static_cast<uint8_t*>(platform::HeapTake(kRowBufferBytes))),
-      cell_(static_cast<uint8_t*>(platform::HeapTake(2))) {}
-
-XmsPage::~XmsPage() {
-  if (handle != 0) XmsFree(handle);
-  platform::HeapGive(cell_, 2);
-  platform::HeapGive(row_, kRowBufferBytes);
-}
+XmsPage::XmsPage() : row_(kRowBufferBytes), cell_(2) {}
 
 bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
   pageWidth = StoredWidth(artWidth);
@@ -53,8 +41,7 @@ bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
   storedRows = std::max(rows, kScreenRowsKept - 1) + 1;
   const int64_t blockKb = int64_t{storedRows} * pageWidth * 2 / 1024 + 1;
   if (blockKb > kLargestBlockKb || blockKb > XmsLargestFreeKb()) return false;
-  handle = XmsAllocate(static_cast<uint16_t>(blockKb));
-  return handle != 0;
+  return block_.Allocate(static_cast<uint16_t>(blockKb));
 }
 
 void XmsPage::BlankFrom(int32_t row) {
@@ -70,28 +57,31 @@ bool XmsPage::BeginPage(const PageInfo& pageInfo) {
 void XmsPage::PutRow(int32_t row, const uint8_t* cells) {
   if (row < 0 || row >= storedRows) return;
   const std::size_t shown = std::min<std::size_t>(info.width, pageWidth) * 2;
-  std::memcpy(row_, cells, shown);
+  std::memcpy(row_.bytes(), cells, shown);
   for (std::size_t i = shown; i < std::size_t{pageWidth} * 2; i += 2) {
-    row_[i] = kBlankCharacter;
-    row_[i + 1] = kBlankAttribute;
+    row_.bytes()[i] = kBlankCharacter;
+    row_.bytes()[i + 1] = kBlankAttribute;
   }
-  XmsWrite(handle, platform::AddressOf(row_), RowOffset(row), uint32_t{pageWidth} * 2);
+  XmsWrite(block_.handle(), platform::AddressOf(row_.bytes()), RowOffset(row),
+           uint32_t{pageWidth} * 2);
 }
 
 void XmsPage::PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) {
   if (row < 1 || row > storedRows || column < 1 || column > pageWidth) return;
-  cell_[0] = character;
-  cell_[1] = attribute;
-  XmsWrite(handle, platform::AddressOf(cell_), RowOffset(row - 1) + (column - 1u) * 2, 2);
+  cell_.bytes()[0] = character;
+  cell_.bytes()[1] = attribute;
+  XmsWrite(block_.handle(), platform::AddressOf(cell_.bytes()),
+           RowOffset(row - 1) + (column - 1u) * 2, 2);
 }
 
 void XmsPage::FillRow(int32_t row, uint8_t character, uint8_t attribute) {
   if (row < 1 || row > storedRows) return;
   for (std::size_t i = 0; i < std::size_t{pageWidth} * 2; i += 2) {
-    row_[i] = character;
-    row_[i + 1] = attribute;
+    row_.bytes()[i] = character;
+    row_.bytes()[i + 1] = attribute;
   }
-  XmsWrite(handle, platform::AddressOf(row_), RowOffset(row - 1), uint32_t{pageWidth} * 2);
+  XmsWrite(block_.handle(), platform::AddressOf(row_.bytes()), RowOffset(row - 1),
+           uint32_t{pageWidth} * 2);
 }
 
 }  // namespace zirconia

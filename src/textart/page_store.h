@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ansi/ansi_state_machine.h"
+#include "platform/pc.h"
 #include "textart/text_art.h"
 #include "xms/xms.h"
 
@@ -15,16 +16,12 @@ namespace zirconia {
 class DosSource final : public ByteSource {
  public:
   explicit DosSource(std::string_view fileName);
-  ~DosSource() override;
-  DosSource(const DosSource&) = delete;
-  DosSource& operator=(const DosSource&) = delete;
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return file_.IsOpen(); }
   uint32_t Size() const override { return size_; }
   uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) override;
 
  private:
-  uint16_t handle_ = 0;
-  bool open_ = false;
+  platform::DosFile file_;
   uint32_t size_ = 0;
 };
 
@@ -41,7 +38,6 @@ uint16_t StoredWidth(uint16_t artWidth);
 class XmsPage final : public PageSink, public CellSink {
  public:
   XmsPage();
-  ~XmsPage() override;
   XmsPage(const XmsPage&) = delete;
   XmsPage& operator=(const XmsPage&) = delete;
 
@@ -55,7 +51,7 @@ class XmsPage final : public PageSink, public CellSink {
   void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override;
   void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
 
-  XmsHandle handle = 0;
+  XmsHandle handle() const { return block_.handle(); }
   uint16_t pageWidth = kMinPageWidth;
   int32_t storedRows = 0;
   PageInfo info;  // header facts, font and palette of the decoded file
@@ -63,8 +59,9 @@ class XmsPage final : public PageSink, public CellSink {
  private:
   uint32_t RowOffset(int32_t row) const { return static_cast<uint32_t>(row) * pageWidth * 2u; }
 
-  uint8_t* row_ = nullptr;  // a row in conventional memory, the driver's move source
-  uint8_t* cell_ = nullptr;
+  platform::HeapBlock row_;  // a row in conventional memory, the driver's move source
+  platform::HeapBlock cell_;
+  XmsBlock block_;
 };
 
 }  // namespace zirconia

@@ -40,20 +40,21 @@ void LoadTextFont(const PageInfo& info, uint8_t cellHeight) {
   const std::vector<uint8_t> fitted =
       FitFont(info.font, info.fontGlyphs, info.fontHeight, cellHeight);
   const std::size_t setBytes = std::size_t{256} * cellHeight;
-  auto* table = static_cast<uint8_t*>(platform::HeapTake(setBytes));
-  const platform::FarPtr address = platform::AddressOf(table);
-  for (uint16_t set = 0; set < info.fontGlyphs / 256; ++set) {
-    std::memcpy(table, fitted.data() + set * setBytes, setBytes);
-    platform::Registers regs;
-    regs.ax = set == 0 ? 0x1110 : 0x1100;
-    regs.es = address.segment;
-    regs.bp = address.offset;
-    regs.cx = 256;
-    regs.dx = 0;
-    regs.bx = static_cast<uint16_t>(cellHeight << 8 | set);
-    VideoBios(regs);
+  {
+    const platform::HeapBlock table(setBytes);
+    const platform::FarPtr address = platform::AddressOf(table.bytes());
+    for (uint16_t set = 0; set < info.fontGlyphs / 256; ++set) {
+      std::memcpy(table.bytes(), fitted.data() + set * setBytes, setBytes);
+      platform::Registers regs;
+      regs.ax = set == 0 ? 0x1110 : 0x1100;
+      regs.es = address.segment;
+      regs.bp = address.offset;
+      regs.cx = 256;
+      regs.dx = 0;
+      regs.bx = static_cast<uint16_t>(cellHeight << 8 | set);
+      VideoBios(regs);
+    }
   }
-  platform::HeapGive(table, setBytes);
   if (info.fontGlyphs == 512) {
     platform::PortOut(kSequencerIndexPort, kCharacterMapSelect);
     platform::PortOut(kSequencerDataPort, kSecondSetOnBit3);
@@ -90,7 +91,7 @@ void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   UseFilePalette(page.info);
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(page.pageWidth);
-  ScrollView(page.handle, lines, page.pageWidth);
+  ScrollView(page.handle(), lines, page.pageWidth);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
@@ -174,7 +175,7 @@ void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t bi
       }
     }
   }
-  if (lines < 0 || page.handle == 0) {
+  if (lines < 0 || page.handle() == 0) {
     // Not a file of the format, an empty page, or one too large: back to
     // the selector.
     FadeOutToTextScreen();

@@ -40,11 +40,7 @@ void WaitForRetraceStart() {
 class WideScreen {
  public:
   WideScreen(GraphicsDevice& device, XmsPage& page, const CellFont& font)
-      : device_(device),
-        page_(page),
-        font_(font),
-        row_(static_cast<uint8_t*>(platform::HeapTake(kWideColumns * 2))) {}
-  ~WideScreen() { platform::HeapGive(row_, kWideColumns * 2); }
+      : device_(device), page_(page), font_(font), row_(kWideColumns * 2) {}
   WideScreen(const WideScreen&) = delete;
   WideScreen& operator=(const WideScreen&) = delete;
 
@@ -63,7 +59,7 @@ class WideScreen {
         loadedRow = row;
         Load(row, column, count);
       }
-      DrawCellLine(font_, page_.info.iceColours, row_, kWideColumns,
+      DrawCellLine(font_, page_.info.iceColours, row_.bytes(), kWideColumns,
                    static_cast<uint8_t>(scan % font_.height), pixels_.data());
       device_.PutRow(line, 0, static_cast<int16_t>(kWideScreenWidth), pixels_.data());
     }
@@ -72,18 +68,18 @@ class WideScreen {
  private:
   void Load(int32_t row, int32_t column, uint16_t count) {
     for (std::size_t i = 0; i < kWideColumns * 2u; i += 2) {
-      row_[i] = kBlankCharacter;
-      row_[i + 1] = kBlankAttribute;
+      row_.bytes()[i] = kBlankCharacter;
+      row_.bytes()[i + 1] = kBlankAttribute;
     }
     if (row < page_.storedRows && count > 0)
-      XmsRead(page_.handle, (static_cast<uint32_t>(row) * page_.pageWidth + column) * 2u,
-              platform::AddressOf(row_), count * 2u);
+      XmsRead(page_.handle(), (static_cast<uint32_t>(row) * page_.pageWidth + column) * 2u,
+              platform::AddressOf(row_.bytes()), count * 2u);
   }
 
   GraphicsDevice& device_;
   XmsPage& page_;
   const CellFont& font_;
-  uint8_t* row_;
+  platform::HeapBlock row_;
   std::array<uint8_t, kWideScreenWidth> pixels_{};
   int32_t shownX_ = -1;
   int32_t shownY_ = -1;

@@ -49,7 +49,8 @@ DacPalette& SavedPalette() {
 
 void ReadPalette() {
   // The BIOS fills a buffer in conventional memory; it is copied from there.
-  auto* buffer = static_cast<uint8_t*>(platform::HeapTake(kPaletteBytes));
+  const platform::HeapBlock block(kPaletteBytes);
+  uint8_t* const buffer = block.bytes();
   std::memset(buffer, 0, kPaletteBytes);
   platform::FarPtr address = platform::AddressOf(buffer);
   platform::Registers regs;
@@ -62,7 +63,6 @@ void ReadPalette() {
   for (std::size_t i = 0; i < fade.fadePalette.size(); ++i) {
     fade.fadePalette[i] = DeviceColour{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
   }
-  platform::HeapGive(buffer, kPaletteBytes);
 }
 
 void SavePalette() {
