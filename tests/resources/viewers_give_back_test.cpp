@@ -147,9 +147,12 @@ TEST_P(ViewersGiveBack, EverythingTheViewTook) {
   // A good file was really shown: text art from its XMS page, a picture in
   // a graphics mode.
   const bool picture = extension == ".GIF" || extension == ".PCX" || extension == ".BMP";
-  if (c.input == Input::Good && !picture)
+  if (c.input == Input::Good && !picture) {
     EXPECT_GT(viewed.mostXmsBlocks, before.samples.back().xmsBlocks);
-  if (c.input == Input::Good && picture) EXPECT_TRUE(viewed.sawGraphics);
+  }
+  if (c.input == Input::Good && picture) {
+    EXPECT_TRUE(viewed.sawGraphics);
+  }
 }
 
 // The counters themselves, on what pc.h hands out.
