@@ -75,7 +75,7 @@ bool WriteCapture(const platform::Machine& machine, CaptureKind kind, const std:
       return WriteText(path, AttributeDump(machine), error);
     case CaptureKind::Shot: {
       RgbPicture picture;
-      RenderDisplay(machine, frame, 9, picture);
+      RenderDisplay(machine, frame, picture);
       return WritePng(path, picture, error);
     }
   }

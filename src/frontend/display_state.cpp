@@ -28,11 +28,9 @@ TextScreen ReadTextScreen(const platform::Machine& machine) {
   return screen;
 }
 
-void RenderDisplay(const platform::Machine& machine, int64_t frame, int dots, RgbPicture& picture) {
+void RenderDisplay(const platform::Machine& machine, int64_t frame, RgbPicture& picture) {
   platform::RgbImage image;
-  platform::RenderOptions options;
-  (void)dots;
-  platform::RenderScreen(machine.vga(), frame, image, options);
+  platform::RenderScreen(machine.vga(), frame, image);
   picture.width = image.width;
   picture.height = image.height;
   picture.rgb.resize(image.pixels.size() * 3);

@@ -34,8 +34,8 @@ TextScreen ReadTextScreen(const platform::Machine& machine);
 
 // The display at `frame` (blink phases follow the frame count): text modes
 // at 720x400 or 640x400 as the adapter's cell width says, graphics modes at
-// their own resolution. `dots` is no longer read (the adapter decides).
-void RenderDisplay(const platform::Machine& machine, int64_t frame, int dots, RgbPicture& picture);
+// their own resolution.
+void RenderDisplay(const platform::Machine& machine, int64_t frame, RgbPicture& picture);
 
 // The current mode in words, for window titles.
 std::string DisplayModeTitle(const platform::Machine& machine);

@@ -195,8 +195,7 @@ const std::vector<OptionRule>& Options() {
       {"--dots", true,
        [](O& o, const std::string& v) {
          if (v != "8" && v != "9") return std::string("must be 8 or 9");
-         o.dots = v == "8" ? 8 : 9;
-         o.machine.textDots = o.dots;
+         o.machine.textDots = v == "8" ? 8 : 9;
          return std::string();
        }},
       Text("--frame-log", &O::frameLog, "needs a file name"),

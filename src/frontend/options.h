@@ -36,7 +36,6 @@ struct FrontendOptions {
   // Window.
   int scale = 0;  // 0: the largest integer factor that fits the desktop
   bool fullscreen = false;
-  int dots = 9;          // as machine.textDots (the adapter decides the cell width)
   std::string frameLog;  // a line per frame presented (pacing diagnostic); empty: none
 
   // Developer: a built-in platform test program instead of the viewer.

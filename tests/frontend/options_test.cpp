@@ -51,7 +51,7 @@ TEST(CommandLine, FillsTheMachineAndFrontEndSettings) {
   EXPECT_EQ(o.machine.seed, 4294967295u);
   EXPECT_EQ(o.keyScript, "Esc\n");
   EXPECT_EQ(o.scale, 3);
-  EXPECT_EQ(o.dots, 8);
+  EXPECT_EQ(o.machine.textDots, 8);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.frameLog, "frames.txt");
   EXPECT_EQ(o.directory, "art");
@@ -65,7 +65,7 @@ TEST(CommandLine, DefaultsMatchAPlainPc) {
   EXPECT_EQ(parsed.options.machine.xmsKb, 16384u);
   EXPECT_FALSE(parsed.options.machine.mouse);
   EXPECT_TRUE(parsed.options.machine.vesaModes.empty());
-  EXPECT_EQ(parsed.options.dots, 9);
+  EXPECT_EQ(parsed.options.machine.textDots, 9);
 }
 
 TEST(CommandLine, RefusesBadValuesNamingTheOption) {

@@ -163,7 +163,7 @@ TEST_F(ViewTest, ModeChoiceAndCentring) {
     for (int mode = 3; mode <= 7; ++mode) zirconia::ModeAvailable()[mode] = false;
     for (int mode : c.available) zirconia::ModeAvailable()[mode] = true;
     frontend::RgbPicture screen;
-    host_.onInputWait = [&] { frontend::RenderDisplay(machine_, 0, 9, screen); };
+    host_.onInputWait = [&] { frontend::RenderDisplay(machine_, 0, screen); };
     host_.QueueKey(HostKey::Space);
     View(c.format, c.width, c.height);
     ASSERT_EQ(screen.width, c.screenWidth);

@@ -40,11 +40,9 @@ bool HostCombinationHeld() {
 
 }  // namespace
 
-WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, int dots,
-                       FrameLog* frameLog)
+WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, FrameLog* frameLog)
     : machine_(machine),
       display_(display),
-      dots_(dots),
       frameLog_(frameLog),
       start_(std::chrono::steady_clock::now()) {
   if (frameLog_ != nullptr) frameLog_->Start(start_);
@@ -224,9 +222,7 @@ void WindowHost::PresentIfDue() {
 void WindowHost::Present() {
   int64_t begin = NowMicros();
   presentedFrame_ = FrameAt(begin);
-  platform::RenderOptions options;
-  options.dots = dots_;
-  platform::RenderScreen(machine_.vga(), presentedFrame_, picture_, options);
+  platform::RenderScreen(machine_.vga(), presentedFrame_, picture_);
   bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
                  picture_.pixels != shown_.pixels;
   if (changed) {

@@ -39,8 +39,7 @@ class SdlDisplay;
 class WindowHost : public platform::Host {
  public:
   // `frameLog`, when not null, gets a line for every frame presented.
-  WindowHost(platform::Machine& machine, SdlDisplay& display, int dots,
-             FrameLog* frameLog = nullptr);
+  WindowHost(platform::Machine& machine, SdlDisplay& display, FrameLog* frameLog = nullptr);
 
   int64_t NowMicros() override;
   int64_t NowNanos() override;
@@ -69,7 +68,6 @@ class WindowHost : public platform::Host {
 
   platform::Machine& machine_;
   SdlDisplay& display_;
-  int dots_;
   FrameLog* frameLog_;
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;

@@ -80,7 +80,7 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
   int exitCode = 0;
   {
     platform::Machine machine(options.machine);
-    WindowHost host(machine, *display, options.dots, frameLog.open() ? &frameLog : nullptr);
+    WindowHost host(machine, *display, frameLog.open() ? &frameLog : nullptr);
     // Losing the display inside an SDL call: the screen is still the
     // machine's, so the captures at exit are taken before the process ends.
     SdlDisplay::SetDisplayLossAction([&options, &machine, &host] {

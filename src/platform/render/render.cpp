@@ -8,9 +8,9 @@
 
 namespace platform {
 
-void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options) {
+void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out) {
   if (vga.Mode().IsText()) {
-    RenderText(vga, frame, out, options);
+    RenderText(vga, frame, out);
   } else {
     RenderGraphics(vga, out);
   }

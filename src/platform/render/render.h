@@ -47,13 +47,7 @@ struct RgbImage {
   }
 };
 
-struct RenderOptions {
-  // No longer read: the sequencer's clocking mode decides the cell width.
-  // Kept so callers that still set it build; to be dropped with them.
-  int dots = 9;
-};
-
-void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options = {});
+void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out);
 
 // "text mode 03h 80x25" or "graphics mode 101h 640x480x256".
 std::string ModeDescription(const Vga& vga);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& options);
+void RenderText(const Vga& vga, int64_t frame, RgbImage& out);
 void RenderGraphics(const Vga& vga, RgbImage& out);
 
 }  // namespace platform

@@ -93,7 +93,7 @@ void DrawPannedLine(const Cell* cells, int columns, int dots, int shift, int lin
 
 }  // namespace
 
-void RenderText(const Vga& vga, int64_t frame, RgbImage& out, const RenderOptions& /*options*/) {
+void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
   const VideoMode& mode = vga.Mode();
   const Crtc& crtc = vga.crtc();
   const AttributeController& attribute = vga.attribute();
