@@ -257,9 +257,10 @@ void AnsiInterpreter::ClearToRowEnd() {
     sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace, attribute);
 }
 
-ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
-  // The cells go straight into the queue, as far as the row's end or the
-  // queue's; Feed comes back for the rest of a longer run.
+// A cell at the cursor carries on the queued run when it sits right after
+// it on the same row and the queue has room; otherwise the run goes to the
+// sink and a new one starts at the cursor.
+ZC_HOT_INLINE void AnsiInterpreter::StartRunUnlessQueued() {
   if (pendingCells_ == 0 || row != pendingRow_ ||
       uint32_t{column} != uint32_t{pendingColumn_} + pendingCells_ ||
       pendingCells_ == kPendingCells) {
@@ -267,6 +268,12 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
     pendingRow_ = row;
     pendingColumn_ = column;
   }
+}
+
+ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::size_t count) {
+  // The cells go straight into the queue, as far as the row's end or the
+  // queue's; Feed comes back for the rest of a longer run.
+  StartRunUnlessQueued();
   const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
   const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells_});
   uint8_t* at = pending_ + std::size_t{pendingCells_} * 2;
@@ -289,13 +296,7 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
 }
 
 void AnsiInterpreter::QueueCell(uint8_t character) {
-  if (pendingCells_ == 0 || row != pendingRow_ ||
-      uint32_t{column} != uint32_t{pendingColumn_} + pendingCells_ ||
-      pendingCells_ == kPendingCells) {
-    FlushText();
-    pendingRow_ = row;
-    pendingColumn_ = column;
-  }
+  StartRunUnlessQueued();
   pending_[pendingCells_ * 2u] = character;
   pending_[pendingCells_ * 2u + 1] = attribute;
   ++pendingCells_;

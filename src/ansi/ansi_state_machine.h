@@ -124,6 +124,7 @@ struct AnsiInterpreter {
   // are gathered and reach the sink in one call, when something else is to
   // be written, the run breaks or the bytes fed so far are done.
   void QueueCell(uint8_t character);
+  void StartRunUnlessQueued();
   void FlushText();
 
   int32_t pendingRow_ = 0;
