@@ -3,8 +3,6 @@
 // inside it too, a few levels deep), every member opened, read whole and
 // read again at its end as the SAUCE reader does, and the directory scan of
 // the program run in each directory.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,21 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_directory.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "shell/file_table.h"
 
 namespace {
 
-const std::filesystem::path& FuzzDirectory() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zcfuzz-XXXXXX").string();
-    std::filesystem::path made = mkdtemp(pattern.data());
-    std::atexit([] { std::filesystem::remove_all(FuzzDirectory()); });
-    return made;
-  }();
-  return dir;
-}
+using zcfuzz::FuzzDirectory;
 
 constexpr int kDepth = 4;
 constexpr int kEntriesPerDirectory = 200;

@@ -3,30 +3,17 @@
 // that lists it.
 #include "sauce/sauce.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz_directory.h"
 #include "platform/machine.h"
 #include "shell/file_table.h"
 
-namespace {
-
-const std::filesystem::path& FuzzDirectory() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zcfuzz-XXXXXX").string();
-    std::filesystem::path made = mkdtemp(pattern.data());
-    std::atexit([] { std::filesystem::remove_all(FuzzDirectory()); });
-    return made;
-  }();
-  return dir;
-}
-
-}  // namespace
+using zcfuzz::FuzzDirectory;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
