@@ -3,13 +3,11 @@
 // pixel it is handed (so a row that points outside its buffer shows).
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz_directory.h"
 #include "images/image_sink.h"
 #include "platform/machine.h"
 
@@ -17,7 +15,8 @@ namespace zcfuzz {
 
 class FuzzMachine {
  public:
-  FuzzMachine() : directory_(MakeDirectory()), machine_(Config(directory_)), binding_(machine_) {}
+  FuzzMachine()
+      : directory_(FuzzDirectory().string()), machine_(Config(directory_)), binding_(machine_) {}
 
   // Puts the input into the DOS directory as `name`.
   void Put(const char* name, const uint8_t* data, std::size_t size) {
@@ -29,11 +28,6 @@ class FuzzMachine {
   }
 
  private:
-  static std::string MakeDirectory() {
-    char pattern[] = "/tmp/zcfuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "/tmp";
-  }
   static platform::MachineConfig Config(const std::string& directory) {
     platform::MachineConfig config;
     config.startDirectory = directory;
