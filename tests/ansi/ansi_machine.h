@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/interpret_ansi.h"
 #include "platform/pc.h"
 #include "support/machine_test.h"
 #include "xms/xms.h"
@@ -60,6 +61,20 @@ class AnsiMachineTest : public MachineInDirectoryTest {
     }
     platform::HeapGive(buffer, kPiece);
     return result;
+  }
+
+  // InterpretAnsi of `bytes` from a file into a block of rows + 2 rows of
+  // 80 cells filled with `marker` first; gives back the whole block and
+  // frees it.
+  std::vector<uint8_t> InterpretIntoBlock(const std::string& bytes, int32_t rows,
+                                          int32_t& highWater, uint8_t marker) {
+    WriteFile(directory / "ART.ANS", bytes);
+    const uint32_t blockBytes = static_cast<uint32_t>(rows + 2) * 160;
+    zirconia::AnsiBufferHandle() = FilledBlock(blockBytes, marker);
+    zirconia::InterpretAnsi("ART.ANS", 80, rows, highWater);
+    std::vector<uint8_t> block = ReadBlock(zirconia::AnsiBufferHandle(), 0, blockBytes);
+    zirconia::XmsFree(zirconia::AnsiBufferHandle());
+    return block;
   }
 
   static constexpr uint32_t kPiece = 16384;

@@ -23,11 +23,7 @@ class InterpretFile : public zctest::AnsiMachineTest {
   // Interprets `bytes` from a file into a marker-filled block of rows + 2
   // rows and gives back the whole block.
   std::vector<uint8_t> Interpret(const std::string& bytes, int32_t rows, int32_t& highWater) {
-    zctest::WriteFile(directory / "ART.ANS", bytes);
-    const uint32_t blockBytes = (rows + 2) * kRowBytes;
-    AnsiBufferHandle() = FilledBlock(blockBytes, kMarker);
-    InterpretAnsi("ART.ANS", 80, rows, highWater);
-    return ReadBlock(AnsiBufferHandle(), 0, blockBytes);
+    return InterpretIntoBlock(bytes, rows, highWater, kMarker);
   }
 
   // The page the state machine gives for the same bytes, in the same
@@ -60,7 +56,6 @@ TEST_F(InterpretFile, SequencesStraddlingBlockBoundariesGiveTheSamePage) {
     int32_t expectedHighWater = -1;
     ASSERT_EQ(block, Expected(bytes, 150, expectedHighWater)) << "shift " << shift;
     ASSERT_EQ(highWater, expectedHighWater) << "shift " << shift;
-    XmsFree(AnsiBufferHandle());
   }
 }
 
@@ -86,7 +81,6 @@ TEST_F(InterpretFile, FilesOfWholeBlocksAndEmptyFiles) {
     int32_t expectedHighWater = -1;
     EXPECT_EQ(block, Expected(bytes, 200, expectedHighWater)) << size;
     EXPECT_EQ(highWater, expectedHighWater) << size;
-    XmsFree(AnsiBufferHandle());
   }
 }
 

@@ -29,13 +29,7 @@ class XmsPage : public zctest::AnsiMachineTest {
  protected:
   // The whole block of rows + 2 rows after InterpretAnsi of `bytes`.
   std::vector<uint8_t> Interpret(const std::string& bytes, int32_t rows, int32_t& highWater) {
-    zctest::WriteFile(directory / "ART.ANS", bytes);
-    const uint32_t blockBytes = (rows + 2) * kRowBytes;
-    AnsiBufferHandle() = FilledBlock(blockBytes, kMarker);
-    InterpretAnsi("ART.ANS", 80, rows, highWater);
-    std::vector<uint8_t> block = ReadBlock(AnsiBufferHandle(), 0, blockBytes);
-    XmsFree(AnsiBufferHandle());
-    return block;
+    return InterpretIntoBlock(bytes, rows, highWater, kMarker);
   }
 
   // Interprets `bytes` both ways and compares every byte of the block.
