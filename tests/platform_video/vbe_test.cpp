@@ -145,8 +145,9 @@ TEST_F(VbeListTest, WindowsAReadsAndBWrites) {
   EXPECT_EQ(vga().LinearMemory()[0], 0x24);
   EXPECT_EQ(vga().LinearMemory()[0x10000], 0x42);
   EXPECT_EQ(Call(0x4F05, 0x0101).dx, 0);
-  // Windows start inside video memory only.
-  EXPECT_EQ(Call(0x4F05, 0x0000, 0, 32).ax, 0x014F);
+  // Windows start inside video memory only (16 MB).
+  EXPECT_EQ(Call(0x4F05, 0x0000, 0, 255).ax, 0x004F);
+  EXPECT_EQ(Call(0x4F05, 0x0000, 0, 256).ax, 0x014F);
 }
 
 TEST_F(VbeListTest, WindowControlNeedsABankedMode) {

@@ -1,8 +1,11 @@
 // Graphics modes, one pixel per pixel at the mode's own resolution:
 //   linear 8-bit: each byte through the DAC (masked by the pixel mask)
+//   direct colour: the red, green and blue fields of each pixel, widened
+//   to 8 bits by repeating their bits; the DAC plays no part
 //   packed 4-bit, planar, CGA: the pixel value through the attribute
 //   palette to a DAC register, then through the DAC
-// Planar modes honour the CRTC start address and row pitch.
+// Planar modes honour the CRTC start address and row pitch; the VBE modes
+// the scan line length and display start of 4F06h/4F07h.
 #include <algorithm>
 #include <array>
 
@@ -10,6 +13,64 @@
 #include "platform/vga/vga.h"
 
 namespace platform {
+namespace {
+
+// A field value of `size` bits (at most 8) widened to 8 bits.
+uint32_t WidenTo8Bits(uint32_t value, int size) {
+  if (size <= 0) return 0;
+  uint32_t wide = value << (8 - size);
+  for (int filled = size; filled < 8; filled *= 2) wide |= wide >> filled;
+  return wide & 0xFF;
+}
+
+// The 8-bit levels of each value of a field.
+struct FieldLevels {
+  std::array<uint8_t, 256> level{};
+  uint32_t mask = 0;
+  int position = 0;
+
+  explicit FieldLevels(ColourField field)
+      : mask((1u << std::min<int>(field.size, 8)) - 1), position(field.position) {
+    for (uint32_t v = 0; v <= mask; ++v)
+      level[v] = static_cast<uint8_t>(WidenTo8Bits(v, std::min<int>(field.size, 8)));
+  }
+  uint32_t Of(uint32_t pixel) const { return level[(pixel >> position) & mask]; }
+};
+
+// Pixels of 8 bits or more taken from linear memory as the VBE display
+// registers say: `pixel(address)` gives the colour of the pixel there. Pixels
+// that would come from beyond video memory show black.
+template <typename PixelAt>
+void RenderLinear(const Vga& vga, RgbImage& out, PixelAt pixelAt) {
+  const VideoMode& mode = vga.Mode();
+  const LinearDisplay& display = vga.linearDisplay();
+  const uint64_t start = display.StartAddress(mode);
+  const uint32_t pixelBytes = mode.BytesPerPixel();
+  uint32_t* pixel = out.pixels.data();
+  for (int y = 0; y < mode.height; ++y) {
+    uint64_t address = start + uint64_t(y) * display.scanLineBytes;
+    for (int x = 0; x < mode.width; ++x, address += pixelBytes)
+      *pixel++ = address + pixelBytes <= kLinearMemoryBytes
+                     ? pixelAt(static_cast<uint32_t>(address))
+                     : 0;
+  }
+}
+
+void RenderDirect(const Vga& vga, RgbImage& out) {
+  const VideoMode& mode = vga.Mode();
+  const FieldLevels red(mode.masks.red);
+  const FieldLevels green(mode.masks.green);
+  const FieldLevels blue(mode.masks.blue);
+  const uint8_t* memory = vga.LinearMemory();
+  const uint32_t pixelBytes = mode.BytesPerPixel();
+  RenderLinear(vga, out, [&](uint32_t address) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < pixelBytes; ++i) value |= uint32_t{memory[address + i]} << (8 * i);
+    return red.Of(value) << 16 | green.Of(value) << 8 | blue.Of(value);
+  });
+}
+
+}  // namespace
 
 void RenderGraphics(const Vga& vga, RgbImage& out) {
   const VideoMode& mode = vga.Mode();
@@ -33,11 +94,18 @@ void RenderGraphics(const Vga& vga, RgbImage& out) {
   switch (mode.model) {
     case MemoryModel::Linear8: {
       const uint8_t* memory = vga.LinearMemory();
+      if (mode.vbe) {
+        RenderLinear(vga, out, [&](uint32_t address) { return dacColours[memory[address]]; });
+        break;
+      }
       const std::size_t count =
           std::min<std::size_t>(std::size_t(width) * height, kLinearMemoryBytes);
       for (std::size_t i = 0; i < count; ++i) pixel[i] = dacColours[memory[i]];
       break;
     }
+    case MemoryModel::Direct:
+      RenderDirect(vga, out);
+      break;
     case MemoryModel::Packed4: {
       const uint8_t* memory = vga.LinearMemory();
       const std::size_t count =
