@@ -244,9 +244,9 @@ uint16_t VideoBios::VbeModeInfo(uint16_t number, FarPtr buffer) {
   const bool direct = mode->model == MemoryModel::Direct;
   VbeModeInfoBlock info;
   // The BIOS draws text (teletype, pixels) in the 256-colour modes only.
-  info.modeAttributes = static_cast<uint16_t>(
-      (VbeModeListed(mode->number) ? kModeSupported : 0) | kModeOptionalInfo |
-      (direct ? 0 : kModeBiosOutput) | kModeColour | kModeGraphics | kModeLinearFrameBuffer);
+  info.modeAttributes = static_cast<uint16_t>((VbeModeListed(mode->number) ? kModeSupported : 0) |
+                                              kModeOptionalInfo | (direct ? 0 : kModeBiosOutput) |
+                                              kModeColour | kModeGraphics | kModeLinearFrameBuffer);
   info.winAAttributes = kWindowExists | kWindowReadable | (windowB ? 0 : kWindowWritable);
   info.winBAttributes = windowB ? kWindowExists | kWindowWritable : 0;
   info.winGranularity = machine_.config().granularityKb;
@@ -344,18 +344,18 @@ uint16_t VideoBios::VbeScanLineLength(Registers& regs) {
   }
   regs.bx = static_cast<uint16_t>(display.scanLineBytes);
   regs.cx = static_cast<uint16_t>(display.scanLineBytes / pixelBytes);
-  regs.dx = static_cast<uint16_t>(
-      std::min<uint32_t>(kLinearMemoryBytes / display.scanLineBytes, 0xFFFF));
+  regs.dx =
+      static_cast<uint16_t>(std::min<uint32_t>(kLinearMemoryBytes / display.scanLineBytes, 0xFFFF));
   return kVbeSuccess;
 }
 
 uint16_t VideoBios::VbeDisplayStart(Registers& regs) {
   const uint8_t request = regs.bl();
-  if (regs.bh() != 0 || (request != 0x00 && request != 0x01 && request != 0x80))
-    return kVbeFailed;
+  if (regs.bh() != 0 || (request != 0x00 && request != 0x01 && request != 0x80)) return kVbeFailed;
   if (!InLinearVbeMode()) return kVbeInvalidInMode;
   LinearDisplay display = vga_.linearDisplay();
   if (request == 0x01) {
+    regs.set_bh(0);
     regs.cx = static_cast<uint16_t>(display.firstPixel);
     regs.dx = static_cast<uint16_t>(display.firstLine);
     return kVbeSuccess;

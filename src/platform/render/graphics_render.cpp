@@ -50,9 +50,8 @@ void RenderLinear(const Vga& vga, RgbImage& out, PixelAt pixelAt) {
   for (int y = 0; y < mode.height; ++y) {
     uint64_t address = start + uint64_t(y) * display.scanLineBytes;
     for (int x = 0; x < mode.width; ++x, address += pixelBytes)
-      *pixel++ = address + pixelBytes <= kLinearMemoryBytes
-                     ? pixelAt(static_cast<uint32_t>(address))
-                     : 0;
+      *pixel++ =
+          address + pixelBytes <= kLinearMemoryBytes ? pixelAt(static_cast<uint32_t>(address)) : 0;
   }
 }
 
