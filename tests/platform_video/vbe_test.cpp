@@ -420,6 +420,18 @@ TEST_F(VbeTest, DisplayStartPicksTheFirstPixelShownOnTheLogicalLine) {
   EXPECT_EQ(Call(0x4F07, 0x0100, 0, 0).ax, 0x014F);
   EXPECT_EQ(Call(0x4F07, 0x02, 0, 0).ax, 0x014F);
   EXPECT_EQ(Call(0x4F07, 0x01).dx, 600);
+  // The last line that starts inside memory: the rest of the screen would
+  // come from beyond it and shows black, not colour 0 (made white here).
+  platform::PortOut(0x3C8, 0);
+  for (int i = 0; i < 3; ++i) platform::PortOut(0x3C9, 0x3F);
+  const uint32_t lastLine = kVideoMemory / 1000;  // 16777: 216 of its pixels inside
+  frame[lastLine * 1000 + 215] = 15;
+  ASSERT_EQ(Call(0x4F07, 0x00, 0, lastLine - 1).ax, 0x004F);
+  image = Render();
+  EXPECT_EQ(image.At(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(image.At(215, 1), platform::DacToRgb(vga().dac().Color(15)));
+  EXPECT_EQ(image.At(216, 1), 0x000000u);
+  EXPECT_EQ(image.At(0, 479), 0x000000u);
   // A mode set puts the start and the line back.
   ASSERT_EQ(Call(0x4F02, 0x101).ax, 0x004F);
   EXPECT_EQ(Call(0x4F07, 0x01).dx, 0);

@@ -8,6 +8,7 @@
 // the scan line length and display start of 4F06h/4F07h.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/render/render_internal.h"
 #include "platform/vga/vga.h"
@@ -37,35 +38,72 @@ struct FieldLevels {
   uint32_t Of(uint32_t pixel) const { return level[(pixel >> position) & mask]; }
 };
 
-// Pixels of 8 bits or more taken from linear memory as the VBE display
-// registers say: `pixel(address)` gives the colour of the pixel there. Pixels
-// that would come from beyond video memory show black.
-template <typename PixelAt>
-void RenderLinear(const Vga& vga, RgbImage& out, PixelAt pixelAt) {
+// Rows of linear memory as the VBE display registers say: `row(source,
+// target, count)` turns `count` whole pixels from `source` into colours. The
+// part of a row that would come from beyond video memory shows black.
+template <typename Row>
+void RenderLinear(const Vga& vga, RgbImage& out, Row row) {
   const VideoMode& mode = vga.Mode();
   const LinearDisplay& display = vga.linearDisplay();
   const uint64_t start = display.StartAddress(mode);
   const uint32_t pixelBytes = mode.BytesPerPixel();
+  const uint8_t* memory = vga.LinearMemory();
   uint32_t* pixel = out.pixels.data();
-  for (int y = 0; y < mode.height; ++y) {
-    uint64_t address = start + uint64_t(y) * display.scanLineBytes;
-    for (int x = 0; x < mode.width; ++x, address += pixelBytes)
-      *pixel++ =
-          address + pixelBytes <= kLinearMemoryBytes ? pixelAt(static_cast<uint32_t>(address)) : 0;
+  for (int y = 0; y < mode.height; ++y, pixel += mode.width) {
+    const uint64_t address = start + uint64_t(y) * display.scanLineBytes;
+    const uint64_t inside =
+        address < kLinearMemoryBytes ? (kLinearMemoryBytes - address) / pixelBytes : 0;
+    const int count = static_cast<int>(std::min<uint64_t>(mode.width, inside));
+    if (count > 0) row(memory + address, pixel, count);
+    std::fill(pixel + count, pixel + mode.width, 0u);
   }
+}
+
+bool IsRgb888(const PixelMasks& masks) {
+  auto is = [](ColourField field, int position) {
+    return field.size == 8 && field.position == position;
+  };
+  return is(masks.red, 16) && is(masks.green, 8) && is(masks.blue, 0);
 }
 
 void RenderDirect(const Vga& vga, RgbImage& out) {
   const VideoMode& mode = vga.Mode();
+  const uint32_t pixelBytes = mode.BytesPerPixel();
+  if (IsRgb888(mode.masks) && pixelBytes == 4) {
+    RenderLinear(vga, out, [](const uint8_t* from, uint32_t* to, int count) {
+      for (int i = 0; i < count; ++i, from += 4)
+        to[i] = uint32_t{from[0]} | uint32_t{from[1]} << 8 | uint32_t{from[2]} << 16;
+    });
+    return;
+  }
+  if (IsRgb888(mode.masks) && pixelBytes == 3) {
+    RenderLinear(vga, out, [](const uint8_t* from, uint32_t* to, int count) {
+      for (int i = 0; i < count; ++i, from += 3)
+        to[i] = uint32_t{from[0]} | uint32_t{from[1]} << 8 | uint32_t{from[2]} << 16;
+    });
+    return;
+  }
   const FieldLevels red(mode.masks.red);
   const FieldLevels green(mode.masks.green);
   const FieldLevels blue(mode.masks.blue);
-  const uint8_t* memory = vga.LinearMemory();
-  const uint32_t pixelBytes = mode.BytesPerPixel();
-  RenderLinear(vga, out, [&](uint32_t address) {
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < pixelBytes; ++i) value |= uint32_t{memory[address + i]} << (8 * i);
+  auto colourOf = [&](uint32_t value) {
     return red.Of(value) << 16 | green.Of(value) << 8 | blue.Of(value);
+  };
+  if (pixelBytes == 2) {
+    // Every 16-bit value's colour at once: cheaper than fields a pixel.
+    std::vector<uint32_t> colours(0x10000);
+    for (uint32_t value = 0; value < colours.size(); ++value) colours[value] = colourOf(value);
+    RenderLinear(vga, out, [&](const uint8_t* from, uint32_t* to, int count) {
+      for (int i = 0; i < count; ++i, from += 2) to[i] = colours[from[0] | from[1] << 8];
+    });
+    return;
+  }
+  RenderLinear(vga, out, [&](const uint8_t* from, uint32_t* to, int count) {
+    for (int i = 0; i < count; ++i, from += pixelBytes) {
+      uint32_t value = 0;
+      for (uint32_t b = 0; b < pixelBytes; ++b) value |= uint32_t{from[b]} << (8 * b);
+      to[i] = colourOf(value);
+    }
   });
 }
 
@@ -94,7 +132,9 @@ void RenderGraphics(const Vga& vga, RgbImage& out) {
     case MemoryModel::Linear8: {
       const uint8_t* memory = vga.LinearMemory();
       if (mode.vbe) {
-        RenderLinear(vga, out, [&](uint32_t address) { return dacColours[memory[address]]; });
+        RenderLinear(vga, out, [&](const uint8_t* from, uint32_t* to, int count) {
+          for (int i = 0; i < count; ++i) to[i] = dacColours[from[i]];
+        });
         break;
       }
       const std::size_t count =
