@@ -261,7 +261,9 @@ void DirectProgram() {
 }  // namespace
 
 std::array<uint8_t, 3> DirectPatternColour(int x, int y) {
-  const uint32_t mixed = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+  // Green is noise in runs of four pixels, so that a scaled window keeps it.
+  const uint32_t mixed =
+      static_cast<uint32_t>(x / 4) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
   return {static_cast<uint8_t>(x * 255 / 1279), static_cast<uint8_t>(mixed >> 11),
           static_cast<uint8_t>(y * 255 / 1023)};
 }
