@@ -1,7 +1,8 @@
 // Shared by the fuzz targets that hand their input to the emulated DOS as a
 // file: one scratch host directory for the whole run, removed at exit. A run
-// that crashes or is killed never reaches its exit, so each directory is named
-// after its process and the next run removes those whose process is gone.
+// that crashes, is killed or ends at libFuzzer's time limit (which skips the
+// at-exit handlers) leaves it, so each directory is named after its process
+// and the next run removes those whose process is gone.
 // Fuzz builds keep them in the build tree (ZC_FUZZ_SCRATCH_ROOT).
 #pragma once
 

@@ -41,16 +41,16 @@ struct KeysCase {
 // BIOS buffer, must not open it again.
 class KeysAcrossViewsTest : public ::testing::TestWithParam<KeysCase> {
  protected:
-  KeysAcrossViewsTest() { WriteArt(dir); }
-  zctest::TempDir dir;
+  KeysAcrossViewsTest() { WriteArt(dir_); }
+  zctest::TempDir dir_;
 };
 
 TEST_P(KeysAcrossViewsTest, SelectorGetsTheKeysAsTheyAre) {
   const zctest::RunResult run =
-      RunKeys(dir, std::string(GetParam().keys) +
-                       " wait:60 idle \"Z\" dump:" + (dir / "end.txt").string() + " Esc");
+      RunKeys(dir_, std::string(GetParam().keys) +
+                        " wait:60 idle \"Z\" dump:" + (dir_ / "end.txt").string() + " Esc");
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-  const auto lines = zctest::ReadLines(dir / "end.txt");
+  const auto lines = zctest::ReadLines(dir_ / "end.txt");
   ASSERT_FALSE(lines.empty());
   // The typed letter reached the search field as a letter.
   EXPECT_NE(lines.front().find("[Z..."), std::string::npos) << lines.front();
