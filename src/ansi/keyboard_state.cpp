@@ -88,6 +88,29 @@ void GiveFlagsToBios() {
   platform::MemWrite(kKeyboardStatus, status);
 }
 
+// Keys other than the flagged ones (and entry 60h, which the E0h prefix
+// clears) that are down now.
+bool OtherKeyDown() {
+  for (std::size_t code = 1; code < module.keyState.size(); ++code) {
+    if (!module.keyState[code] || code == (kExtendedPrefix & 0x7F)) continue;
+    bool flagged = false;
+    for (const FlaggedKey& key : kFlaggedKeys) flagged = flagged || key.code == code;
+    if (!flagged) return true;
+  }
+  return false;
+}
+
+// The key that ends a view is usually still down: were the BIOS given the
+// keyboard now, its typematic repeats would act on the screen after the
+// view (Esc leaving the program, Enter opening the file again). So the
+// handler keeps the keyboard until such keys are let go, for at most a while.
+void WaitForKeysUp() {
+  constexpr unsigned kStepMs = 10;
+  constexpr unsigned kLongestWaitMs = 2000;
+  for (unsigned waited = 0; waited < kLongestWaitMs && OtherKeyDown(); waited += kStepMs)
+    platform::Pause(kStepMs);
+}
+
 void TrackFlaggedKey(uint8_t code) {
   if (code == kExtendedPrefix) {
     module.afterPrefix = true;
@@ -133,6 +156,7 @@ void InstallKeyboardHandler() {
 }
 
 void RemoveKeyboardHandler() {
+  WaitForKeysUp();
   platform::DisableInterrupts();
   GiveFlagsToBios();
   platform::SetInterruptVector(kKeyboardVector, module.savedKeyboardVector);

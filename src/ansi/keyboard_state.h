@@ -33,8 +33,10 @@ platform::FarPtr SavedKeyboardVector();
 
 // Sets the fastest typematic rate, saves vector 9 and points it at
 // KeyboardHandler. The rate is not put back by RemoveKeyboardHandler, which
-// hands the BIOS the Shift, Ctrl, Alt, lock and Insert keys held then, so
-// none stays down for it that was let go inside the viewer.
+// first waits (up to 2 s) until the keys other than Shift, Ctrl, Alt, the
+// locks and Insert are let go, so that repeats of the key that ended the
+// view do not reach the BIOS, then hands the BIOS those held then, so none
+// stays down for it that was let go inside the viewer.
 void InstallKeyboardHandler();
 void RemoveKeyboardHandler();
 // Throws away the keys waiting in the BIOS buffer: typematic repeats of the

@@ -38,7 +38,8 @@ struct KeysCase {
 // modifier the selector still thinks down turns them into Alt keys, or
 // ScrollLock into Ctrl-Break (exit 255). A held Enter opens the file, whose
 // view ends at the key's first repeat; the repeats after it, queued in the
-// BIOS buffer, must not open it again.
+// BIOS buffer, must not open it again. Repeats of an Esc or Enter held to
+// leave a view must not end the program or open the file again.
 class KeysAcrossViewsTest : public ::testing::TestWithParam<KeysCase> {
  protected:
   KeysAcrossViewsTest() { WriteArt(dir_); }
@@ -68,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "idle \"BOARD\" Enter down:RightAlt wait:60 up:RightAlt wait:10 Esc"},
         KeysCase{"EnterHeldIntoAnsi", "idle \"ART\" hold:Enter:50 wait:100"},
         KeysCase{"EnterHeldIntoBin", "idle \"WIDE\" hold:Enter:50 wait:100"},
-        KeysCase{"EnterHeldIntoPcb", "idle \"BOARD\" hold:Enter:50 wait:100"}),
+        KeysCase{"EnterHeldIntoPcb", "idle \"BOARD\" hold:Enter:50 wait:100"},
+        KeysCase{"EscHeldOutOfAnsi", "idle \"ART\" Enter wait:60 hold:Esc:40"},
+        KeysCase{"EnterHeldOutOfBin", "idle \"WIDE\" Enter wait:60 hold:Enter:60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The first bytes of these host files fail to read (the loopback device has
