@@ -5,7 +5,9 @@
 # more under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
 # is then checked for files it read from outside the repository that no
 # installed Debian package owns (what a fresh machine would not have), when
-# the checking tool is beside the project (../shared/tools).
+# the checking tool is beside the project (../shared/tools). Last, a seeded
+# random walk of 100,000 keys through every screen on the sanitizer build
+# (WALK_SEED, default 1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
@@ -45,3 +47,7 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
 cmake --build "$root/build-sanitize" -j "$jobs"
 check_inputs "$root/build-sanitize"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== random walk (100,000 keys through every screen, sanitizer build)"
+ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" \
+  --binary "$root/build-sanitize/zirconia" "$root/samples"

@@ -141,7 +141,11 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   // A file that cannot be opened leaves highWater unwritten: show it as an
   // empty page.
   int32_t highWater = -1;
-  InterpretAnsi(fileName, pageWidth, bufferRows, highWater);
+  if (!InterpretAnsi(fileName, pageWidth, bufferRows, highWater)) {
+    AnsiBufferHandle() = 0;
+    FadeOutToTextScreen();
+    return;
+  }
   if (highWater < 0) {
     ClearAnsiBuffer(pageWidth, bufferRows);
     highWater = 0;

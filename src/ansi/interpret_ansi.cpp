@@ -30,10 +30,10 @@ void InitAnsiInterpreterModule() {
   module = AnsiModule{};
 }
 
-void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
+bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
                    int32_t& highWater) {
   platform::DosFile opened(fileName);
-  if (!opened.IsOpen()) return;
+  if (!opened.IsOpen()) return true;
   const uint16_t file = opened.handle();
 
   XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
@@ -45,10 +45,8 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
   for (;;) {
     uint32_t got = 0;
     const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
-    if (error != platform::DosError::None) {
-      opened.Close();
-      platform::FatalError(static_cast<int>(error));
-    }
+    // One unreadable file, or archive member, must not end the session.
+    if (error != platform::DosError::None) return false;
     got = std::min(got, kReadBlockBytes);
     const bool goOn = interpreter.Feed(block.data(), got);
     highWater = interpreter.highWater;
@@ -57,6 +55,7 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
   sink.Finish();
   const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));
+  return true;
 }
 
 void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows) {

@@ -16,8 +16,9 @@ XmsHandle& AnsiBufferHandle();
 
 // Renders the file into the block named by AnsiBufferHandle, which must
 // hold at least bufferRows + 1 rows of pageWidth cells. When the file cannot
-// be opened nothing is cleared and highWater is left as it was.
-void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
+// be opened nothing is cleared and highWater is left as it was. False when a
+// read failed part-way: the page is then not to be shown.
+bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
                    int32_t& highWater);
 
 // Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's

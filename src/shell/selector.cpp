@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ansi/ansi_view.h"
+#include "ansi/keyboard_state.h"
 #include "images/image_views.h"
 #include "platform/pc.h"
 #include "shell/file_table.h"
@@ -101,6 +102,7 @@ void OpenCurrentEntry() {
     ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1,
                  static_cast<IceChoice>(selector.IceMode));
   }
+  DiscardTypeAhead();
   selector.RedrawScreen = true;
 }
 
