@@ -30,5 +30,5 @@ cp /usr/include/archive.h /usr/include/archive_entry.h "$headers/"
 echo "== browser build"
 emcmake cmake -S "$root/src/frontend/browser" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZC_ROOT="$root" -DZC_GENERATED_DIR="$generated" -DZC_ARCHIVE_HEADERS="$headers" >/dev/null
-cmake --build "$out" -j "$jobs" --target zirconia
+cmake --build "$out" -j "$jobs"
 echo "build-web: $out/index.html"

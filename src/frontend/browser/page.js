@@ -80,6 +80,7 @@
       document.title = title;
     },
     logFrame: function (frame, begin, end, changed) {
+      if (window.zcStartup.firstFrameAt === null) window.zcStartup.firstFrameAt = performance.now();
       if (frameLog.length >= kFrameLogLimit) frameLog.splice(0, frameLog.length / 2);
       frameLog.push({ frame: frame, begin: begin, end: end, changed: changed });
     },
@@ -98,7 +99,7 @@
 
   // What tests and the page's own status read.
   window.zcFrameLog = frameLog;
-  window.zcStartup = { listAt: null, waits: 0 };
+  window.zcStartup = { firstFrameAt: null, listAt: null, waits: 0 };
 
   function keyEvent(event, down) {
     var hostKey = keyCodes.get(event.code);
