@@ -238,6 +238,7 @@ def main():
         assert driver.title.startswith("ZiRCoNiA"), driver.title
         page.keys(Keys.DOWN, Keys.DOWN, Keys.ENTER)
         page.wait_for(headless.shots(samples, "Down Down Enter wait:140"), "BOARD.PCB opened")
+        assert "BOARD.PCB" in driver.title, "the title names no piece: " + driver.title
         page.keys(Keys.ESCAPE)
         page.wait_for(headless.shots(samples, "Down Down Enter wait:140 Esc idle"), "the list after Esc")
 

@@ -8,6 +8,7 @@
 #include "frontend/browser/page_bridge.h"
 #include "frontend/display_geometry.h"
 #include "frontend/display_state.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/vga/input_status.h"
 
@@ -186,7 +187,10 @@ void BrowserHost::Present() {
                  place.box.width, place.box.height);
     std::swap(picture_, shown_);
   }
-  std::string title = "ZiRCoNiA - " + DisplayModeTitle(machine_);
+  // The piece is the file the program last read from its start.
+  const std::string& piece = machine_.dos().files().lastReadFromStart();
+  std::string title =
+      "ZiRCoNiA - " + (piece.empty() ? std::string() : piece + " - ") + DisplayModeTitle(machine_);
   if (title != title_) {
     title_ = title;
     zc_page_set_title(title_.c_str());
