@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page in a real browser: headless chromium driven through selenium.
 
-    browser_test.py BUILD_WEB_DIR ZIRCONIA_BINARY SAMPLES_DIR
+    browser_test.py BUILD_WEB_DIR ZIRCONIA_BINARY SAMPLES_DIR [--screenshot FILE.png]
 
 Serves BUILD_WEB_DIR on 127.0.0.1 only and checks that the page boots the
 program to the file list, that the canvas equals the headless front end's
@@ -9,6 +9,7 @@ shots of the same screens pixel for pixel (the list with the samples' SAUCE
 titles, a PCBoard screen, an ANSI piece, a GIF picture, a member of an
 uploaded ZIP, the list again after Esc), that scrolling presents every
 70 Hz frame, and that the page stays within its size and start-up budgets.
+--screenshot saves the page with TOWER.ANS open (the README's picture).
 Exit 77 (skipped) with a message when chromium, chromedriver, selenium or
 the web build is missing.
 """
@@ -127,6 +128,15 @@ class Page:
             chain = ActionChains(self.driver)
             chain.key_down(name).pause(hold).key_up(name).pause(0.12).perform()
 
+    def keys_when_idle(self, *names, timeout=20):
+        """Presses each key once the program blocks on the keyboard again."""
+        for name in names:
+            deadline = time.time() + timeout
+            while not self.js("return window.zcStartup.blocked"):
+                assert time.time() < deadline, "the program never came back to the keyboard"
+                time.sleep(0.05)
+            self.keys(name)
+
     def wait_for(self, references, what, timeout=20):
         """Waits until the canvas equals one of the reference pictures."""
         deadline = time.time() + timeout
@@ -187,10 +197,15 @@ def check_scroll_frames(page):
 
 
 def main():
-    if len(sys.argv) != 4:
+    arguments = sys.argv[1:]
+    screenshot = None
+    if len(arguments) == 5 and arguments[3] == "--screenshot":
+        screenshot = os.path.abspath(arguments[4])
+        arguments = arguments[:3]
+    if len(arguments) != 3:
         print(__doc__)
         return 2
-    web, binary, samples = (os.path.abspath(a) for a in sys.argv[1:])
+    web, binary, samples = (os.path.abspath(a) for a in arguments)
     if not os.path.exists(os.path.join(web, "zirconia.wasm")):
         skip("no web build in %s (scripts/build-web.sh needs emscripten)" % web)
     chromium = shutil.which("chromium")
@@ -215,9 +230,15 @@ def main():
         archive.write(os.path.join(samples, "WELCOME.ANS"), "WELCOME.ANS")
         archive.write(os.path.join(samples, "ICE.IDF"), "ART/ICE.IDF")
 
+    pack7z = None
+    if shutil.which("7z"):
+        pack7z = os.path.join(pack_dir, "PACK.7Z")
+        subprocess.run(["7z", "a", "-bd", "-y", pack7z, os.path.join(samples, "MORE", "NIGHT.ANS")],
+                       check=True, capture_output=True, timeout=60)
+
     server = serve(web)
     options = Options()
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1280,960",
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1024,880",
                      "--disable-background-timer-throttling", "--disable-renderer-backgrounding"):
         options.add_argument(argument)
     options.binary_location = chromium
@@ -247,20 +268,35 @@ def main():
         page.keys(Keys.ESCAPE)
         page.keys(*"TOWER", Keys.ENTER)
         page.wait_for(headless.shots(samples, '"TOWER" Enter wait:140'), "TOWER.ANS opened")
+        if screenshot:
+            driver.save_screenshot(screenshot)
         check_scroll_frames(page)
         page.keys(Keys.ESCAPE)
 
-        upload = driver.find_element("id", "pick-files")
-        upload.send_keys(pack)
-        page.wait_for(headless.shots(pack_dir, ""), "the uploaded ZIP's directory")
-        page.keys(Keys.DOWN, Keys.ENTER)
-        page.wait_for(headless.shots(pack_dir, "Down Enter idle"), "inside PACK.ZIP")
+        # Both archives uploaded at once: PACK.7Z, then PACK.ZIP in the list.
+        uploads = [pack] + ([pack7z] if pack7z else [])
+        driver.find_element("id", "pick-files").send_keys("\n".join(uploads))
+        page.wait_for(headless.shots(pack_dir, ""), "the uploaded archives' directory")
+        zip_keys = "Down Down Enter idle" if pack7z else "Down Enter idle"
+        page.keys(*([Keys.DOWN] * (2 if pack7z else 1)), Keys.ENTER)
+        page.wait_for(headless.shots(pack_dir, zip_keys), "inside PACK.ZIP")
         page.keys(Keys.DOWN, Keys.DOWN, Keys.ENTER)
-        page.wait_for(headless.shots(pack_dir, "Down Enter idle Down Down Enter wait:140"),
-                      "WELCOME.ANS from PACK.ZIP")
+        member_keys = zip_keys + " Down Down Enter wait:140"
+        page.wait_for(headless.shots(pack_dir, member_keys), "WELCOME.ANS from PACK.ZIP")
+        assert "WELCOME.ANS" in driver.title, "the title names no piece: " + driver.title
         page.keys(Keys.ESCAPE)
-        page.wait_for(headless.shots(pack_dir, "Down Enter idle Down Down Enter wait:140 Esc idle"),
-                      "the archive's list after Esc")
+        back_keys = member_keys + " Esc idle"
+        page.wait_for(headless.shots(pack_dir, back_keys), "the archive's list after Esc")
+        if pack7z:
+            # Up out of the ZIP, into the 7z, open its one member; each key
+            # once the program waits for one again, as `idle` does.
+            for keys in ((Keys.HOME, Keys.ENTER), (Keys.HOME, Keys.DOWN, Keys.ENTER),
+                         (Keys.DOWN, Keys.ENTER)):
+                page.keys_when_idle(*keys)
+            page.wait_for(headless.shots(pack_dir, back_keys + " Home Enter idle Home Down Enter idle "
+                                         "Down Enter wait:140"), "NIGHT.ANS from PACK.7Z")
+        else:
+            print("SKIP: no 7z tool; the 7z archive is not checked")
         print("ok - every check passed")
         return 0
     finally:

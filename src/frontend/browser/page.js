@@ -45,7 +45,10 @@
       }
     },
     nextInput: function () {
-      if (inputs.length > 0) return inputs.shift();
+      if (inputs.length > 0) {
+        window.zcStartup.blocked = false;
+        return inputs.shift();
+      }
       if (pendingDirectory !== null) return 1 << 16;
       return -1;
     },
@@ -87,6 +90,7 @@
     waitingForKey: function (when) {
       if (window.zcStartup.listAt === null) window.zcStartup.listAt = performance.now();
       window.zcStartup.waits++;
+      window.zcStartup.blocked = true;
     },
     registerKey: function (code, hostKey) {
       keyCodes.set(code, hostKey);
@@ -99,7 +103,8 @@
 
   // What tests and the page's own status read.
   window.zcFrameLog = frameLog;
-  window.zcStartup = { firstFrameAt: null, listAt: null, waits: 0 };
+  // blocked: the program waits for a key and has taken none since.
+  window.zcStartup = { firstFrameAt: null, listAt: null, waits: 0, blocked: false };
 
   function keyEvent(event, down) {
     var hostKey = keyCodes.get(event.code);
@@ -249,6 +254,12 @@
   window.Module = {
     arguments: ['/samples'],
     zcPage: page,
+    onAbort: function (what) {
+      status.textContent = location.protocol === 'file:'
+        ? 'This browser does not let a page opened from a file read zirconia.wasm; ' +
+          'serve the directory instead (python3 -m http.server).'
+        : 'The program could not start: ' + what;
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
   };
