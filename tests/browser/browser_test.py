@@ -9,7 +9,7 @@ shots of the same screens pixel for pixel (the list with the samples' SAUCE
 titles, a PCBoard screen, an ANSI piece, a GIF picture, a member of an
 uploaded ZIP, the list again after Esc), that scrolling presents every
 70 Hz frame, and that the page stays within its size and start-up budgets.
---screenshot saves the page with TOWER.ANS open (the README's picture).
+--screenshot saves the page showing the file list (the README's picture).
 Exit 77 (skipped) with a message when chromium, chromedriver, selenium or
 the web build is missing.
 """
@@ -238,7 +238,7 @@ def main():
 
     server = serve(web)
     options = Options()
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1024,880",
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,1050",
                      "--disable-background-timer-throttling", "--disable-renderer-backgrounding"):
         options.add_argument(argument)
     options.binary_location = chromium
@@ -256,6 +256,8 @@ def main():
         assert timing[0] <= STARTUP_BUDGET_MS, "the page's start-up is over its budget"
 
         page.wait_for(headless.shots(samples, ""), "the file list")
+        if screenshot:
+            driver.save_screenshot(screenshot)
         assert driver.title.startswith("ZiRCoNiA"), driver.title
         page.keys(Keys.DOWN, Keys.DOWN, Keys.ENTER)
         page.wait_for(headless.shots(samples, "Down Down Enter wait:140"), "BOARD.PCB opened")
@@ -268,8 +270,6 @@ def main():
         page.keys(Keys.ESCAPE)
         page.keys(*"TOWER", Keys.ENTER)
         page.wait_for(headless.shots(samples, '"TOWER" Enter wait:140'), "TOWER.ANS opened")
-        if screenshot:
-            driver.save_screenshot(screenshot)
         check_scroll_frames(page)
         page.keys(Keys.ESCAPE)
 
