@@ -122,6 +122,17 @@ class Page:
             return [c.width, c.height, btoa(s)];""")
         return width, height, base64.b64decode(data)
 
+    def check_view(self, what):
+        """The shown picture: 4:3, every scan line the same whole number of lines."""
+        view_w, view_h, width, height = self.js("""
+            const v = document.getElementById('view'), s = document.getElementById('screen');
+            return [v.width, v.height, s.width, s.height];""")
+        assert view_h % height == 0 and view_h >= height, \
+            "%s: %d scan lines shown on %d lines" % (what, height, view_h)
+        assert abs(view_w * 3 - view_h * 4) <= 4, "%s: shown %dx%d, not 4:3" % (what, view_w, view_h)
+        print("ok - %s: %dx%d shown at %dx%d (%d lines per scan line)" %
+              (what, width, height, view_w, view_h, view_h // height))
+
     def keys(self, *names, hold=0.05):
         from selenium.webdriver.common.action_chains import ActionChains
         for name in names:
@@ -256,6 +267,7 @@ def main():
         assert timing[0] <= STARTUP_BUDGET_MS, "the page's start-up is over its budget"
 
         page.wait_for(headless.shots(samples, ""), "the file list")
+        page.check_view("the file list")
         if screenshot:
             driver.save_screenshot(screenshot)
         assert driver.title.startswith("ZiRCoNiA"), driver.title
@@ -267,6 +279,7 @@ def main():
 
         page.keys(*"MANDEL", Keys.ENTER)
         page.wait_for(headless.shots(samples, '"MANDEL" Enter wait:140'), "MANDEL.GIF opened")
+        page.check_view("MANDEL.GIF")
         page.keys(Keys.ESCAPE)
         page.keys(*"TOWER", Keys.ENTER)
         page.wait_for(headless.shots(samples, '"TOWER" Enter wait:140'), "TOWER.ANS opened")

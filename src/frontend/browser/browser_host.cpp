@@ -184,7 +184,8 @@ void BrowserHost::Present() {
       out += 4;
     }
     zc_page_show(rgba_.data(), picture_.width, picture_.height, place.box.x, place.box.y,
-                 place.box.width, place.box.height);
+                 place.box.width, place.box.height, place.lineFactor,
+                 WideningFactor(picture_.width, place.box.width));
     std::swap(picture_, shown_);
   }
   // The piece is the file the program last read from its start.

@@ -4,9 +4,13 @@
 'use strict';
 
 (function () {
-  var canvas = document.getElementById('screen');
+  var screen = document.getElementById('screen');  // the picture, pixel for pixel
+  var screenContext = screen.getContext('2d');
+  var view = document.getElementById('view');      // what is shown
+  var viewContext = view.getContext('2d', { alpha: false });
+  var wide = document.createElement('canvas');     // widened, lines repeated
+  var wideContext = wide.getContext('2d', { alpha: false });
   var display = document.getElementById('display');
-  var context = canvas.getContext('2d');
   var status = document.getElementById('status');
 
   var keyCodes = new Map();  // KeyboardEvent.code -> HostKey number
@@ -64,20 +68,44 @@
         height: Math.max(1, Math.floor(display.clientHeight * ratio)),
       };
     },
-    show: function (pixels, width, height, box) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
+    // The picture canvas holds the adapter's picture pixel for pixel; the
+    // view shows it scaled.
+    show: function (pixels, width, height, box, lineFactor, widening) {
+      if (screen.width !== width || screen.height !== height) {
+        screen.width = width;
+        screen.height = height;
         imageData = null;
       }
-      if (imageData === null) imageData = context.createImageData(width, height);
+      if (imageData === null) imageData = screenContext.createImageData(width, height);
       imageData.data.set(pixels);
-      context.putImageData(imageData, 0, 0);
+      screenContext.putImageData(imageData, 0, 0);
+
+      if (view.width !== box.width || view.height !== box.height) {
+        view.width = box.width;
+        view.height = box.height;
+      }
+      var source = screen;
+      if (lineFactor > 0) {
+        // Whole-factor widening and line repeat without smoothing, so every
+        // scan line covers the same screen lines.
+        var wideWidth = width * widening;
+        var tallHeight = height * lineFactor;
+        if (wide.width !== wideWidth || wide.height !== tallHeight) {
+          wide.width = wideWidth;
+          wide.height = tallHeight;
+        }
+        wideContext.imageSmoothingEnabled = false;
+        wideContext.drawImage(screen, 0, 0, wideWidth, tallHeight);
+        source = wide;
+      }
+      viewContext.imageSmoothingEnabled = true;
+      viewContext.imageSmoothingQuality = 'high';
+      viewContext.drawImage(source, 0, 0, box.width, box.height);
       var ratio = window.devicePixelRatio || 1;
-      canvas.style.left = box.x / ratio + 'px';
-      canvas.style.top = box.y / ratio + 'px';
-      canvas.style.width = box.width / ratio + 'px';
-      canvas.style.height = box.height / ratio + 'px';
+      view.style.left = box.x / ratio + 'px';
+      view.style.top = box.y / ratio + 'px';
+      view.style.width = box.width / ratio + 'px';
+      view.style.height = box.height / ratio + 'px';
     },
     setTitle: function (title) {
       document.title = title;

@@ -17,10 +17,12 @@ int zc_page_next_input();
 int zc_page_take_directory(char* buffer, int size);
 // The device pixels the picture may cover.
 void zc_page_area(int* width, int* height);
-// Puts `width` x `height` RGBA pixels on the canvas, shown at `box*`
-// device pixels inside the area.
+// Puts `width` x `height` RGBA pixels on the picture canvas and shows them
+// at `box*` device pixels inside the area: each line `lineFactor` times,
+// widened `widening` times and then smoothly narrowed to the box, as the
+// window does (lineFactor 0: smoothly shrunk to the box).
 void zc_page_show(const uint8_t* rgba, int width, int height, int boxX, int boxY, int boxWidth,
-                  int boxHeight);
+                  int boxHeight, int lineFactor, int widening);
 void zc_page_set_title(const char* title);
 // One line of the frame log: a frame presented, when it began and ended
 // (ms since the machine started) and whether the picture changed.

@@ -23,9 +23,12 @@ mergeInto(LibraryManager.library, {
     HEAP32[width >> 2] = area.width;
     HEAP32[height >> 2] = area.height;
   },
-  zc_page_show: function (rgba, width, height, boxX, boxY, boxWidth, boxHeight) {
+  zc_page_show: function (rgba, width, height, boxX, boxY, boxWidth, boxHeight, lineFactor,
+                          widening) {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.zcPage.show(pixels, width, height, { x: boxX, y: boxY, width: boxWidth, height: boxHeight });
+    Module.zcPage.show(pixels, width, height,
+                       { x: boxX, y: boxY, width: boxWidth, height: boxHeight },
+                       lineFactor, widening);
   },
   zc_page_set_title: function (title) {
     Module.zcPage.setTitle(UTF8ToString(title));
