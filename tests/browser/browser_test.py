@@ -201,8 +201,10 @@ def check_scroll_frames(page):
     frames = [entry["frame"] for entry in log if first <= entry["frame"] <= last]
     missing = sorted(set(range(int(first), int(last) + 1)) - set(int(f) for f in frames))
     late = [e for e in log if first <= e["frame"] <= last and e["begin"] > (e["frame"] + 1) * 1000 / 70]
-    print("scroll: frames %d..%d presented, %d missing, %d begun after their frame ended" %
-          (first, last, len(missing), len(late)))
+    spans = [e["end"] - e["begin"] for e in log if first <= e["frame"] <= last]
+    print("scroll: frames %d..%d presented, %d missing, %d begun after their frame ended; "
+          "presenting took %.2f ms on average, %.2f ms at most" %
+          (first, last, len(missing), len(late), sum(spans) / len(spans), max(spans)))
     assert not missing, "dropped frames while scrolling: %s" % missing[:20]
     assert not late, "frames presented late while scrolling: %s" % late[:5]
 
