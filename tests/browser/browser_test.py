@@ -312,6 +312,12 @@ def main():
                                          "Down Enter wait:140"), "NIGHT.ANS from PACK.7Z")
         else:
             print("SKIP: no 7z tool; the 7z archive is not checked")
+        # A second upload takes the first one's place.
+        single_dir = os.path.join(work, "single")
+        os.mkdir(single_dir)
+        shutil.copy(os.path.join(samples, "MORE", "CHARSET.ANS"), single_dir)
+        driver.find_element("id", "pick-files").send_keys(os.path.join(single_dir, "CHARSET.ANS"))
+        page.wait_for(headless.shots(single_dir, ""), "a second upload's directory")
         print("ok - every check passed")
         return 0
     finally:

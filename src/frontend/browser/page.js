@@ -169,9 +169,23 @@
     }).join('/');
   }
 
+  function removeTree(path) {
+    var FS = Module.FS;
+    FS.readdir(path).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var child = path + '/' + name;
+      if (FS.isDir(FS.stat(child).mode)) removeTree(child); else FS.unlink(child);
+    });
+    FS.rmdir(path);
+  }
+
   // files: [{path, data: Uint8Array}]
   function enterFiles(files) {
     if (files.length === 0) return;
+    // Only the latest drop is kept: memory is the page's.
+    if (dropCount > 0) {
+      try { removeTree('/drop/' + dropCount); } catch (e) { /* already gone */ }
+    }
     dropCount++;
     var root = '/drop/' + dropCount;
     mkdirs(root);
