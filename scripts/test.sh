@@ -46,6 +46,7 @@ elif [ "$web_status" -ne 0 ]; then
   echo "FAILED: scripts/build-web.sh ($web_status)" >&2
   exit 1
 else
+  check_inputs "$root/build-web"
   browser_status=0
   timeout 600 /usr/bin/python3 "$root/tests/browser/browser_test.py" "$root/build-web" \
     "$root/build/zirconia" "$root/samples" || browser_status=$?
