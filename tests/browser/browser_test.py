@@ -31,7 +31,7 @@ import zlib
 
 SKIP = 77
 SIZE_BUDGET = 3 * 1024 * 1024  # wasm + JS, gzip-compressed
-STARTUP_BUDGET_MS = 1000       # page opened -> the machine's first frame
+STARTUP_BUDGET_MS = 1000       # page opened -> the list, less the program's own start-up time
 PHASES = 4                     # headless shots 8 frames apart: cursor and blink phases
 
 
@@ -263,10 +263,14 @@ def main():
         while page.js("return window.zcStartup.listAt") is None:
             assert time.time() < deadline, "the page never reached the file list"
             time.sleep(0.05)
-        timing = page.js("return [window.zcStartup.firstFrameAt, window.zcStartup.listAt]")
-        print("start-up: first frame %.0f ms, file list %.0f ms after the page opened "
-              "(the program's own start-up report takes the rest)" % tuple(timing))
-        assert timing[0] <= STARTUP_BUDGET_MS, "the page's start-up is over its budget"
+        first_frame, list_at, program_ms = page.js(
+            "const s = window.zcStartup; return [s.firstFrameAt, s.listAt, s.listMachineMs]")
+        # The program's start-up report pauses and fades for about 3 s of its
+        # own clock in every front end; the page's part is the rest.
+        print("start-up: first frame %.0f ms, file list %.0f ms after the page opened, of which "
+              "%.0f ms the program's own start-up on the machine's clock: the page's part %.0f ms"
+              % (first_frame, list_at, program_ms, list_at - program_ms))
+        assert list_at - program_ms <= STARTUP_BUDGET_MS, "the page's start-up is over its budget"
 
         page.wait_for(headless.shots(samples, ""), "the file list")
         page.check_view("the file list")

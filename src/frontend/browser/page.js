@@ -116,7 +116,10 @@
       frameLog.push({ frame: frame, begin: begin, end: end, changed: changed });
     },
     waitingForKey: function (when) {
-      if (window.zcStartup.listAt === null) window.zcStartup.listAt = performance.now();
+      if (window.zcStartup.listAt === null) {
+        window.zcStartup.listAt = performance.now();
+        window.zcStartup.listMachineMs = when;  // of it, the program's own time
+      }
       window.zcStartup.waits++;
       window.zcStartup.blocked = true;
     },
@@ -132,7 +135,8 @@
   // What tests and the page's own status read.
   window.zcFrameLog = frameLog;
   // blocked: the program waits for a key and has taken none since.
-  window.zcStartup = { firstFrameAt: null, listAt: null, waits: 0, blocked: false };
+  window.zcStartup = { firstFrameAt: null, listAt: null, listMachineMs: null, waits: 0,
+    blocked: false };
 
   function keyEvent(event, down) {
     var hostKey = keyCodes.get(event.code);
