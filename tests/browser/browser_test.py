@@ -277,7 +277,12 @@ def main():
         if screenshot:
             driver.save_screenshot(screenshot)
         assert driver.title.startswith("ZiRCoNiA"), driver.title
-        page.keys(Keys.DOWN, Keys.DOWN, Keys.ENTER)
+        # F1 is the program's, not the browser's.
+        page.keys(Keys.F1)
+        page.wait_for(headless.shots(samples, "F1 idle"), "the help screen (F1)")
+        page.keys_when_idle(Keys.ESCAPE)
+        page.wait_for(headless.shots(samples, "F1 idle Esc idle"), "the list after the help")
+        page.keys_when_idle(Keys.DOWN, Keys.DOWN, Keys.ENTER)
         page.wait_for(headless.shots(samples, "Down Down Enter wait:140"), "BOARD.PCB opened")
         assert "BOARD.PCB" in driver.title, "the title names no piece: " + driver.title
         page.keys(Keys.ESCAPE)
