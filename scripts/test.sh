@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: each fuzz
 # target for a short bounded time, then the tests once in a normal build, the
-# naming check (clang-tidy) on the sources of both builds, and the tests once
+# browser build with the page tested in headless chromium, the naming check
+# (clang-tidy) on the sources of both builds, and the tests once
 # more under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
 # is then checked for files it read from outside the repository that no
 # installed Debian package owns (what a fresh machine would not have), when
@@ -37,6 +38,25 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ
 cmake --build "$root/build" -j "$jobs"
 check_inputs "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== browser build and the page in a real browser (bounded)"
+web_status=0
+timeout 1800 "$root/scripts/build-web.sh" || web_status=$?
+if [ "$web_status" -eq 77 ]; then
+  echo "-- skipping the browser test: no emscripten"
+elif [ "$web_status" -ne 0 ]; then
+  echo "FAILED: scripts/build-web.sh ($web_status)" >&2
+  exit 1
+else
+  check_inputs "$root/build-web"
+  browser_status=0
+  timeout 600 /usr/bin/python3 "$root/tests/browser/browser_test.py" "$root/build-web" \
+    "$root/build/zirconia" "$root/samples" || browser_status=$?
+  if [ "$browser_status" -ne 0 ] && [ "$browser_status" -ne 77 ]; then
+    echo "FAILED: the browser test ($browser_status)" >&2
+    exit 1
+  fi
+fi
 
 echo "== naming check (clang-tidy)"
 "$root/scripts/tidy.sh"
