@@ -96,7 +96,7 @@ TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) 
     EXPECT_EQ(waitsWithInterrupts_, waitsBefore);
     EXPECT_TRUE(machine_.InterruptsEnabled());
     // It returns as the vertical retrace begins.
-    EXPECT_TRUE(platform::InputStatusAt(host_.NowMicros()) & platform::kStatusRetrace);
+    EXPECT_TRUE(machine_.vga().InputStatusNow() & platform::kStatusRetrace);
   }
 }
 

@@ -177,7 +177,7 @@ TEST_F(TextModeTest, PresetRowScanMovesThePageUp) {
   }
   SetCrtc(Crtc::kPresetRowScan, 0xE5);  // bits 5-7 are not part of the scan
   EXPECT_EQ(vga().crtc().PresetRowScan(), 5);
-  platform::RgbImage image = Render(8);   // cursor off phase
+  platform::RgbImage image = Shown(8);    // cursor off phase
   EXPECT_EQ(image.At(0, 10), 0xFFFFFFu);  // row 0's line 15
   EXPECT_EQ(image.At(0, 11), 0x000000u);  // row 1
   EXPECT_EQ(image.At(0, 394), 0x000000u);
@@ -203,7 +203,7 @@ TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
   for (Case c : {Case{0x08, 0}, Case{0x00, 1}, Case{0x03, 4}, Case{0x07, 8}}) {
     SCOPED_TRACE(int{c.value});
     setPanning(c.value);
-    platform::RgbImage image = Render();
+    platform::RgbImage image = Shown();
     ASSERT_EQ(image.width, 720);
     // The full block fills all nine dots of cell 0; 9 - shift of them show.
     int lit = 0;
@@ -217,7 +217,7 @@ TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
   PortOut(0x3C4, 0x01);
   PortOut(0x3C5, 0x01);
   setPanning(0x03);
-  platform::RgbImage eight = Render();
+  platform::RgbImage eight = Shown();
   ASSERT_EQ(eight.width, 640);
   EXPECT_EQ(eight.At(4, 5), 0xFFFF55u);
   EXPECT_EQ(eight.At(5, 5), 0u);
@@ -244,7 +244,7 @@ TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
   SetCrtc(Crtc::kOverflow, 0x0F);
   SetCrtc(Crtc::kMaxScanLine, 0x0F);
   EXPECT_EQ(vga().crtc().LineCompare(), 199);
-  platform::RgbImage image = Render();
+  platform::RgbImage image = Shown();
   EXPECT_EQ(image.At(0, 0), 0xFF5555u);  // row 10, from its line 4
   EXPECT_EQ(image.At(0, 11), 0xFF5555u);
   EXPECT_EQ(image.At(0, 12), 0u);
@@ -256,12 +256,12 @@ TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
   PortIn(0x3DA);
   PortOut(0x3C0, 0x33);
   PortOut(0x3C0, 0x03);  // four dots
-  image = Render();
+  image = Shown();
   EXPECT_EQ(image.At(5, 5), 0u);
   EXPECT_EQ(image.At(5, 205), 0u);
   PortOut(0x3C0, 0x30);
   PortOut(0x3C0, 0x2C);
-  image = Render();
+  image = Shown();
   EXPECT_EQ(image.At(5, 5), 0u);
   EXPECT_EQ(image.At(5, 205), 0xFFFF55u);
   SetCrtc(Crtc::kOverflow, 0x1F);
@@ -273,12 +273,13 @@ TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
   PutCell(1, 0, 0xDB, 0x0E);     // row 1 at the 160-byte pitch
   PutCell(2, 40, 0xDB, 0x0D);    // with a 40-cell pitch: row 4, column 0
   SetCrtc(Crtc::kStartLow, 80);  // the display starts one row down
-  EXPECT_EQ(Render(8).At(0, 0), 0xFFFF55u);
+  EXPECT_EQ(Shown(8).At(0, 0), 0xFFFF55u);
   EXPECT_EQ(vga().TextCell(0, 0), 0x0EDB);
   SetCrtc(Crtc::kStartLow, 0);
   SetCrtc(Crtc::kOffset, 20);
+  LetAFramePass();
   EXPECT_EQ(vga().TextCell(5, 0), 0x0DDB);
-  EXPECT_EQ(Render(8).At(0, 5 * 16), 0xFF55FFu);
+  EXPECT_EQ(Shown(8).At(0, 5 * 16), 0xFF55FFu);
 }
 
 TEST_F(TextModeTest, CursorFollowsItsRegistersAndBlinks) {

@@ -158,11 +158,13 @@ bool VideoBios::SetBiosMode(uint8_t al) {
 void VideoBios::ProgramMode(const VideoMode& mode, bool keepMemory, uint8_t biosModeByte) {
   vga_.SetMode(mode);
   // Text modes come up with the machine's cell width: the sequencer's
-  // clocking mode bit 0 chooses 8-dot characters.
+  // clocking mode bit 0 chooses 8-dot characters, shown with the 25 MHz
+  // clock so that the lines keep their rate.
   if (mode.IsText() && machine_.config().textDots == 8) {
     Sequencer& sequencer = vga_.sequencer();
     sequencer.SetRegister(Sequencer::kClockingMode,
                           sequencer.Register(Sequencer::kClockingMode) | 0x01);
+    vga_.SetMiscOutput(vga_.MiscOutput() & ~0x0C);
   }
   vga_.SetDualWindows(machine_.config().vesaWindowB);
   vga_.SetGranularityBytes(uint32_t{std::max<uint16_t>(machine_.config().granularityKb, 1)} * 1024);

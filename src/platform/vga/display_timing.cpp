@@ -1,0 +1,142 @@
+// Timing from the CRTC, sequencer and clock select; the frame clock and its
+// register latches.
+#include "platform/vga/display_timing.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/vga/crtc.h"
+#include "platform/vga/sequencer.h"
+
+namespace platform {
+namespace {
+
+constexpr int64_t kPicosPerSecond = 1'000'000'000'000;
+constexpr int64_t kPicosPerNano = 1000;
+
+// VESA's 60 Hz timings of the SuperVGA resolutions: clock, line and frame
+// totals, what is shown, and where the vertical retrace starts and for how
+// many lines.
+struct ExtendedMode {
+  int width;
+  int height;
+  DisplayTiming timing;
+};
+constexpr std::array<ExtendedMode, 3> kExtendedModes = {{
+    {800, 600, {40'000'000, 1056, 800, 628, 600, 601, 4}},
+    {1024, 768, {65'000'000, 1344, 1024, 806, 768, 771, 6}},
+    {1280, 1024, {108'000'000, 1688, 1280, 1066, 1024, 1025, 3}},
+}};
+
+}  // namespace
+
+uint8_t DisplayTiming::StatusAt(int64_t dots) const {
+  const int64_t line = dots / lineDots;
+  const int64_t dot = dots % lineDots;
+  const bool retrace = line < retraceLines;
+  const int64_t scan = (retraceStart + line) % totalLines;
+  const bool shown = !retrace && scan < displayLines && dot < displayDots;
+  return static_cast<uint8_t>((retrace ? kStatusRetrace : 0) |
+                              (shown ? 0 : kStatusDisplayDisabled));
+}
+
+DisplayTiming TimingFromRegisters(const Crtc& crtc, const Sequencer& sequencer, uint8_t miscOutput,
+                                  const DisplayTiming* extended) {
+  const int clockSelect = (miscOutput >> 2) & 3;
+  if (clockSelect >= 2 && extended != nullptr) return *extended;
+  DisplayTiming t;
+  t.dotClockHz = clockSelect == 1 ? kDotClock28 : kDotClock25;
+  int characterClocks = sequencer.CharacterDots();
+  if (sequencer.Register(Sequencer::kClockingMode) & 0x08) characterClocks *= 2;  // dot clock / 2
+  t.lineDots = (crtc.Register(0x00) + 5) * characterClocks;
+  t.displayDots = std::min((crtc.Register(0x01) + 1) * characterClocks, t.lineDots);
+  const int overflow = crtc.Register(Crtc::kOverflow);
+  const int total = crtc.Register(0x06) | (overflow & 0x01) << 8 | (overflow & 0x20) << 4;
+  const int displayEnd = crtc.Register(0x12) | (overflow & 0x02) << 7 | (overflow & 0x40) << 3;
+  const int retraceStart = crtc.Register(0x10) | (overflow & 0x04) << 6 | (overflow & 0x80) << 2;
+  t.totalLines = total + 2;
+  t.displayLines = std::min(displayEnd + 1, t.totalLines);
+  // A retrace placed past the total would never come; it is taken where the
+  // counter would wrap to it.
+  t.retraceStart = retraceStart % t.totalLines;
+  int retraceLines = ((crtc.Register(0x11) & 0x0F) - retraceStart) & 0x0F;
+  t.retraceLines = std::min(retraceLines == 0 ? 16 : retraceLines, t.totalLines);
+  return t;
+}
+
+const DisplayTiming* ExtendedTiming(int width, int height) {
+  for (const ExtendedMode& mode : kExtendedModes)
+    if (mode.width == width && mode.height == height) return &mode.timing;
+  return nullptr;
+}
+
+// --- The frame clock -----------------------------------------------------------
+
+int64_t DisplayClock::FramePicos(const DisplayTiming& timing) const {
+  return (timing.FrameDots() * kPicosPerSecond + timing.dotClockHz / 2) / timing.dotClockHz;
+}
+
+int64_t DisplayClock::DotsInFrame() const {
+  return (nowPicos_ - frameStartPicos_) * timing_.dotClockHz / kPicosPerSecond;
+}
+
+void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
+                           const DisplayLatches& latches) {
+  const int64_t now = std::max(nowPicos_, nanos * kPicosPerNano);
+  auto takeRetraceEnd = [&] {
+    current_.presetRowScan = latches.presetRowScan;
+    current_.panning = latches.panning;
+    current_.lineCompare = latches.lineCompare;
+    retraceOver_ = true;
+  };
+  const int64_t end = frameStartPicos_ + FramePicos(timing_);
+  if (now >= end) {
+    if (!retraceOver_) takeRetraceEnd();
+    previous_ = current_;
+    ++frame_;
+    frameStartPicos_ = end;
+    timing_ = live;
+    const int64_t period = FramePicos(timing_);
+    if (now - frameStartPicos_ >= period) {
+      // Whole frames passed with the registers as they are.
+      const int64_t frames = (now - frameStartPicos_) / period;
+      frame_ += frames;
+      frameStartPicos_ += frames * period;
+      previous_ = latches;
+    }
+    current_ = latches;  // the start address now; the rest is taken again at the retrace end
+    retraceOver_ = false;
+  }
+  nowPicos_ = now;
+  if (!retraceOver_ && DotsInFrame() >= int64_t{timing_.retraceLines} * timing_.lineDots)
+    takeRetraceEnd();
+}
+
+void DisplayClock::Reset(const DisplayLatches& latches) {
+  current_ = latches;
+  previous_ = latches;
+  retraceOver_ = true;
+}
+
+uint8_t DisplayClock::Status() const {
+  return timing_.StatusAt(DotsInFrame());
+}
+
+int64_t DisplayClock::FrameStartNanos(int64_t frame, const DisplayTiming& live) const {
+  int64_t picos = frameStartPicos_;
+  if (frame > frame_) {
+    // Far futures are cut where the arithmetic would overflow.
+    const int64_t later = std::min<int64_t>(frame - frame_ - 1, int64_t{1} << 24);
+    picos += FramePicos(timing_) + later * FramePicos(live);
+  }
+  return (picos + kPicosPerNano - 1) / kPicosPerNano;
+}
+
+int64_t DisplayClock::FrameAtNanos(int64_t nanos, const DisplayTiming& live) const {
+  const int64_t picos = nanos * kPicosPerNano;
+  const int64_t end = frameStartPicos_ + FramePicos(timing_);
+  if (picos < end) return frame_;
+  return frame_ + 1 + (picos - end) / FramePicos(live);
+}
+
+}  // namespace platform
