@@ -329,6 +329,51 @@ TEST_F(TextModeTest, BlinkingCharactersToggleEvery16Frames) {
   EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
 }
 
+TEST_F(TextModeTest, BlinkSwitchTakesOnlyZeroAndOneAndKeepsTheDataArea) {
+  EXPECT_EQ(Bda(0x65), 0x29);  // mode 3's mode select value, blink on
+  const struct {
+    uint8_t bl;
+    bool blink;
+  } cases[] = {{0, false}, {2, false}, {1, true}, {0x80, true}, {0xFF, true}, {0, false}};
+  for (const auto& c : cases) {
+    Int10(0x1003, c.bl);
+    EXPECT_EQ(vga().attribute().BlinkEnabled(), c.blink) << int{c.bl};
+    EXPECT_EQ((Bda(0x65) & 0x20) != 0, c.blink) << int{c.bl};
+    EXPECT_EQ(Bda(0x65) & ~0x20, 0x09) << int{c.bl};
+  }
+}
+
+TEST_F(TextModeTest, FontLoadsEndTheDisplayWhereTheirRowsEnd) {
+  const struct {
+    uint16_t ax;
+    int height;
+    int rows;
+  } cases[] = {{0x1111, 14, 28}, {0x1112, 8, 50}, {0x1114, 16, 25}, {0x1111, 14, 28}};
+  for (const auto& c : cases) {
+    Int10(c.ax);
+    SCOPED_TRACE(std::to_string(c.ax));
+    EXPECT_EQ(vga().crtc().DisplayLines(), c.rows * c.height);
+    EXPECT_EQ(vga().TextRows(), c.rows);
+    EXPECT_EQ(Bda(0x84), c.rows - 1);
+    EXPECT_EQ(Bda(0x85), c.height);
+  }
+  // 28 rows of 14 lines: 392 lines shown, bit 8 of the end in 07h bit 1.
+  EXPECT_EQ(vga().crtc().Register(0x12), 391 & 0xFF);
+  EXPECT_EQ(vga().crtc().Register(Crtc::kOverflow) & 0x42, 0x02);
+  // The mode set puts the 400 lines back.
+  Int10(0x0003);
+  EXPECT_EQ(vga().crtc().DisplayLines(), 400);
+}
+
+TEST_F(TextModeTest, PelMaskAppliesToTextColours) {
+  PutCell(0, 0, 0xDB, 0x0F);  // white: DAC register 3Fh
+  EXPECT_EQ(Render().At(0, 0), 0xFFFFFFu);
+  PortOut(0x3C6, 0x07);  // 3Fh & 07h: register 7, light grey
+  EXPECT_EQ(Render().At(0, 0), 0xAAAAAAu);
+  PortOut(0x3C6, 0xFF);
+  EXPECT_EQ(Render().At(0, 0), 0xFFFFFFu);
+}
+
 TEST_F(TextModeTest, TeletypeWritesScrollsAndMovesTheCursor) {
   Int10(0x0003);
   Int10(0x0200, 0, 0, 0x1800);  // bottom row, column 0

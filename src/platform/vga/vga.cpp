@@ -282,7 +282,8 @@ void Vga::WriteWindow(uint32_t offset, uint8_t value) {
 int Vga::TextRows() const {
   if (!mode_->IsText()) return mode_->rows;
   int height = crtc_.CellHeight();
-  return (400 + height - 1) / height;
+  int lines = std::clamp(crtc_.DisplayLines(), 1, 400);
+  return (lines + height - 1) / height;
 }
 
 uint16_t Vga::TextCell(int row, int column) const {

@@ -146,7 +146,8 @@ class Vga {
 
   // --- The text screen as a monitor shows it (text modes) ---
   int TextColumns() const { return mode_->columns; }
-  // Rows on screen: the 400 scan lines over the cell height (25 or 50).
+  // Rows on screen: the scan lines shown (the vertical display end, at most
+  // 400) over the cell height (25, 28 or 50).
   int TextRows() const;
   // The cell (character, attribute) at a 0-based row and column of the
   // screen, from the displayed start address with the CRTC's row pitch.
