@@ -40,6 +40,15 @@ uint8_t DisplayTiming::StatusAt(int64_t dots) const {
                               (shown ? 0 : kStatusDisplayDisabled));
 }
 
+int64_t DisplayTiming::StatusHoldsUntil(int64_t dots) const {
+  const int64_t line = dots / lineDots;
+  const int64_t lineStart = line * lineDots;
+  if (line < retraceLines) return int64_t{retraceLines} * lineDots;
+  const int64_t scan = (retraceStart + line) % totalLines;
+  if (scan < displayLines && dots - lineStart < displayDots) return lineStart + displayDots;
+  return lineStart + lineDots;
+}
+
 DisplayTiming TimingFromRegisters(const Crtc& crtc, const Sequencer& sequencer, uint8_t miscOutput,
                                   const DisplayTiming* extended) {
   const int clockSelect = (miscOutput >> 2) & 3;
@@ -80,6 +89,17 @@ int64_t DisplayClock::DotsInFrame() const {
   return (nowPicos_ - frameStartPicos_) * timing_.dotClockHz / kPicosPerSecond;
 }
 
+int64_t DisplayClock::PicosAtDot(int64_t dots) const {
+  return frameStartPicos_ + (dots * kPicosPerSecond + timing_.dotClockHz - 1) / timing_.dotClockHz;
+}
+
+void DisplayClock::StartFrame(const DisplayTiming& timing) {
+  timing_ = timing;
+  frameEndPicos_ = frameStartPicos_ + FramePicos(timing_);
+  retraceEndPicos_ = PicosAtDot(int64_t{timing_.retraceLines} * timing_.lineDots);
+  statusUntilPicos_ = -1;
+}
+
 void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
                            const DisplayLatches& latches) {
   const int64_t now = std::max(nowPicos_, nanos * kPicosPerNano);
@@ -89,14 +109,12 @@ void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
     current_.lineCompare = latches.lineCompare;
     retraceOver_ = true;
   };
-  const int64_t end = frameStartPicos_ + FramePicos(timing_);
-  if (now >= end) {
+  if (now >= frameEndPicos_) {
     if (!retraceOver_) takeRetraceEnd();
     previous_ = current_;
     ++frame_;
-    frameStartPicos_ = end;
-    timing_ = live;
-    const int64_t period = FramePicos(timing_);
+    frameStartPicos_ = frameEndPicos_;
+    const int64_t period = FramePicos(live);
     if (now - frameStartPicos_ >= period) {
       // Whole frames passed with the registers as they are.
       const int64_t frames = (now - frameStartPicos_) / period;
@@ -104,12 +122,12 @@ void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
       frameStartPicos_ += frames * period;
       previous_ = latches;
     }
+    StartFrame(live);
     current_ = latches;  // the start address now; the rest is taken again at the retrace end
     retraceOver_ = false;
   }
   nowPicos_ = now;
-  if (!retraceOver_ && DotsInFrame() >= int64_t{timing_.retraceLines} * timing_.lineDots)
-    takeRetraceEnd();
+  if (!retraceOver_ && now >= retraceEndPicos_) takeRetraceEnd();
 }
 
 void DisplayClock::Reset(const DisplayLatches& latches) {
@@ -119,7 +137,12 @@ void DisplayClock::Reset(const DisplayLatches& latches) {
 }
 
 uint8_t DisplayClock::Status() const {
-  return timing_.StatusAt(DotsInFrame());
+  if (nowPicos_ < statusUntilPicos_) return status_;
+  const int64_t dots = DotsInFrame();
+  status_ = timing_.StatusAt(dots);
+  // The moment the next dot after the stretch begins, cut at the frame end.
+  statusUntilPicos_ = std::min(PicosAtDot(timing_.StatusHoldsUntil(dots)), frameEndPicos_);
+  return status_;
 }
 
 int64_t DisplayClock::FrameStartNanos(int64_t frame, const DisplayTiming& live) const {
@@ -127,16 +150,15 @@ int64_t DisplayClock::FrameStartNanos(int64_t frame, const DisplayTiming& live) 
   if (frame > frame_) {
     // Far futures are cut where the arithmetic would overflow.
     const int64_t later = std::min<int64_t>(frame - frame_ - 1, int64_t{1} << 24);
-    picos += FramePicos(timing_) + later * FramePicos(live);
+    picos = frameEndPicos_ + later * FramePicos(live);
   }
   return (picos + kPicosPerNano - 1) / kPicosPerNano;
 }
 
 int64_t DisplayClock::FrameAtNanos(int64_t nanos, const DisplayTiming& live) const {
   const int64_t picos = nanos * kPicosPerNano;
-  const int64_t end = frameStartPicos_ + FramePicos(timing_);
-  if (picos < end) return frame_;
-  return frame_ + 1 + (picos - end) / FramePicos(live);
+  if (picos < frameEndPicos_) return frame_;
+  return frame_ + 1 + (picos - frameEndPicos_) / FramePicos(live);
 }
 
 }  // namespace platform

@@ -43,8 +43,11 @@ struct DisplayTiming {
   int retraceLines = 2;
 
   int64_t FrameDots() const { return int64_t{lineDots} * totalLines; }
-  // The status bits (3DAh bits 0 and 3) `dots` dot clocks into a frame.
+  // The status bits (3DAh bits 0 and 3) `dots` dot clocks into a frame, and
+  // a dot after `dots` up to which they hold (at most the next line start
+  // or the retrace end).
   uint8_t StatusAt(int64_t dots) const;
+  int64_t StatusHoldsUntil(int64_t dots) const;
   friend bool operator==(const DisplayTiming&, const DisplayTiming&) = default;
 };
 
@@ -74,6 +77,7 @@ struct DisplayLatches {
 // frame of a non-whole number of nanoseconds adds no drift.
 class DisplayClock {
  public:
+  DisplayClock() { StartFrame(DisplayTiming{}); }
   // Moves the clock on to `nanos` (never back). `live` is the timing and
   // `latches` the register values the registers hold now, unchanged since
   // the previous call.
@@ -95,11 +99,19 @@ class DisplayClock {
  private:
   int64_t FramePicos(const DisplayTiming& timing) const;
   int64_t DotsInFrame() const;
+  int64_t PicosAtDot(int64_t dots) const;  // the moment a dot of the current frame begins
+  void StartFrame(const DisplayTiming& timing);
 
   int64_t nowPicos_ = 0;
   int64_t frame_ = 0;
   int64_t frameStartPicos_ = 0;
+  int64_t frameEndPicos_ = 0;
+  int64_t retraceEndPicos_ = 0;
   DisplayTiming timing_;  // of the current frame
+  // The last status worked out and until when it holds: polls read it many
+  // times between changes.
+  mutable uint8_t status_ = 0;
+  mutable int64_t statusUntilPicos_ = -1;
   bool retraceOver_ = true;
   DisplayLatches current_;   // latched for the current frame
   DisplayLatches previous_;  // of the frame before it

@@ -150,6 +150,7 @@ void Vga::SetMode(const VideoMode& mode) {
   windowPosition_ = {0, 0};
   if (mode.IsText()) LoadFont(kRomFont8x16.data(), 0, 256, 16);
   // The new registers show at once; the new timing from the next frame.
+  liveChanged_ = true;
   clock_.Reset(LiveLatches());
 }
 
@@ -166,7 +167,12 @@ DisplayLatches Vga::LiveLatches() const {
 }
 
 void Vga::SyncDisplay() const {
-  clock_.Advance(machine_.NowNanos(), LiveTiming(), LiveLatches());
+  if (liveChanged_) {
+    liveTiming_ = LiveTiming();
+    liveLatches_ = LiveLatches();
+    liveChanged_ = false;
+  }
+  clock_.Advance(machine_.NowNanos(), liveTiming_, liveLatches_);
 }
 
 uint8_t Vga::ReadInputStatus() {
@@ -188,12 +194,12 @@ int64_t Vga::DisplayFrame() const {
 
 int64_t Vga::DisplayFrameAt(int64_t micros) const {
   SyncDisplay();
-  return clock_.FrameAtNanos(micros * 1000, LiveTiming());
+  return clock_.FrameAtNanos(micros * 1000, liveTiming_);
 }
 
 int64_t Vga::DisplayFrameStartMicros(int64_t frame) const {
   SyncDisplay();
-  return (clock_.FrameStartNanos(frame, LiveTiming()) + 999) / 1000;
+  return (clock_.FrameStartNanos(frame, liveTiming_) + 999) / 1000;
 }
 
 double Vga::FrameRateHz() const {

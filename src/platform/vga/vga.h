@@ -96,22 +96,26 @@ class Vga {
   const Dac& dac() const { return dac_; }
   Crtc& crtc() {
     SyncDisplay();
+    liveChanged_ = true;
     return crtc_;
   }
   const Crtc& crtc() const { return crtc_; }
   AttributeController& attribute() {
     SyncDisplay();
+    liveChanged_ = true;
     return attribute_;
   }
   const AttributeController& attribute() const { return attribute_; }
   Sequencer& sequencer() {
     SyncDisplay();
+    liveChanged_ = true;
     return sequencer_;
   }
   const Sequencer& sequencer() const { return sequencer_; }
   uint8_t MiscOutput() const { return miscOutput_; }
   void SetMiscOutput(uint8_t value) {
     SyncDisplay();
+    liveChanged_ = true;
     miscOutput_ = value;
   }
 
@@ -183,6 +187,11 @@ class Vga {
   uint8_t miscOutput_ = 0x67;
   const DisplayTiming* extendedTiming_ = nullptr;  // the SuperVGA clock of the mode
   mutable DisplayClock clock_;
+  // The timing and latched values the registers give, worked out again
+  // after a register group was reached for a change.
+  mutable bool liveChanged_ = true;
+  mutable DisplayTiming liveTiming_;
+  mutable DisplayLatches liveLatches_;
   uint32_t granularityBytes_ = 64 * 1024;
   std::array<uint16_t, 2> windowPosition_{};
   bool dualWindows_ = true;
