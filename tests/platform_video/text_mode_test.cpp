@@ -357,9 +357,15 @@ TEST_F(TextModeTest, FontLoadsEndTheDisplayWhereTheirRowsEnd) {
     EXPECT_EQ(Bda(0x84), c.rows - 1);
     EXPECT_EQ(Bda(0x85), c.height);
   }
-  // 28 rows of 14 lines: 392 lines shown, bit 8 of the end in 07h bit 1.
+  // 28 rows of 14 lines: 392 lines shown, bit 8 of the end in 07h bit 1;
+  // below them the border, not a 29th row.
   EXPECT_EQ(vga().crtc().Register(0x12), 391 & 0xFF);
   EXPECT_EQ(vga().crtc().Register(Crtc::kOverflow) & 0x42, 0x02);
+  PutCell(27, 0, 0xDB, 0x0F);
+  PutCell(28, 0, 0xDB, 0x0F);
+  platform::RgbImage image = Render(8);
+  EXPECT_EQ(image.At(0, 391), 0xFFFFFFu);
+  EXPECT_EQ(image.At(0, 392), 0u);
   // The mode set puts the 400 lines back.
   Int10(0x0003);
   EXPECT_EQ(vga().crtc().DisplayLines(), 400);

@@ -1,8 +1,8 @@
-// The window front end's Host: real time, SDL events and 70 Hz frames.
+// The window front end's Host: real time, SDL events and the display's frames.
 //
 // While the program waits for a time, the host sleeps in SDL's event wait
-// until that time or the next frame boundary, delivering key events and
-// presenting a frame at each boundary. While it waits for a key, the host
+// until that time or the next frame boundary of the display (at the mode's
+// rate), delivering key events and presenting a frame at each boundary. While it waits for a key, the host
 // wakes only for input, window events and the next cursor-blink toggle, so
 // an idle viewer costs almost no CPU. Key-down and key-up events go to the
 // machine as make and break codes; SDL's own key repeats are dropped, since

@@ -140,11 +140,16 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
   // What the hardware latched for the frame on show.
   const DisplayLatches& latched = vga.Displayed();
   const int shift = wide ? 0 : AttributeController::PixelShiftOf(latched.panning, dots);
-  const int split = std::min(latched.lineCompare + 1, kTextScanLines);
+  // Lines past the CRTC's vertical display end show the border colour.
+  const int shownLines = std::clamp(crtc.DisplayLines(), 0, kTextScanLines);
+  const int split = std::min(latched.lineCompare + 1, shownLines);
   const bool splitPans = !(attribute.Register(AttributeController::kModeControl) & 0x20);
   const Window windows[2] = {
       {0, split, uint32_t{latched.startAddress} * 2, latched.presetRowScan & 0x1F, shift},
-      {split, kTextScanLines, 0, 0, splitPans ? shift : 0}};
+      {split, shownLines, 0, 0, splitPans ? shift : 0}};
+  std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(shownLines) * out.width,
+            out.pixels.end(),
+            DacToRgb(vga.dac().Color(attribute.Register(AttributeController::kOverscan))));
 
   std::array<Cell, kMaxColumns + 1> cells{};
   for (const Window& window : windows) {
