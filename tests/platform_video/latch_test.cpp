@@ -131,5 +131,46 @@ TEST_F(LatchTest, PresetRowScanWrittenInTheRetraceShowsWithTheRowsCopiedAfterIt)
     EXPECT_EQ(rowShown[i + 1] - rowShown[i], 1) << i;
 }
 
+TEST_F(LatchTest, LineCompareCountsFromTheLineTheCounterMeetsIt) {
+  host_.onWait = nullptr;
+  // 80x25: the display's line 0 comes 37 lines after the frame starts.
+  const double line = 900 / 28.322;
+  auto atDisplayLine = [&](int64_t frame, int displayLine) {
+    host_.now =
+        vga().DisplayFrameStartMicros(frame) + static_cast<int64_t>((37 + displayLine) * line);
+  };
+  auto setLineCompare = [&](int value) {
+    SetCrtc(0x18, static_cast<uint8_t>(value));
+    SetCrtc(Crtc::kOverflow, static_cast<uint8_t>(0x0F | (value >> 4 & 0x10)));
+    SetCrtc(Crtc::kMaxScanLine, static_cast<uint8_t>(0x0F | (value >> 3 & 0x40)));
+  };
+  // In a frame's retrace the frame before it is on show.
+  auto shownInRetraceOf = [&](int64_t frame) {
+    host_.now = vga().DisplayFrameStartMicros(frame) + 10;
+    return vga().Displayed().lineCompare;
+  };
+  const int64_t f = vga().DisplayFrame() + 1;
+  atDisplayLine(f, 100);
+  setLineCompare(199);  // still ahead of the counter: this frame splits there
+  EXPECT_EQ(shownInRetraceOf(f + 1), 199);
+  atDisplayLine(f + 1, 300);
+  setLineCompare(250);  // already passed: this frame keeps its split at 199
+  EXPECT_EQ(shownInRetraceOf(f + 2), 199);
+  EXPECT_EQ(shownInRetraceOf(f + 3), 250);
+  atDisplayLine(f + 3, 300);
+  setLineCompare(0x3FF);
+  atDisplayLine(f + 3, 310);
+  setLineCompare(290);  // passed as well: frame f + 3 met 250 before both
+  EXPECT_EQ(shownInRetraceOf(f + 4), 250);
+  atDisplayLine(f + 4, 300);
+  setLineCompare(250);
+  EXPECT_EQ(shownInRetraceOf(f + 5), 290);  // met at line 290 before the change
+  // The picture splits where the frame on show did.
+  PutCellAt(0, 0xDB);
+  platform::RgbImage image = Render(8);
+  EXPECT_EQ(image.At(0, 290), 0u);
+  EXPECT_EQ(image.At(0, 291), 0xFFFFFFu);  // the split shows address 0
+}
+
 }  // namespace
 }  // namespace videotest

@@ -138,7 +138,7 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
     int shift;  // horizontal panning in dots (the row is drawn a cell wider)
   };
   // What the hardware latched for the frame on show.
-  const DisplayLatches& latched = vga.Displayed();
+  const DisplayLatches latched = vga.Displayed();
   const int shift = wide ? 0 : AttributeController::PixelShiftOf(latched.panning, dots);
   // Lines past the CRTC's vertical display end show the border colour.
   const int shownLines = std::clamp(crtc.DisplayLines(), 0, kTextScanLines);

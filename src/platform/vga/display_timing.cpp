@@ -106,11 +106,13 @@ void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
   auto takeRetraceEnd = [&] {
     current_.presetRowScan = latches.presetRowScan;
     current_.panning = latches.panning;
-    current_.lineCompare = latches.lineCompare;
     retraceOver_ = true;
   };
+  liveLineCompare_ = latches.lineCompare;
   if (now >= frameEndPicos_) {
     if (!retraceOver_) takeRetraceEnd();
+    if (!compareMet_ && liveLineCompare_ < timing_.totalLines)
+      CheckLineCompare(LineAt(nowPicos_) + 1, timing_.totalLines);
     previous_ = current_;
     ++frame_;
     frameStartPicos_ = frameEndPicos_;
@@ -124,16 +126,51 @@ void DisplayClock::Advance(int64_t nanos, const DisplayTiming& live,
     }
     StartFrame(live);
     current_ = latches;  // the start address now; the rest is taken again at the retrace end
+    current_.lineCompare = 0x3FF;
+    compareMet_ = false;
     retraceOver_ = false;
+    CheckLineCompare(0, LineAt(now) + 1);
+  } else {
+    // The line of the last call was checked then, with the value it had.
+    if (!compareMet_ && liveLineCompare_ < timing_.totalLines)
+      CheckLineCompare(LineAt(nowPicos_) + 1, LineAt(now) + 1);
   }
   nowPicos_ = now;
   if (!retraceOver_ && now >= retraceEndPicos_) takeRetraceEnd();
+}
+
+int64_t DisplayClock::LineAt(int64_t picos) const {
+  return (picos - frameStartPicos_) * timing_.dotClockHz / kPicosPerSecond / timing_.lineDots;
+}
+
+int64_t DisplayClock::CompareLine(int lineCompare) const {
+  if (lineCompare >= timing_.totalLines) return -1;
+  return (lineCompare - timing_.retraceStart + timing_.totalLines) % timing_.totalLines;
+}
+
+void DisplayClock::CheckLineCompare(int64_t fromLine, int64_t toLine) {
+  if (compareMet_) return;
+  const int64_t line = CompareLine(liveLineCompare_);
+  if (line >= fromLine && line < toLine) {
+    compareMet_ = true;
+    current_.lineCompare = liveLineCompare_;
+  }
+}
+
+DisplayLatches DisplayClock::Displayed() const {
+  if (!retraceOver_) return previous_;
+  DisplayLatches shown = current_;
+  if (!compareMet_ && CompareLine(liveLineCompare_) > LineAt(nowPicos_))
+    shown.lineCompare = liveLineCompare_;
+  return shown;
 }
 
 void DisplayClock::Reset(const DisplayLatches& latches) {
   current_ = latches;
   previous_ = latches;
   retraceOver_ = true;
+  compareMet_ = true;
+  liveLineCompare_ = latches.lineCompare;
 }
 
 uint8_t DisplayClock::Status() const {

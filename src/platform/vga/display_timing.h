@@ -62,8 +62,9 @@ const DisplayTiming* ExtendedTiming(int width, int height);
 
 // The register values a frame displays, each taken when the hardware
 // takes it: the start address at the start of the vertical retrace, the
-// preset row scan, the horizontal panning and the line compare at its end,
-// before the first line is shown.
+// preset row scan and the horizontal panning at its end, before the first
+// line is shown, and the line compare when the line counter reaches it (a
+// frame whose counter never met it has no split: 3FFh).
 struct DisplayLatches {
   uint16_t startAddress = 0;
   uint8_t presetRowScan = 0;
@@ -92,8 +93,10 @@ class DisplayClock {
   int64_t FrameStartNanos(int64_t frame, const DisplayTiming& live) const;
   // The frame a moment falls in (at or after the last Advance).
   int64_t FrameAtNanos(int64_t nanos, const DisplayTiming& live) const;
-  // What the frame on show displays: the last frame whose retrace has ended.
-  const DisplayLatches& Displayed() const { return retraceOver_ ? current_ : previous_; }
+  // What the frame on show displays: the last frame whose retrace has
+  // ended; the current frame's line compare, when its line is still to
+  // come, as the register holds it now.
+  DisplayLatches Displayed() const;
   const DisplayTiming& Timing() const { return timing_; }
 
  private:
@@ -101,6 +104,13 @@ class DisplayClock {
   int64_t DotsInFrame() const;
   int64_t PicosAtDot(int64_t dots) const;  // the moment a dot of the current frame begins
   void StartFrame(const DisplayTiming& timing);
+  // The line compare of the current frame, checked over the lines the
+  // counter passed from `fromLine` (frame-relative) up to `toLine`.
+  void CheckLineCompare(int64_t fromLine, int64_t toLine);
+  // Lines since the current frame began, at `picos`.
+  int64_t LineAt(int64_t picos) const;
+  // The frame-relative line on which the counter meets `lineCompare`, or -1.
+  int64_t CompareLine(int lineCompare) const;
 
   int64_t nowPicos_ = 0;
   int64_t frame_ = 0;
@@ -113,8 +123,10 @@ class DisplayClock {
   mutable uint8_t status_ = 0;
   mutable int64_t statusUntilPicos_ = -1;
   bool retraceOver_ = true;
-  DisplayLatches current_;   // latched for the current frame
-  DisplayLatches previous_;  // of the frame before it
+  bool compareMet_ = false;      // the current frame's counter met the line compare
+  int liveLineCompare_ = 0x3FF;  // the register, as of the last Advance
+  DisplayLatches current_;       // latched for the current frame
+  DisplayLatches previous_;      // of the frame before it
 };
 
 }  // namespace platform

@@ -208,7 +208,7 @@ double Vga::FrameRateHz() const {
   return static_cast<double>(timing.dotClockHz) / static_cast<double>(timing.FrameDots());
 }
 
-const DisplayLatches& Vga::Displayed() const {
+DisplayLatches Vga::Displayed() const {
   SyncDisplay();
   return clock_.Displayed();
 }

@@ -19,7 +19,7 @@
 //
 // The video BIOS programs the adapter for a mode through SetMode; the
 // renderer reads everything through the const accessors, and what the
-// hardware latches once a frame (start address, preset row scan, panning,
+// hardware takes once a frame (start address, preset row scan, panning,
 // line compare) through Displayed().
 //
 // The display runs on the machine clock (display_timing.h). Before any
@@ -132,7 +132,7 @@ class Vga {
   int64_t DisplayFrameStartMicros(int64_t frame) const;
   double FrameRateHz() const;
   // The latched values the frame on show displays.
-  const DisplayLatches& Displayed() const;
+  DisplayLatches Displayed() const;
   GraphicsController& graphics() { return graphics_; }
   const GraphicsController& graphics() const { return graphics_; }
 
