@@ -10,6 +10,7 @@ namespace videotest {
 namespace {
 
 using platform::PortIn;
+using platform::PortOut;
 
 class DisplayTimingTest : public VideoTest {};
 
@@ -40,6 +41,22 @@ TEST_F(DisplayTimingTest, EachModeRunsAtTheRateItsClockAndTotalsGive) {
   start = vga().DisplayFrame() + 1;
   host_.now = vga().DisplayFrameStartMicros(start);
   EXPECT_EQ(vga().DisplayFrameAt(host_.now + 1000000) - start, 70);
+}
+
+TEST_F(DisplayTimingTest, TotalsNoMonitorFollowsAreSlowedToOneItCould) {
+  for (uint8_t index : {0x00, 0x06, 0x07}) {
+    PortOut(0x3D4, index);
+    PortOut(0x3D5, 0x00);
+  }
+  host_.now += 20000;
+  EXPECT_LE(vga().FrameRateHz(), 200.0);
+  EXPECT_GT(vga().FrameRateHz(), 150.0);
+  const int64_t frame = vga().DisplayFrame();
+  while (PortIn(0x3DA) & 0x08) {
+  }
+  while (!(PortIn(0x3DA) & 0x08)) {
+  }
+  EXPECT_EQ(vga().DisplayFrame(), frame + 1);
 }
 
 TEST(DisplayTiming, EightDotTextKeepsItsRateOnTheSmallerClock) {
@@ -128,10 +145,10 @@ TEST(RetraceWithoutClock, PollLoopsStillEnd) {
 }
 
 TEST_F(DisplayTimingTest, StatusReadResetsTheAttributeFlipFlop) {
-  platform::PortOut(0x3C0, 0x01);  // index 1 ...
-  PortIn(0x3DA);                   // ... forgotten: the next write is an index again
-  platform::PortOut(0x3C0, 0x22);  // index 2, video on
-  platform::PortOut(0x3C0, 0x15);  // data
+  PortOut(0x3C0, 0x01);  // index 1 ...
+  PortIn(0x3DA);         // ... forgotten: the next write is an index again
+  PortOut(0x3C0, 0x22);  // index 2, video on
+  PortOut(0x3C0, 0x15);  // data
   EXPECT_EQ(vga().attribute().Register(2), 0x15);
   EXPECT_EQ(vga().attribute().Register(1), 0x01);
 }

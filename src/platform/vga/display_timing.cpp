@@ -13,6 +13,7 @@ namespace {
 
 constexpr int64_t kPicosPerSecond = 1'000'000'000'000;
 constexpr int64_t kPicosPerNano = 1000;
+constexpr int64_t kMaxFrameHz = 200;
 
 // VESA's 60 Hz timings of the SuperVGA resolutions: clock, line and frame
 // totals, what is shown, and where the vertical retrace starts and for how
@@ -70,6 +71,12 @@ DisplayTiming TimingFromRegisters(const Crtc& crtc, const Sequencer& sequencer, 
   t.retraceStart = retraceStart % t.totalLines;
   int retraceLines = ((crtc.Register(0x11) & 0x0F) - retraceStart) & 0x0F;
   t.retraceLines = std::min(retraceLines == 0 ? 16 : retraceLines, t.totalLines);
+  // Totals no monitor could follow (a frame faster than kMaxFrameHz) get
+  // lines added at the bottom, so that a front end presenting each frame
+  // keeps up.
+  const int64_t minimumDots = t.dotClockHz / kMaxFrameHz;
+  if (t.FrameDots() < minimumDots)
+    t.totalLines = static_cast<int>((minimumDots + t.lineDots - 1) / t.lineDots);
   return t;
 }
 
