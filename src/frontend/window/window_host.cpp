@@ -75,12 +75,20 @@ void WindowHost::WaitUntil(int64_t micros) {
     PresentIfDue();
     int64_t now = NowMicros();
     if (now >= micros) return;
-    if (lagMicros_ > 0 && micros - now > 2000) {
-      // A wait for a later time: nothing polls meanwhile, the lag can go.
-      lagMicros_ -= std::min(lagMicros_, micros - now - 1000);
-      continue;
-    }
     const platform::Vga& vga = machine_.vga();
+    if (lagMicros_ > 0) {
+      // The clock catches up where no state a poll waits for is skipped:
+      // in a wait for a later time, and during the display up to a
+      // millisecond before the next retrace.
+      int64_t room = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1) - now - 1000;
+      if (vga.InputStatusNow() & platform::kStatusRetrace) room = 0;
+      if (micros - now > 2000) room = std::max(room, micros - now - 1000);
+      const int64_t give = std::min(lagMicros_, room);
+      if (give > 0) {
+        lagMicros_ -= give;
+        continue;
+      }
+    }
     int64_t nextFrame = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1);
     Sleep(std::min({micros, nextFrame, NextDeviceEventMicros()}) - now);
   }
