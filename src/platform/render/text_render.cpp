@@ -104,9 +104,11 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
   const int cellWidth = wide ? dots * 2 : dots;
   out.Resize(80 * dots, kTextScanLines);
 
+  // Colours through the attribute palette, the DAC's pel mask and the DAC.
   std::array<uint32_t, 16> colours{};
+  const uint8_t pixelMask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i)
-    colours[i] = DacToRgb(vga.dac().Color(attribute.DacIndex(static_cast<uint8_t>(i))));
+    colours[i] = DacToRgb(vga.dac().Color(attribute.DacIndex(static_cast<uint8_t>(i)) & pixelMask));
   if (!attribute.VideoEnabled()) {
     uint32_t overscan =
         DacToRgb(vga.dac().Color(attribute.Register(AttributeController::kOverscan)));
@@ -135,12 +137,19 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
     int preset;
     int shift;  // horizontal panning in dots (the row is drawn a cell wider)
   };
-  const int shift = wide ? 0 : attribute.PixelShift(dots);
-  const int split = std::min(crtc.LineCompare() + 1, kTextScanLines);
+  // What the hardware latched for the frame on show.
+  const DisplayLatches latched = vga.Displayed();
+  const int shift = wide ? 0 : AttributeController::PixelShiftOf(latched.panning, dots);
+  // Lines past the CRTC's vertical display end show the border colour.
+  const int shownLines = std::clamp(crtc.DisplayLines(), 0, kTextScanLines);
+  const int split = std::min(latched.lineCompare + 1, shownLines);
   const bool splitPans = !(attribute.Register(AttributeController::kModeControl) & 0x20);
   const Window windows[2] = {
-      {0, split, uint32_t{crtc.StartAddress()} * 2, crtc.PresetRowScan(), shift},
-      {split, kTextScanLines, 0, 0, splitPans ? shift : 0}};
+      {0, split, uint32_t{latched.startAddress} * 2, latched.presetRowScan & 0x1F, shift},
+      {split, shownLines, 0, 0, splitPans ? shift : 0}};
+  std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(shownLines) * out.width,
+            out.pixels.end(),
+            DacToRgb(vga.dac().Color(attribute.Register(AttributeController::kOverscan))));
 
   std::array<Cell, kMaxColumns + 1> cells{};
   for (const Window& window : windows) {
