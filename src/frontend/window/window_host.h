@@ -12,8 +12,9 @@
 // samples the keys once a frame.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
-// toggles full screen; neither reaches the program. Closing the window ends
-// the run with exit code 0; losing the display ends it with 1.
+// toggles full screen; neither reaches the program. Closing the window, or
+// its being destroyed from outside, ends the run with exit code 0; losing
+// the display ends it with 1.
 #pragma once
 
 #include <SDL.h>
