@@ -137,7 +137,7 @@ SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window)
 
 SdlDisplay::~SdlDisplay() {
   // Without its display every SDL call would talk to a closed connection.
-  if (gone_) return;
+  if (gone_ || destroyed_) return;
   SDL_DestroyWindow(window_);
 }
 
