@@ -1,8 +1,9 @@
 // Text modes: the 400 scan lines of the screen, each the cell line it shows
 // after the preset row scan. A row of cells is decoded once (colours after
-// blink, the glyph's font block, the ninth-dot rule) and then drawn line by
-// line: each glyph line's eight dots come from a table of pixel masks, so a
-// cell line is eight selects between background and foreground with no
+// blink, the glyph's font block, the ninth-dot rule) and then drawn a cell
+// at a time down the row's lines (line by line when panned or in 40
+// columns): each glyph line's eight dots come from a table of pixel masks,
+// so a cell line is eight selects between background and foreground with no
 // per-dot shifting. The attribute controller's horizontal pixel panning
 // moves the picture left by up to a cell; below the CRTC's line compare the
 // split screen shows memory from address 0. The cursor is drawn over its
