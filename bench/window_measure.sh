@@ -18,11 +18,10 @@
 #
 # Defaults: build/zirconia and samples/ of this repository. SECONDS is 10
 # (environment MEASURE_SECONDS to change it); MEASURE_KEEP=DIR keeps the
-# frame log there. Under Xvfb, drawing the window costs CPU in the X server
-# too, and SDL's OpenGL renderer there is Mesa's software rasteriser with
-# threads of its own: the report gives the X server's CPU, and the client's
-# main thread apart from the whole process. SDL_RENDER_DRIVER=software
-# measures SDL's software renderer instead.
+# frame log there. Under Xvfb, putting the window's picture on the screen
+# costs CPU in the X server too: the report gives the X server's CPU, and
+# the client's main thread apart from the whole process (any library thread
+# would show there).
 #
 # Exit 0 when it measured (the report says whether the goals were met), 1
 # when the measurement failed, 77 when it cannot run here.
