@@ -104,9 +104,12 @@ void SdlDisplay::SetDisplayLossAction(std::function<void()> action) {
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, std::string& error) {
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The window surface is the system's own image (a shared-memory image
-  // under X11), not a texture of a GL renderer: no GL context to start.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Under X11 the window surface is the system's own image (a shared-memory
+  // image), not a texture of a GL renderer: no GL context to start. Other
+  // drivers (Wayland) have no such image and keep SDL's own choice.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Shown first at a provisional size: the frame the window manager adds is
   // known only once the window is on the screen.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
