@@ -136,6 +136,7 @@ bool WindowHost::Sleep(int64_t micros) {
 
 bool WindowHost::PumpEvents() {
   if (display_.DisplayGone()) throw platform::HostStop{kExitNoDisplay, "the display went away"};
+  if (display_.WindowDestroyed()) throw platform::HostStop{kExitWindowClosed, "window destroyed"};
   bool delivered = DeliverDueReleases();
   delivered |= machine_.RunDueDeviceEvents();
   SDL_Event event;
@@ -147,6 +148,10 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       throw platform::HostStop{kExitWindowClosed, "window closed"};
+    case SDL_SYSWMEVENT:
+      if (display_.WindowDestroyed(event))
+        throw platform::HostStop{kExitWindowClosed, "window destroyed"};
+      return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return HandleKey(event.key);

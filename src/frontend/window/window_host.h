@@ -16,8 +16,9 @@
 // display short of the next retrace, in waits for a later time, and for a key.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
-// toggles full screen; neither reaches the program. Closing the window ends
-// the run with exit code 0; losing the display ends it with 1.
+// toggles full screen; neither reaches the program. Closing the window, or
+// its being destroyed from outside, ends the run with exit code 0; losing
+// the display ends it with 1.
 #pragma once
 
 #include <SDL.h>
