@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/window/display_geometry.h"
+#include "frontend/display_geometry.h"
 
 namespace {
 

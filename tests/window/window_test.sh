@@ -80,7 +80,7 @@ headless() {
 # SDL loads and unloads keep a few allocations to the end of the process.
 # The program's own code is leak-checked by the headless runs.
 start_window() {
-  start_window_with
+  start_window_with "$@"
 }
 
 # start_window_with OPTIONS...: start_window with more options.

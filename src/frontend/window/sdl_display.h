@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/window/display_geometry.h"
+#include "frontend/display_geometry.h"
 #include "frontend/window/picture_scaler.h"
 #include "platform/render/render.h"
 
