@@ -19,19 +19,24 @@
 // A ZIP is listed from its central directory, and a member opens by reading
 // from its own local header, so opening one costs the same wherever it lies.
 // Any other archive, and a ZIP whose central directory cannot be read, is
-// listed by reading every header once; a member then opens by walking the
-// headers up to it, on from where the last open stopped when it lies
-// further on. A compressed or solid stream is decompressed on the way, so
-// the members a walk passes are kept (each up to kPassedMemberLimit, all
-// together up to kPassedBytesLimit per archive): opening every member in
-// any order, as a directory scan does, costs about one pass over the
-// archive rather than one per member.
+// listed by one walk over every header that also reads each file's data on
+// the way: the walk sends each member's tail (its SAUCE record with the
+// comment block, or its last 128 bytes), so a SAUCE probe never needs a
+// second pass, and keeps the smaller members whole for later opens. A member
+// not kept opens by walking the headers up to it, on from where the last
+// open stopped when it lies further on.
+//
+// libarchive runs only in a worker process (archive_worker.h) bounded in
+// address space and CPU time and watched for a late answer; a fault there
+// ends that worker only. A listing cut short by a fault or a bound keeps
+// what was read before it and is marked damaged (or cut); a member whose
+// read faults gives ReadFault, and the next request starts a new worker.
 //
 // A member is decompressed whole into memory when it is opened. It refuses
 // to open (AccessDenied) when it is encrypted, declares or delivers more than
 // kMemberLimit bytes, or more than kRatioLimit times the archive's own size
-// (members up to kRatioFloor always pass that test); a member whose data is
-// damaged gives ReadFault.
+// (members up to kRatioFloor always pass that test), or delivers more than it
+// declared; a member whose data is damaged gives ReadFault.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +51,8 @@
 
 namespace platform {
 
-struct ArchiveLibrary;
+class ArchiveWorkerClient;
+struct ChannelMessage;
 
 bool IsArchiveName(std::string_view name);
 
@@ -55,13 +61,19 @@ class Archive {
   static constexpr uint64_t kMemberLimit = 64ull << 20;
   static constexpr uint64_t kRatioLimit = 250;
   static constexpr uint64_t kRatioFloor = 4ull << 20;
-  // Listing stops after this many headers, or before a header that lies
-  // behind this many bytes of members to decompress (solid and compressed
-  // streams), so no listing takes long.
+  // Listing stops after this many headers, or (in the worker) after
+  // decompressing 512 MB, so no listing takes long.
   static constexpr std::size_t kHeaderLimit = 100000;
-  static constexpr uint64_t kListingStreamLimit = 512ull << 20;
-  static constexpr uint64_t kPassedMemberLimit = 4ull << 20;
-  static constexpr uint64_t kPassedBytesLimit = 32ull << 20;
+  // The worker's CPU for one request: kCpuSeconds plus one second for each
+  // kCpuBytesPerSecond of the archive; an answer later than kWallFactor
+  // times that (plus kCpuSeconds) ends it too.
+  static constexpr uint64_t kCpuSeconds = 2;
+  static constexpr uint64_t kCpuBytesPerSecond = 8ull << 20;
+  static constexpr uint64_t kWallFactor = 3;
+  // Tails kept from a listing, all together.
+  static constexpr uint64_t kTailBytesLimit = 32ull << 20;
+
+  enum class State : uint8_t { Complete, Damaged, Cut };
 
   struct Entry {
     std::string name;  // one path component, as the archive spells it
@@ -90,17 +102,25 @@ class Archive {
   // The member's bytes, decompressed.
   DosError Extract(const Entry& entry, std::vector<uint8_t>& bytes) const;
 
+  // What the listing walk read of a member: its delivered size and tail,
+  // or the error its read gave; nullptr when the walk read none of it.
+  struct Tail {
+    DosError error = DosError::None;
+    uint64_t size = 0;
+    std::vector<uint8_t> bytes;  // the member's last bytes
+  };
+  const Tail* TailOf(const Entry& entry) const;
+
+  State state() const { return state_; }
   uint64_t SourceSize() const { return sourceSize_; }
-  std::size_t HeldBytes() const { return bytes_.size() + passedBytes_; }
+  std::size_t HeldBytes() const { return heldBytes_ + tailBytes_; }
 
  private:
   struct Directory {
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> byName;
   };
-  struct Reader;
-
-  Archive() = default;
+  Archive();
   void List();
   bool ListZipDirectory();
   void ListByHeaders();
@@ -110,21 +130,22 @@ class Archive {
   void AddFile(std::size_t parent, Entry entry);
   // Files `entry` (or, as a directory, its path) under the parts of `stored`.
   void AddMember(const std::string& stored, bool isDirectory, Entry entry);
-  // Reads the current member's data into `bytes`, up to `limit` bytes.
-  static DosError ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes);
+  uint64_t MemberLimit() const;
+  uint64_t CpuSeconds() const;
+  int64_t DeadlineMs() const;
+  // Sends `request` and waits for its Data reply, starting a worker when
+  // none runs; a worker that had served others before gets one retry.
+  DosError Ask(const ChannelMessage& request, uint64_t limit, std::vector<uint8_t>& bytes) const;
 
-  const ArchiveLibrary* library_ = nullptr;  // loaded when the archive is listed
-  int fd_ = -1;                              // the host file, or -1 for bytes_
-  std::vector<uint8_t> bytes_;
+  int fd_ = -1;  // the host file, or a memory file holding a nested archive
   uint64_t sourceSize_ = 0;
+  std::size_t heldBytes_ = 0;  // of a memory file
+  bool libraryLoaded_ = false;
   bool indexedZip_ = false;
-  // Where the last walk over the headers stopped, kept for the next open.
-  mutable std::unique_ptr<Reader> cursor_;
-  mutable std::size_t cursorHeader_ = 0;  // headers the cursor has read
-  // Listed files by header number, and the bytes of those a walk passed.
-  std::unordered_map<std::size_t, const Entry*> filesByHeader_;
-  mutable std::unordered_map<std::size_t, std::vector<uint8_t>> passed_;
-  mutable std::size_t passedBytes_ = 0;
+  State state_ = State::Complete;
+  mutable std::unique_ptr<ArchiveWorkerClient> worker_;
+  std::unordered_map<std::size_t, Tail> tails_;  // by header number
+  std::size_t tailBytes_ = 0;
   std::vector<Directory> directories_;
 };
 

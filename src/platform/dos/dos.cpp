@@ -355,6 +355,18 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   if (!place.archive) return files_.Open(HostPath(directory), handle);
   if (place.member == nullptr) return DosError::FileNotFound;
   if (!files_.HasFreeSlot()) return DosError::TooManyOpenFiles;
+  if (const Archive::Tail* tail = place.archive->TailOf(*place.member); tail != nullptr) {
+    // The listing walk read this member: a SAUCE probe is served from its
+    // tail, and only a read of the rest decompresses it.
+    if (tail->error != DosError::None) return tail->error;
+    if (tail->size > std::numeric_limits<uint32_t>::max()) return DosError::AccessDenied;
+    std::shared_ptr<const Archive> archive = place.archive;
+    Archive::Entry member = *place.member;
+    return files_.OpenPartial(
+        static_cast<uint32_t>(tail->size), tail->bytes,
+        [archive, member](std::vector<uint8_t>& bytes) { return archive->Extract(member, bytes); },
+        handle);
+  }
   std::vector<uint8_t> bytes;
   DosError extracted = place.archive->Extract(*place.member, bytes);
   if (extracted != DosError::None) return extracted;
