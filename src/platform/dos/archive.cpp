@@ -270,6 +270,9 @@ bool Archive::ListZipDirectory() {
     entry.size = size;
     entry.member = listed;
     entry.offset = base + local;
+    constexpr uint64_t kLocalBytes = 30;
+    constexpr uint64_t kSlack = 1024;  // a local extra field longer than the central one
+    entry.span = kLocalBytes + nameBytes + Le16(record + 30) + compressed + kSlack;
     AddMember(stored, isDirectory, std::move(entry));
   }
   if (listed == 0 && count != 0) return false;
@@ -315,10 +318,8 @@ void Archive::ListByHeaders() {
       Tail tail;
       tail.error = static_cast<DosError>(reply.status);
       tail.size = reply.b;
-      if (tailBytes_ + reply.bytes.size() > kTailBytesLimit) continue;
-      tailBytes_ += reply.bytes.size();
       tail.bytes = std::move(reply.bytes);
-      tails_[static_cast<std::size_t>(reply.a)] = std::move(tail);
+      KeepTail(static_cast<std::size_t>(reply.a), std::move(tail));
       continue;
     }
     if (reply.kind != ChannelKind::Entry) continue;
@@ -344,6 +345,60 @@ const Archive::Tail* Archive::TailOf(const Entry& entry) const {
   if (entry.isDirectory) return nullptr;
   auto it = tails_.find(entry.member);
   return it == tails_.end() ? nullptr : &it->second;
+}
+
+void Archive::KeepTail(std::size_t header, Tail tail) const {
+  if (tailBytes_ + tail.bytes.size() > kTailBytesLimit) return;
+  tailBytes_ += tail.bytes.size();
+  tails_[header] = std::move(tail);
+}
+
+const Archive::Tail* Archive::ProbeTail(const Entry& entry, std::size_t directory) const {
+  if (!indexedZip_ || !libraryLoaded_ || entry.isDirectory) return TailOf(entry);
+  if (const Tail* known = TailOf(entry)) return known;
+  if (probed_.size() < directories_.size()) probed_.resize(directories_.size(), false);
+  if (directory >= directories_.size() || probed_[directory]) return nullptr;
+  probed_[directory] = true;
+  // The directory's files in list order, within the bounds: a scan probes
+  // them all.
+  std::vector<const Entry*> asked;
+  std::vector<ZipTailItem> items;
+  uint64_t total = 0;
+  for (const Entry& file : directories_[directory].entries) {
+    if (file.isDirectory || file.encrypted || file.size > kProbeMemberLimit ||
+        tails_.count(file.member) != 0)
+      continue;
+    if (total + file.size > kProbeBytesLimit) break;
+    total += file.size;
+    asked.push_back(&file);
+    items.push_back({file.offset, file.size, file.span});
+  }
+  if (items.empty()) return nullptr;
+  ChannelMessage request;
+  request.kind = ChannelKind::ZipTails;
+  request.cpuSeconds = CpuSeconds();
+  request.bytes.resize(items.size() * sizeof(ZipTailItem));
+  std::memcpy(request.bytes.data(), items.data(), request.bytes.size());
+  if (!worker_) worker_ = std::make_unique<ArchiveWorkerClient>(fd_);
+  if (!worker_->Start() || !worker_->Send(request)) return nullptr;
+  const int64_t deadline = DeadlineMs();
+  ChannelMessage reply;
+  // A fault part-way keeps the tails read before it; the rest open one by one.
+  while (worker_->Receive(reply, kSauceTailLimit, deadline)) {
+    if (reply.kind == ChannelKind::End) {
+      worker_->Answered();
+      break;
+    }
+    if (reply.kind != ChannelKind::Tail || reply.a >= asked.size()) continue;
+    Tail tail;
+    tail.error = static_cast<DosError>(reply.status);
+    // A read fault is left to the member's own open, which says so.
+    if (tail.error == DosError::ReadFault) continue;
+    tail.size = reply.b;
+    tail.bytes = std::move(reply.bytes);
+    KeepTail(asked[reply.a]->member, std::move(tail));
+  }
+  return TailOf(entry);
 }
 
 DosError Archive::Ask(const ChannelMessage& request, uint64_t limit,
@@ -381,6 +436,7 @@ DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const
     request.kind = ChannelKind::ExtractZip;
     request.a = entry.offset;
     request.b = entry.size;
+    request.c = entry.span;
   } else {
     if (const Tail* tail = TailOf(entry); tail != nullptr && tail->error != DosError::None)
       return tail->error;

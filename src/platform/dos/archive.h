@@ -72,6 +72,10 @@ class Archive {
   static constexpr uint64_t kWallFactor = 3;
   // Tails kept from a listing, all together.
   static constexpr uint64_t kTailBytesLimit = 32ull << 20;
+  // One request for a ZIP directory's tails reads members up to the first
+  // bound each and the second together.
+  static constexpr uint64_t kProbeMemberLimit = 4ull << 20;
+  static constexpr uint64_t kProbeBytesLimit = 64ull << 20;
 
   enum class State : uint8_t { Complete, Damaged, Cut };
 
@@ -82,6 +86,7 @@ class Archive {
     uint64_t size = 0;          // declared, for files
     std::size_t member = 0;     // a file's header number in the archive
     uint64_t offset = 0;        // in an indexed ZIP: its local header
+    uint64_t span = 0;          // and about how many bytes from there it spans
     std::size_t directory = 0;  // a directory's index
     std::string path;           // a file's whole path as stored, to find it again
   };
@@ -110,6 +115,10 @@ class Archive {
     std::vector<uint8_t> bytes;  // the member's last bytes
   };
   const Tail* TailOf(const Entry& entry) const;
+  // The same for a file of `directory`, asking the worker for the tails of
+  // that directory's files in one request first when it has none (an
+  // indexed ZIP, whose listing reads no data).
+  const Tail* ProbeTail(const Entry& entry, std::size_t directory) const;
 
   State state() const { return state_; }
   uint64_t SourceSize() const { return sourceSize_; }
@@ -144,8 +153,10 @@ class Archive {
   bool indexedZip_ = false;
   State state_ = State::Complete;
   mutable std::unique_ptr<ArchiveWorkerClient> worker_;
-  std::unordered_map<std::size_t, Tail> tails_;  // by header number
-  std::size_t tailBytes_ = 0;
+  void KeepTail(std::size_t header, Tail tail) const;
+  mutable std::unordered_map<std::size_t, Tail> tails_;  // by header number
+  mutable std::size_t tailBytes_ = 0;
+  mutable std::vector<bool> probed_;  // indexed ZIP directories whose tails were asked for
   std::vector<Directory> directories_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <time.h>
 
 #include <cerrno>
@@ -22,31 +23,21 @@ struct Header {
   uint64_t dataBytes;
 };
 
-bool SendAll(int socket, const void* data, std::size_t count) {
-  const auto* at = static_cast<const uint8_t*>(data);
-  while (count > 0) {
-    ssize_t sent = ::send(socket, at, count, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    at += sent;
-    count -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
 bool ReceiveAll(int socket, void* data, std::size_t count, int64_t deadlineMs) {
   auto* at = static_cast<uint8_t*>(data);
   while (count > 0) {
-    if (deadlineMs >= 0) {
+    // What has arrived is taken at once; only an empty socket is waited on.
+    ssize_t got = ::recv(socket, at, count, deadlineMs >= 0 ? MSG_DONTWAIT : 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       int64_t left = deadlineMs - MonotonicMs();
       if (left <= 0) return false;
       pollfd wait{socket, POLLIN, 0};
       int ready = ::poll(&wait, 1, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) return false;
+      continue;
     }
-    ssize_t got = ::recv(socket, at, count, 0);
-    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     at += got;
     count -= static_cast<std::size_t>(got);
@@ -71,9 +62,26 @@ bool SendMessage(int socket, const ChannelMessage& message) {
                 message.cpuSeconds,
                 message.text.size(),
                 message.bytes.size()};
-  return SendAll(socket, &header, sizeof header) &&
-         SendAll(socket, message.text.data(), message.text.size()) &&
-         SendAll(socket, message.bytes.data(), message.bytes.size());
+  // One call for the whole message where the socket takes it.
+  iovec parts[3] = {{&header, sizeof header},
+                    {const_cast<char*>(message.text.data()), message.text.size()},
+                    {const_cast<uint8_t*>(message.bytes.data()), message.bytes.size()}};
+  std::size_t first = 0;
+  while (first < 3) {
+    msghdr out{};
+    out.msg_iov = parts + first;
+    out.msg_iovlen = 3 - first;
+    ssize_t sent = ::sendmsg(socket, &out, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) return false;
+    auto left = static_cast<std::size_t>(sent);
+    while (first < 3 && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+    if (first < 3) {
+      parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + left;
+      parts[first].iov_len -= left;
+    }
+  }
+  return true;
 }
 
 bool ReceiveMessage(int socket, ChannelMessage& message, uint64_t byteLimit, int64_t deadlineMs) {

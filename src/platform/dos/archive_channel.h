@@ -13,8 +13,10 @@ namespace platform {
 
 enum class ChannelKind : uint32_t {
   // Requests, to the worker.
-  List = 1,           // every header: Entry and Tail messages, then End
-  ExtractZip = 2,     // a = local header offset, b = byte limit
+  List = 1,        // every header: Entry and Tail messages, then End
+  ExtractZip = 2,  // a = local header offset, b = byte limit, c = bytes it spans
+  // bytes = ZipTailItem[]: a Tail for each (a = its index), then End
+  ZipTails = 4,
   ExtractHeader = 3,  // a = header number, b = byte limit, text = stored path
   // Replies, from the worker.
   Hello = 10,  // status 1 when the library was loaded
@@ -30,6 +32,14 @@ inline constexpr uint64_t kEncrypted = 2;
 inline constexpr uint64_t kSizeKnown = 4;
 inline constexpr uint64_t kUnreadable = 8;  // a link or a member split across volumes
 }  // namespace entry_flags
+
+// One ZIP member whose tail is asked for: where its local header lies, the
+// size it declared and how many bytes of the archive it spans at most.
+struct ZipTailItem {
+  uint64_t offset;
+  uint64_t declared;
+  uint64_t span;
+};
 
 enum class ListingEnd : uint32_t { Complete = 0, Damaged = 1, Cut = 2 };
 

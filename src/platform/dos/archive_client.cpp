@@ -58,10 +58,16 @@ bool ArchiveWorkerClient::Start() {
   if (helper.empty() || archiveFd_ < 0) return false;
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  // Both are moved above the worker's numbers first, so that placing one
+  // cannot overwrite the other.
+  int socketCopy = ::fcntl(pair[1], F_DUPFD_CLOEXEC, 5);
+  int archiveCopy = ::fcntl(archiveFd_, F_DUPFD_CLOEXEC, 5);
+  ::close(pair[1]);
+  pair[1] = socketCopy;
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
-  ::posix_spawn_file_actions_adddup2(&actions, archiveFd_, 4);
+  ::posix_spawn_file_actions_adddup2(&actions, socketCopy, 3);
+  ::posix_spawn_file_actions_adddup2(&actions, archiveCopy, 4);
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string library = ArchiveLibraryName();
@@ -70,8 +76,13 @@ bool ArchiveWorkerClient::Start() {
   pid_t pid = -1;
   int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
-  ::close(pair[1]);
-  if (spawned != 0) {
+  if (pair[1] >= 0) ::close(pair[1]);
+  if (archiveCopy >= 0) ::close(archiveCopy);
+  if (spawned != 0 || socketCopy < 0 || archiveCopy < 0) {
+    if (spawned == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
     ::close(pair[0]);
     return false;
   }

@@ -24,8 +24,11 @@ namespace {
 // One pass of libarchive over the archive from `start` on. With `zipMember`
 // only a ZIP's local header and data are read from there.
 struct Reader {
-  Reader(const ArchiveLibrary& library, int fd, uint64_t size, uint64_t from, bool zipMember)
-      : lib(library),
+  // `span` bounds the bytes read at a time (a ZIP member's own extent).
+  Reader(const ArchiveLibrary& library, int fd, uint64_t size, uint64_t from, bool zipMember,
+         uint64_t span = kBlock)
+      : block(static_cast<std::size_t>(std::clamp<uint64_t>(span, kSmallestBlock, kBlock))),
+        lib(library),
         descriptor(fd),
         sourceSize(size),
         start(from),
@@ -91,9 +94,9 @@ struct Reader {
   static la_ssize_t ReadCallback(archive*, void* data, const void** out) {
     auto* self = static_cast<Reader*>(data);
     if (self->position >= self->sourceSize) return 0;
-    auto count =
-        static_cast<std::size_t>(std::min<uint64_t>(kBlock, self->sourceSize - self->position));
-    if (!self->buffer) self->buffer = std::make_unique<uint8_t[]>(kBlock);
+    auto count = static_cast<std::size_t>(
+        std::min<uint64_t>(self->block, self->sourceSize - self->position));
+    if (!self->buffer) self->buffer = std::make_unique<uint8_t[]>(self->block);
     ssize_t got;
     do {
       got =
@@ -125,6 +128,8 @@ struct Reader {
   }
 
   static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kSmallestBlock = 4096;
+  std::size_t block;
   const ArchiveLibrary& lib;
   int descriptor;
   uint64_t sourceSize;
@@ -144,7 +149,7 @@ const char* PathOf(const ArchiveLibrary& lib, archive_entry* entry) {
 
 // The part of a member's last bytes that the DOS side keeps for SAUCE
 // probes: the record with its comment block when there is one, else the
-// last 128 bytes.
+// last 128 bytes, with the byte before them.
 std::vector<uint8_t> SauceTail(const std::vector<uint8_t>& last) {
   const std::size_t n = last.size();
   if (n < kSauceTailBytes) return last;
@@ -157,6 +162,9 @@ std::vector<uint8_t> SauceTail(const std::vector<uint8_t>& last) {
         std::memcmp(last.data() + n - kSauceTailBytes - block, "COMNT", 5) == 0)
       keep += block;
   }
+  // And the byte before, where writers put the end-of-file mark that the
+  // size of the content leaves out.
+  keep = std::min(n, keep + 1);
   return {last.end() - static_cast<std::ptrdiff_t>(keep), last.end()};
 }
 
@@ -172,7 +180,9 @@ class Worker {
       case ChannelKind::List:
         return List(request.b);
       case ChannelKind::ExtractZip:
-        return ExtractZip(request.a, request.b);
+        return ExtractZip(request.a, request.b, request.c);
+      case ChannelKind::ZipTails:
+        return ZipTails(request.bytes);
       case ChannelKind::ExtractHeader:
         return ExtractHeader(static_cast<std::size_t>(request.a), request.b, request.text);
       default:
@@ -192,7 +202,11 @@ class Worker {
                      std::vector<uint8_t>* last) {
     Delivered out;
     for (;;) {
-      la_ssize_t got = lib_.archive_read_data(reader.handle, block_.data(), block_.size());
+      // Asking for no more than one byte past the limit stops a member that
+      // runs on at once.
+      const uint64_t room = limit >= out.size ? limit - out.size + 1 : 1;
+      const auto ask = static_cast<std::size_t>(std::min<uint64_t>(block_.size(), room));
+      la_ssize_t got = lib_.archive_read_data(reader.handle, block_.data(), ask);
       if (got == 0) return out;
       if (got < 0) {
         out.error = DosError::ReadFault;
@@ -326,14 +340,43 @@ class Worker {
     return SendMessage(socket_, data);
   }
 
-  bool ExtractZip(uint64_t offset, uint64_t limit) {
-    Reader reader(lib_, fd_, size_, offset, true);
-    archive_entry* item = reader.Next();
-    if (item == nullptr) return SendData(DosError::ReadFault, {});
-    if (lib_.archive_entry_is_encrypted(item)) return SendData(DosError::AccessDenied, {});
+  bool ExtractZip(uint64_t offset, uint64_t limit, uint64_t span) {
     std::vector<uint8_t> bytes;
-    Delivered read = ReadData(reader, limit, &bytes, nullptr);
-    return SendData(read.error, std::move(bytes));
+    DosError error = ReadZipMember(offset, limit, span, &bytes, nullptr);
+    return SendData(error, std::move(bytes));
+  }
+
+  DosError ReadZipMember(uint64_t offset, uint64_t limit, uint64_t span,
+                         std::vector<uint8_t>* whole, std::vector<uint8_t>* last,
+                         uint64_t* size = nullptr) {
+    Reader reader(lib_, fd_, size_, offset, true, span);
+    archive_entry* item = reader.Next();
+    if (item == nullptr) return DosError::ReadFault;
+    if (lib_.archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+    Delivered read = ReadData(reader, limit, whole, last);
+    if (size != nullptr) *size = read.size;
+    return read.error;
+  }
+
+  // The tails of many ZIP members in one request, for the SAUCE probes of
+  // a directory's scan.
+  bool ZipTails(const std::vector<uint8_t>& packed) {
+    const std::size_t count = packed.size() / sizeof(ZipTailItem);
+    for (std::size_t i = 0; i < count; ++i) {
+      ZipTailItem item{};
+      std::memcpy(&item, packed.data() + i * sizeof item, sizeof item);
+      std::vector<uint8_t> last;
+      ChannelMessage tail;
+      tail.kind = ChannelKind::Tail;
+      tail.a = i;
+      tail.status = static_cast<uint32_t>(
+          ReadZipMember(item.offset, item.declared, item.span, nullptr, &last, &tail.b));
+      if (tail.status == 0) tail.bytes = SauceTail(last);
+      if (!SendMessage(socket_, tail)) return false;
+    }
+    ChannelMessage done;
+    done.kind = ChannelKind::End;
+    return SendMessage(socket_, done);
   }
 
   // A member by its header number, from the members kept or the walk over

@@ -26,7 +26,7 @@ inline constexpr uint64_t kWorkerPassedBytesLimit = 32ull << 20;
 // A member's tail sent with the listing: its SAUCE record and comment block
 // (255 lines of 64 bytes after "COMNT") at most.
 inline constexpr std::size_t kSauceTailBytes = 128;
-inline constexpr std::size_t kSauceTailLimit = 128 + 5 + 255 * 64;
+inline constexpr std::size_t kSauceTailLimit = 1 + 5 + 255 * 64 + 128;
 
 int RunArchiveWorker(int socket, int archiveFd, const char* libraryName);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/archive_worker.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   rlimit space{platform::kWorkerAddressSpace, platform::kWorkerAddressSpace};
   ::setrlimit(RLIMIT_AS, &space);
   ::close_range(5, ~0u, 0);
+  // Member times are not used: a fixed zone spares reading the zone file for
+  // every header.
+  ::setenv("TZ", "UTC", 1);
   // Names come out of the library in UTF-8 only under a UTF-8 locale.
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   return platform::RunArchiveWorker(3, 4, argv[2]);

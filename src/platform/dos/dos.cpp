@@ -79,7 +79,7 @@ DirectoryNames& Dos::NamesOf(const std::string& hostDirectory) {
 std::vector<HostEntry> Dos::Scan(const Components& directory) {
   std::string key = HostPath(directory);
   std::vector<HostEntry> entries;
-  Place place = Locate(directory);
+  Place place = Locate(directory, true);
   if (!place.archive) {
     entries = ListHostDirectory(key);
     for (HostEntry& entry : entries) {
@@ -116,8 +116,22 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
   return hostName;
 }
 
-Dos::Place Dos::Locate(const Components& path) {
+Dos::Place Dos::Locate(const Components& path, bool recheck) {
   std::string full = HostPath(path);
+  // Inside a host archive kept from before: no host path is looked at.
+  std::shared_ptr<const Archive> kept;
+  std::size_t keptParts = 0;
+  for (std::size_t parts = path.size() - std::min<std::size_t>(path.size(), 1);
+       parts > 0 && !recheck; --parts) {
+    auto it = archives_.find(HostPath(Components(path.begin(), path.begin() + parts)));
+    if (it != archives_.end() && !it->second.parent) {
+      it->second.lastUse = ++useClock_;
+      kept = it->second.archive;
+      keptParts = parts;
+      break;
+    }
+  }
+  if (kept) return Walk(path, keptParts, kept);
   switch (KindOfHostPath(full)) {
     case HostKind::Directory:
       return Place{true};
@@ -141,6 +155,12 @@ Dos::Place Dos::Locate(const Components& path) {
     archive = HostArchive(host);
   }
   if (!archive) return Place{};
+  return Walk(path, i, archive);
+}
+
+Dos::Place Dos::Walk(const Components& path, std::size_t i,
+                     std::shared_ptr<const Archive> archive) {
+  Components prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
   std::size_t directory = Archive::kRoot;
   for (; i < path.size(); ++i) {
     prefix.push_back(path[i]);
@@ -355,7 +375,8 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   if (!place.archive) return files_.Open(HostPath(directory), handle);
   if (place.member == nullptr) return DosError::FileNotFound;
   if (!files_.HasFreeSlot()) return DosError::TooManyOpenFiles;
-  if (const Archive::Tail* tail = place.archive->TailOf(*place.member); tail != nullptr) {
+  if (const Archive::Tail* tail = place.archive->ProbeTail(*place.member, place.directory);
+      tail != nullptr) {
     // The listing walk read this member: a SAUCE probe is served from its
     // tail, and only a read of the rest decompresses it.
     if (tail->error != DosError::None) return tail->error;

@@ -102,7 +102,12 @@ class Dos {
   static std::string HostPath(const Components& components);
   DirectoryNames& NamesOf(const std::string& hostDirectory);
   std::vector<HostEntry> Scan(const Components& directory);
-  Place Locate(const Components& path);
+  // What `path` names. A path inside an archive already kept is walked in
+  // its listing without looking at the host again, unless `recheck` (a
+  // directory listing) asks whether the archive file changed.
+  Place Locate(const Components& path, bool recheck = false);
+  // The rest of `path` from part `first` on, inside `archive`'s root.
+  Place Walk(const Components& path, std::size_t first, std::shared_ptr<const Archive> archive);
   std::shared_ptr<const Archive> HostArchive(const std::string& hostPath);
   std::shared_ptr<const Archive> NestedArchive(const std::string& key,
                                                const std::shared_ptr<const Archive>& parent,
