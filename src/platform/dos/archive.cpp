@@ -356,15 +356,17 @@ void Archive::KeepTail(std::size_t header, Tail tail) const {
 const Archive::Tail* Archive::ProbeTail(const Entry& entry, std::size_t directory) const {
   if (!indexedZip_ || !libraryLoaded_ || entry.isDirectory) return TailOf(entry);
   if (const Tail* known = TailOf(entry)) return known;
-  if (probed_.size() < directories_.size()) probed_.resize(directories_.size(), false);
-  if (directory >= directories_.size() || probed_[directory]) return nullptr;
-  probed_[directory] = true;
-  // The directory's files in list order, within the bounds: a scan probes
-  // them all.
+  if (directory >= directories_.size()) return nullptr;
+  // The files from this one on in list order, within the bounds: a scan
+  // probes them next, in much that order.
+  const std::vector<Entry>& files = directories_[directory].entries;
+  if (&entry < files.data() || &entry >= files.data() + files.size()) return nullptr;
   std::vector<const Entry*> asked;
   std::vector<ZipTailItem> items;
   uint64_t total = 0;
-  for (const Entry& file : directories_[directory].entries) {
+  for (std::size_t i = static_cast<std::size_t>(&entry - files.data());
+       i < files.size() && items.size() < kProbeBatch; ++i) {
+    const Entry& file = files[i];
     if (file.isDirectory || file.encrypted || file.size > kProbeMemberLimit ||
         tails_.count(file.member) != 0)
       continue;

@@ -72,8 +72,9 @@ class Archive {
   static constexpr uint64_t kWallFactor = 3;
   // Tails kept from a listing, all together.
   static constexpr uint64_t kTailBytesLimit = 32ull << 20;
-  // One request for a ZIP directory's tails reads members up to the first
-  // bound each and the second together.
+  // One request for a ZIP directory's tails reads up to kProbeBatch
+  // members, each up to the first bound and all together up to the second.
+  static constexpr std::size_t kProbeBatch = 256;
   static constexpr uint64_t kProbeMemberLimit = 4ull << 20;
   static constexpr uint64_t kProbeBytesLimit = 64ull << 20;
 
@@ -156,7 +157,6 @@ class Archive {
   void KeepTail(std::size_t header, Tail tail) const;
   mutable std::unordered_map<std::size_t, Tail> tails_;  // by header number
   mutable std::size_t tailBytes_ = 0;
-  mutable std::vector<bool> probed_;  // indexed ZIP directories whose tails were asked for
   std::vector<Directory> directories_;
 };
 
