@@ -228,6 +228,15 @@ class Worker {
     }
   }
 
+  // A member that delivers less than it declared cannot be shown whole.
+  Delivered Whole(Delivered read, archive_entry* item) const {
+    if (read.error == DosError::None && lib_.archive_entry_size_is_set(item) &&
+        lib_.archive_entry_size(item) > 0 &&
+        read.size < static_cast<uint64_t>(lib_.archive_entry_size(item)))
+      read.error = DosError::ReadFault;
+    return read;
+  }
+
   uint64_t MemberLimit(archive_entry* item, uint64_t limit) const {
     if (lib_.archive_entry_size_is_set(item) && lib_.archive_entry_size(item) >= 0)
       return std::min(limit, static_cast<uint64_t>(lib_.archive_entry_size(item)));
@@ -239,6 +248,7 @@ class Worker {
   bool List(uint64_t limit) {
     Reader reader(lib_, fd_, size_, 0, false);
     ListingEnd end = ListingEnd::Complete;
+    bool damagedData = false;
     streamed_ = 0;
     std::size_t header = 0;
     for (;; ++header) {
@@ -251,7 +261,9 @@ class Worker {
       const char* stored = PathOf(lib_, item);
       mode_t type = lib_.archive_entry_filetype(item);
       bool isDirectory = type == AE_IFDIR;
-      bool isFile = type == AE_IFREG && lib_.archive_entry_hardlink(item) == nullptr;
+      // A hard link is listed but cannot be read as a file of its own.
+      bool isLink = lib_.archive_entry_hardlink(item) != nullptr;
+      bool isFile = type == AE_IFREG || (isLink && type == 0);
       if (stored == nullptr || failed || (!isDirectory && !isFile)) continue;
       ChannelMessage entry;
       entry.kind = ChannelKind::Entry;
@@ -265,8 +277,17 @@ class Worker {
       if (isDirectory) entry.c |= entry_flags::kDirectory;
       bool encrypted = lib_.archive_entry_is_encrypted(item) != 0;
       if (encrypted) entry.c |= entry_flags::kEncrypted;
+      if (isLink) entry.c |= entry_flags::kUnreadable;
       if (!SendMessage(socket_, entry)) return false;
       if (isDirectory || encrypted) continue;
+      if (isLink) {
+        ChannelMessage refused;
+        refused.kind = ChannelKind::Tail;
+        refused.a = header;
+        refused.status = static_cast<uint32_t>(DosError::AccessDenied);
+        if (!SendMessage(socket_, refused)) return false;
+        continue;
+      }
 
       if (sizeKnown && entry.b > limit) {
         // Refused unread; passing it costs decompressing it, except in a
@@ -292,8 +313,9 @@ class Worker {
       std::vector<uint8_t> whole;
       std::vector<uint8_t> last;
       if (keep) whole.reserve(static_cast<std::size_t>(entry.b));
-      Delivered read = ReadData(reader, MemberLimit(item, limit), keep ? &whole : nullptr,
-                                keep ? nullptr : &last);
+      Delivered read = Whole(ReadData(reader, MemberLimit(item, limit), keep ? &whole : nullptr,
+                                      keep ? nullptr : &last),
+                             item);
       ChannelMessage tail;
       tail.kind = ChannelKind::Tail;
       tail.a = header;
@@ -307,10 +329,10 @@ class Worker {
         }
       }
       if (!SendMessage(socket_, tail)) return false;
-      if (read.error == DosError::ReadFault) {
-        end = ListingEnd::Damaged;
-        break;
-      }
+      // Damaged data, or less than declared (a member split across
+      // volumes): the member will not open, and the walk goes on while the
+      // headers after it still read.
+      if (read.error == DosError::ReadFault) damagedData = true;
       if (read.error == DosError::AccessDenied) {
         // Passing the rest of a member decompresses it: counted at its
         // declared size, and without one it has no known end.
@@ -325,6 +347,7 @@ class Worker {
         break;
       }
     }
+    if (end == ListingEnd::Complete && damagedData) end = ListingEnd::Damaged;
     ChannelMessage done;
     done.kind = ChannelKind::End;
     done.status = static_cast<uint32_t>(end);
@@ -353,7 +376,9 @@ class Worker {
     archive_entry* item = reader.Next();
     if (item == nullptr) return DosError::ReadFault;
     if (lib_.archive_entry_is_encrypted(item)) return DosError::AccessDenied;
+    // `limit` is the size its central record declared.
     Delivered read = ReadData(reader, limit, whole, last);
+    if (read.error == DosError::None && read.size < limit) read.error = DosError::ReadFault;
     if (size != nullptr) *size = read.size;
     return read.error;
   }
@@ -401,7 +426,7 @@ class Worker {
     }
     if (lib_.archive_entry_is_encrypted(item)) return SendData(DosError::AccessDenied, {});
     std::vector<uint8_t> bytes;
-    Delivered read = ReadData(*cursor_, MemberLimit(item, limit), &bytes, nullptr);
+    Delivered read = Whole(ReadData(*cursor_, MemberLimit(item, limit), &bytes, nullptr), item);
     if (read.error != DosError::None) cursor_.reset();
     return SendData(read.error, std::move(bytes));
   }
