@@ -29,6 +29,30 @@ void FillFromSauce(FileEntry& entry) {
   entry.HasSauce = true;
 }
 
+// An archive's row: the first line of the pack's FILE_ID.DIZ as its title,
+// or what cut its listing short.
+void DescribeArchive(FileEntry& entry) {
+  platform::ArchiveNotes notes;
+  if (platform::ReadArchiveNotes(entry.Name.View(), notes) != platform::DosError::None) return;
+  std::string line;
+  for (char c : notes.description) {
+    if (c == '\r' || c == '\n') {
+      TrimRight(line);
+      if (!line.empty()) break;
+      continue;
+    }
+    line.push_back(c);
+  }
+  TrimRight(line);
+  if (!line.empty()) {
+    entry.Title = line;
+  } else if (notes.damaged) {
+    entry.Title = "Damaged archive";
+  } else if (notes.cut) {
+    entry.Title = "Archive, cut short";
+  }
+}
+
 }  // namespace
 
 int16_t ScanDirectory() {
@@ -46,6 +70,7 @@ int16_t ScanDirectory() {
     entry.Size = 0;
     entry.IsDirectory = isDirectory;
     // The search also yields plain files; their record is reused.
+    if (isDirectory && found.name != "." && found.name != "..") DescribeArchive(entry);
     if (isDirectory && found.name != ".") ++i;
     status = platform::FindNext(found);
   }

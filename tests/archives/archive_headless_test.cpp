@@ -129,4 +129,27 @@ TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {
   EXPECT_GT(lit, 48 * 32 / 2) << "the picture shows";
 }
 
+// A pack's FILE_ID.DIZ gives its row a title; an archive nothing can be read
+// from says so.
+TEST(ArchiveRows, APackIsTitledByItsDescription) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir art, out;
+  ASSERT_TRUE(zctest::RunPython(art.path(), R"(
+import zipfile
+with zipfile.ZipFile('cool.zip', 'w') as z:
+    z.writestr('file_id.diz', b'\r\n Cool Pack 1996  \r\nsecond line\r\n')
+    z.writestr('art.ans', b'art')
+open('junk.zip', 'wb').write(b'not an archive at all' * 20)
+)"));
+  zctest::RunResult run = zctest::RunHeadless(
+      {"--keys", "idle dump:" + (out / "d").string() + " Esc", art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  std::vector<std::string> screen = ReadLines(out / "d");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 18), "COOL.ZIP    ");
+  EXPECT_EQ(TitleAt(screen, 18), " Cool Pack 1996 ");
+  EXPECT_EQ(NameAt(screen, 19), "JUNK.ZIP    ");
+  EXPECT_EQ(TitleAt(screen, 19), "Damaged archive ");
+}
+
 }  // namespace

@@ -58,6 +58,11 @@ open('junk.zip', 'wb').write(bytes(r.getrandbits(8) for _ in range(5000)))
 open('empty.zip', 'wb').write(b'')
 with zipfile.ZipFile('mangled.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('text.ans', b''.join(b'line %d of the text\r\n' % i for i in range(2000)))
+# A pack that describes itself.
+with zipfile.ZipFile('diz.zip', 'w') as z:
+    z.writestr('FILE_ID.DIZ', b'\r\n  Cool Pack 1996\r\n\xb0\xb1\xb2 by the group\r\n')
+    z.writestr('art.ans', b'art')
+    z.comment = b'Call our board!'
 # A directory made on DOS: attribute 10h, no trailing slash.
 with zipfile.ZipFile('dosdir.zip', 'w') as z:
     info = zipfile.ZipInfo('jkl'); info.create_system = 0; info.external_attr = 0x10
@@ -242,6 +247,30 @@ TEST_F(ArchiveLimits, MembersListAsMeantAndOpenWholeOrNotAtAll) {
     EXPECT_EQ(Slurp(c.path, error), c.bytes) << c.path;
     EXPECT_EQ(error, c.error) << c.path;
   }
+}
+
+// What DOS tells of an archive: whether its listing is whole, the pack's
+// own description and comment, and which members will not open.
+TEST_F(ArchiveLimits, NotesTellHowTheListingEndedAndWhatThePackSays) {
+  platform::ArchiveNotes notes;
+  ASSERT_EQ(platform::ReadArchiveNotes("DIZ.ZIP", notes), DosError::None);
+  EXPECT_EQ(notes.description, "\r\n  Cool Pack 1996\r\n\xb0\xb1\xb2 by the group\r\n");
+  EXPECT_EQ(notes.comment, "Call our board!");
+  EXPECT_EQ(notes.entries, 2u);
+  EXPECT_FALSE(notes.damaged || notes.cut);
+
+  List("BIG.ZIP\\*.*");
+  ASSERT_EQ(platform::ReadArchiveNotes("BIG.ZIP", notes), DosError::None);
+  EXPECT_EQ(notes.refusedNames, (V{"BIG.BIN"}));
+  EXPECT_EQ(notes.description, "");
+
+  for (const char* damaged : {"CUT.TGZ", "JUNK.ZIP"}) {
+    ASSERT_EQ(platform::ReadArchiveNotes(damaged, notes), DosError::None) << damaged;
+    EXPECT_TRUE(notes.damaged) << damaged;
+  }
+  // Not in an archive, or not there at all.
+  EXPECT_EQ(platform::ReadArchiveNotes(".", notes), DosError::FileNotFound);
+  EXPECT_EQ(platform::ReadArchiveNotes("NOWHERE.ZIP", notes), DosError::PathNotFound);
 }
 
 TEST_F(ArchiveLimits, EncryptedMembersAreListedButRefuseToOpen) {

@@ -221,6 +221,7 @@ bool Archive::ListZipDirectory() {
                        end + kEndBytes + Le16(&tail[end + 20]) > tailSize));
   if (Le32(&tail[end]) != kEndSignature) return false;
   const uint16_t count = Le16(&tail[end + 10]);
+  const uint16_t commentBytes = Le16(&tail[end + 20]);
   const uint32_t directorySize = Le32(&tail[end + 12]);
   const uint32_t directoryOffset = Le32(&tail[end + 16]);
   if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
@@ -277,6 +278,7 @@ bool Archive::ListZipDirectory() {
   }
   if (listed == 0 && count != 0) return false;
   indexedZip_ = true;
+  comment_.assign(reinterpret_cast<const char*>(&tail[end + kEndBytes]), commentBytes);
   return true;
 }
 
@@ -339,6 +341,19 @@ void Archive::ListByHeaders() {
 uint64_t Archive::MemberLimit() const {
   return std::min(kMemberLimit,
                   std::max(kRatioFloor, kRatioLimit * std::max<uint64_t>(sourceSize_, 1)));
+}
+
+const std::string& Archive::Description() const {
+  if (describedYet_) return description_;
+  describedYet_ = true;
+  for (const Entry& entry : directories_[kRoot].entries) {
+    if (entry.isDirectory || LowerCase(entry.name) != "file_id.diz") continue;
+    if (entry.size > kDescriptionLimit) break;
+    std::vector<uint8_t> bytes;
+    if (Extract(entry, bytes) == DosError::None) description_.assign(bytes.begin(), bytes.end());
+    break;
+  }
+  return description_;
 }
 
 const Archive::Tail* Archive::TailOf(const Entry& entry) const {

@@ -122,6 +122,12 @@ class Archive {
   const Tail* ProbeTail(const Entry& entry, std::size_t directory) const;
 
   State state() const { return state_; }
+  // FILE_ID.DIZ of the root (up to kDescriptionLimit bytes), read on the
+  // first call; the ZIP archive comment.
+  static constexpr uint64_t kDescriptionLimit = 16u << 10;
+  const std::string& Description() const;
+  const std::string& Comment() const { return comment_; }
+  uint64_t MemberLimit() const;
   uint64_t SourceSize() const { return sourceSize_; }
   std::size_t HeldBytes() const { return heldBytes_ + tailBytes_; }
 
@@ -140,7 +146,6 @@ class Archive {
   void AddFile(std::size_t parent, Entry entry);
   // Files `entry` (or, as a directory, its path) under the parts of `stored`.
   void AddMember(const std::string& stored, bool isDirectory, Entry entry);
-  uint64_t MemberLimit() const;
   uint64_t CpuSeconds() const;
   int64_t DeadlineMs() const;
   // Sends `request` and waits for its Data reply, starting a worker when
@@ -153,6 +158,9 @@ class Archive {
   bool libraryLoaded_ = false;
   bool indexedZip_ = false;
   State state_ = State::Complete;
+  std::string comment_;
+  mutable std::string description_;
+  mutable bool describedYet_ = false;
   mutable std::unique_ptr<ArchiveWorkerClient> worker_;
   void KeepTail(std::size_t header, Tail tail) const;
   mutable std::unordered_map<std::size_t, Tail> tails_;  // by header number

@@ -394,4 +394,44 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   return files_.OpenMemory(std::move(bytes), handle);
 }
 
+DosError Dos::ReadArchiveNotes(std::string_view directoryPath, ArchiveNotes& notes) {
+  notes = ArchiveNotes{};
+  Components directory;
+  std::string last;
+  if (Resolve(directoryPath, true, directory, last) != DosError::None)
+    return DosError::PathNotFound;
+  if (last != "." && last != "..") {
+    std::string hostName = LookUp(directory, last);
+    if (hostName.empty()) return DosError::PathNotFound;
+    directory.push_back(hostName);
+  } else if (last == "..") {
+    if (!directory.empty()) directory.pop_back();
+  }
+  // A path with no archive's name in it lies on the host: nothing to look at.
+  if (std::none_of(directory.begin(), directory.end(),
+                   [](const std::string& part) { return IsArchiveName(part); }))
+    return DosError::FileNotFound;
+  Place place = Locate(directory);
+  if (!place.isDirectory) return DosError::PathNotFound;
+  if (!place.archive) return DosError::FileNotFound;
+  const Archive& archive = *place.archive;
+  notes.damaged = archive.state() == Archive::State::Damaged;
+  notes.cut = archive.state() == Archive::State::Cut;
+  notes.description = archive.Description();
+  notes.comment = archive.Comment();
+  const std::vector<Archive::Entry>& entries = archive.EntriesOf(place.directory);
+  notes.entries = static_cast<uint32_t>(entries.size());
+  const DirectoryNames& names = NamesOf(HostPath(directory));
+  for (const Archive::Entry& entry : entries) {
+    if (entry.isDirectory) continue;
+    const Archive::Tail* tail = archive.TailOf(entry);
+    bool refused = entry.encrypted || entry.size > archive.MemberLimit() ||
+                   (tail != nullptr && tail->error != DosError::None);
+    if (!refused) continue;
+    std::string dosName = names.DosNameOf(entry.name);
+    if (!dosName.empty()) notes.refusedNames.push_back(std::move(dosName));
+  }
+  return DosError::None;
+}
+
 }  // namespace platform

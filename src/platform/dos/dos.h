@@ -23,7 +23,9 @@
 // archive file and its members' path parts after it. Opening a member
 // decompresses it into the handle's own memory. Listings of recently used
 // archives are kept (nested ones with their bytes) within set bounds, and
-// an archive file that changes on the host is read again.
+// an archive file that changes on the host is read again. ReadArchiveNotes
+// tells what the listing of an archive came to and what the pack says of
+// itself (its FILE_ID.DIZ and ZIP comment).
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,7 @@ class Dos {
   DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record);
   DosError FindNext(SearchRecord& record);
   DosError OpenFile(std::string_view name, uint16_t& handle);
+  DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes);
 
   HandleTable& files() { return files_; }
   ConventionalHeap& heap() { return heap_; }
