@@ -192,8 +192,10 @@ struct ArchiveNotes {
   uint32_t entries = 0;     // files and subdirectories in this directory of it
   std::string description;  // FILE_ID.DIZ in the archive's root
   std::string comment;      // a ZIP archive's comment
-  std::vector<std::string> refusedNames;  // 8.3 names here that will not open
-                                          // (encrypted, links, past the bounds)
+  // 8.3 names of the files here that will not open: encrypted ones, and the
+  // others (links, past the bounds, damaged).
+  std::vector<std::string> encryptedNames;
+  std::vector<std::string> refusedNames;
 };
 DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes);
 

@@ -82,6 +82,7 @@ TEST_F(ArchiveProgram, AZipIsASubdirectoryWhoseMembersListWithTheirTitles) {
   EXPECT_EQ(NameAt(screen, 17), "..          ");
   EXPECT_EQ(NameAt(screen, 18), "SUB         ");
   EXPECT_EQ(NameAt(screen, 19), "BOMB.ANS    ");
+  EXPECT_EQ(TitleAt(screen, 19), "Cannot be opened");
   EXPECT_EQ(NameAt(screen, 20), "HELLO.ANS   ");
   EXPECT_EQ(TitleAt(screen, 20), "Packed sunrise  ");
   EXPECT_EQ(NameAt(screen, 21), "PIC.GIF     ");

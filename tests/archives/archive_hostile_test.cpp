@@ -75,8 +75,9 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& screen) {
 void ExpectWithinBounds(const Measured& run, const Measured& base, uint64_t bytes,
                         const std::string& what) {
   EXPECT_EQ(run.exitCode, 0) << what;
-  std::fprintf(stderr, "MEASURE %s %.3f s %ld KB (base %.3f %ld)\n", what.c_str(), run.cpuSeconds,
-               run.peakKb, base.cpuSeconds, base.peakKb);
+  // Kept in the test report (--gtest_output=xml) for the record.
+  testing::Test::RecordProperty(what + "_cpu_ms", static_cast<int>(run.cpuSeconds * 1000));
+  testing::Test::RecordProperty(what + "_peak_kb", static_cast<int>(run.peakKb));
   EXPECT_LE(run.cpuSeconds, base.cpuSeconds + 2.0 + static_cast<double>(bytes) / (4 << 20)) << what;
   EXPECT_LE(run.peakKb, base.peakKb + (256 << 10)) << what;
   EXPECT_FALSE(run.screen.empty()) << what << ": the program went on to its list";

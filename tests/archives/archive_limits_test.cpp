@@ -262,6 +262,7 @@ TEST_F(ArchiveLimits, NotesTellHowTheListingEndedAndWhatThePackSays) {
   List("BIG.ZIP\\*.*");
   ASSERT_EQ(platform::ReadArchiveNotes("BIG.ZIP", notes), DosError::None);
   EXPECT_EQ(notes.refusedNames, (V{"BIG.BIN"}));
+  EXPECT_EQ(notes.encryptedNames, V{});
   EXPECT_EQ(notes.description, "");
 
   for (const char* damaged : {"CUT.TGZ", "JUNK.ZIP"}) {
@@ -285,6 +286,9 @@ TEST_F(ArchiveLimits, EncryptedMembersAreListedButRefuseToOpen) {
     DosError error = DosError::None;
     EXPECT_EQ(Slurp("LOCKED.ZIP\\PLAIN.ANS", error), "");
     EXPECT_EQ(error, DosError::AccessDenied);
+    platform::ArchiveNotes notes;
+    ASSERT_EQ(platform::ReadArchiveNotes("LOCKED.ZIP", notes), DosError::None);
+    EXPECT_EQ(notes.encryptedNames, (V{"PLAIN.ANS"}));
   }
   // With its names encrypted too, nothing can be listed.
   if (made7z) {

@@ -194,7 +194,9 @@ void Archive::List() {
   directories_.assign(1, Directory{});
   if (fd_ < 0) return;
   worker_ = std::make_unique<ArchiveWorkerClient>(fd_);
-  if (!worker_->Start()) {
+  // A ZIP's own directory is read here: its worker starts with the first
+  // member read, once a worker has shown the library loads.
+  if (!ArchiveLibraryKnownToLoad() && !worker_->Start()) {
     if (!worker_->libraryMissing()) state_ = State::Damaged;
     return;
   }

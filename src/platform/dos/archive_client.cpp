@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -31,7 +32,23 @@ namespace {
 // How long a new worker may take to load the library and say so.
 constexpr int64_t kHelloMs = 10000;
 
+struct LibraryPresence {
+  std::mutex mutex;
+  std::string loadedName;  // the library name a worker last loaded
+};
+
+LibraryPresence& Presence() {
+  static LibraryPresence presence;
+  return presence;
+}
+
 }  // namespace
+
+bool ArchiveLibraryKnownToLoad() {
+  LibraryPresence& presence = Presence();
+  std::lock_guard lock(presence.mutex);
+  return !presence.loadedName.empty() && presence.loadedName == ArchiveLibraryName();
+}
 
 std::string ArchiveHelperPath() {
   static const std::string path = [] {
@@ -92,11 +109,15 @@ bool ArchiveWorkerClient::Start() {
   ChannelMessage hello;
   if (!Receive(hello, 0, MonotonicMs() + kHelloMs) || hello.kind != ChannelKind::Hello)
     return false;
+  LibraryPresence& presence = Presence();
+  std::lock_guard lock(presence.mutex);
   if (hello.status != 1) {
     Stop();
     libraryMissing_ = true;
+    if (presence.loadedName == library) presence.loadedName.clear();
     return false;
   }
+  presence.loadedName = library;
   return true;
 }
 

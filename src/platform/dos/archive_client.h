@@ -16,6 +16,11 @@ namespace platform {
 // The helper executable's path, or empty when it cannot be found.
 std::string ArchiveHelperPath();
 
+// True once a worker has loaded the library of the current name
+// (SetArchiveLibraryName), so a listing that needs none yet can wait to
+// start one.
+bool ArchiveLibraryKnownToLoad();
+
 class ArchiveWorkerClient {
  public:
   // `archiveFd` stays the caller's and must outlive the client.

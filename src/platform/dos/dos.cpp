@@ -425,11 +425,12 @@ DosError Dos::ReadArchiveNotes(std::string_view directoryPath, ArchiveNotes& not
   for (const Archive::Entry& entry : entries) {
     if (entry.isDirectory) continue;
     const Archive::Tail* tail = archive.TailOf(entry);
-    bool refused = entry.encrypted || entry.size > archive.MemberLimit() ||
-                   (tail != nullptr && tail->error != DosError::None);
-    if (!refused) continue;
+    bool refused =
+        entry.size > archive.MemberLimit() || (tail != nullptr && tail->error != DosError::None);
+    if (!entry.encrypted && !refused) continue;
     std::string dosName = names.DosNameOf(entry.name);
-    if (!dosName.empty()) notes.refusedNames.push_back(std::move(dosName));
+    if (dosName.empty()) continue;
+    (entry.encrypted ? notes.encryptedNames : notes.refusedNames).push_back(std::move(dosName));
   }
   return DosError::None;
 }
