@@ -315,6 +315,7 @@ void Archive::ListByHeaders() {
       state_ = reply.status == static_cast<uint32_t>(ListingEnd::Complete) ? State::Complete
                : reply.status == static_cast<uint32_t>(ListingEnd::Cut)    ? State::Cut
                                                                            : State::Damaged;
+      workerBytes_ = static_cast<std::size_t>(reply.b);
       worker_->Answered();
       break;
     }

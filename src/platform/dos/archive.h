@@ -129,7 +129,9 @@ class Archive {
   const std::string& Comment() const { return comment_; }
   uint64_t MemberLimit() const;
   uint64_t SourceSize() const { return sourceSize_; }
-  std::size_t HeldBytes() const { return heldBytes_ + tailBytes_; }
+  // Memory this archive holds: its memory file, tails, and what its worker
+  // keeps of the members.
+  std::size_t HeldBytes() const { return heldBytes_ + tailBytes_ + workerBytes_; }
 
  private:
   struct Directory {
@@ -155,6 +157,7 @@ class Archive {
   int fd_ = -1;  // the host file, or a memory file holding a nested archive
   uint64_t sourceSize_ = 0;
   std::size_t heldBytes_ = 0;  // of a memory file
+  std::size_t workerBytes_ = 0;
   bool libraryLoaded_ = false;
   bool indexedZip_ = false;
   State state_ = State::Complete;

@@ -22,7 +22,7 @@ enum class ChannelKind : uint32_t {
   Hello = 10,  // status 1 when the library was loaded
   Entry = 11,  // a = header, b = declared size, c = EntryFlags, text = path
   Tail = 12,   // a = header, b = delivered size, status = DosError, bytes = tail
-  End = 13,    // status = ListingEnd
+  End = 13,    // status = ListingEnd, b = member bytes the worker keeps
   Data = 14,   // status = DosError, bytes = the member
 };
 

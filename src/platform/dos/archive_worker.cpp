@@ -352,6 +352,7 @@ class Worker {
     done.kind = ChannelKind::End;
     done.status = static_cast<uint32_t>(end);
     done.a = header;
+    done.b = passedBytes_;
     return SendMessage(socket_, done);
   }
 

@@ -52,7 +52,8 @@ class Dos {
   static constexpr uint32_t kHeapLimit = 0xA0000;  // end of conventional memory
   static constexpr std::size_t kSearchLimit = 64;  // unfinished searches kept
   static constexpr std::size_t kArchivesKept = 16;
-  static constexpr std::size_t kArchiveBytesKept = 256u << 20;  // of nested archives
+  // Bytes the kept listings hold, their workers included.
+  static constexpr std::size_t kArchiveBytesKept = 256u << 20;
 
   explicit Dos(Machine& machine);
   ~Dos();
