@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,9 +360,23 @@ with tarfile.open('pax.tar', 'w', format=tarfile.PAX_FORMAT) as t:
     for name in ('caf\u00e9.ans', '\u65e5\u672c.ans', 'plain.ans'):
         info = tarfile.TarInfo(name); info.size = 4
         t.addfile(info, io.BytesIO(b'art!'))
+import zipfile
+zipfile.ZipFile('utf8.zip', 'w').writestr('caf\u00e9.ans', b'art!')
 os.makedirs('src', exist_ok=True)
 open('src/caf\u00e9.ans', 'wb').write(b'art!')
 )"));
+  // Kept in CP437 where every character has a place there (é is 82h),
+  // else as the archive spells them.
+  using Names = std::set<std::string>;
+  auto namesIn = [&](const char* file) {
+    Names names;
+    auto archive = platform::Archive::FromHostFile((dir / file).string());
+    for (const auto& entry : archive->EntriesOf(platform::Archive::kRoot)) names.insert(entry.name);
+    return names;
+  };
+  EXPECT_EQ(namesIn("pax.tar"), (Names{"caf\x82.ans", "\u65e5\u672c.ans", "plain.ans"}));
+  EXPECT_EQ(namesIn("utf8.zip"), (Names{"caf\x82.ans"}));
+
   std::vector<std::string> archives = {"PAX.TAR"};
   if (zctest::HaveTool("7z") &&
       zctest::RunIn(dir.path(), "cd src && LC_ALL=C.UTF-8 7z a -bd ../names.7z *.ans"))

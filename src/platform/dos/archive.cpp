@@ -15,6 +15,7 @@
 #include "platform/dos/archive_channel.h"
 #include "platform/dos/archive_client.h"
 #include "platform/dos/archive_worker.h"
+#include "platform/fonts/cp437.h"
 
 namespace platform {
 namespace {
@@ -50,6 +51,39 @@ std::vector<std::string> SafeParts(std::string_view path) {
   }
   flush();
   return parts;
+}
+
+// A name the library gave in UTF-8, in CP437 when every character has a
+// place there (what DOS shows); otherwise, or when it is not UTF-8, as it is.
+std::string InCp437(const std::string& name) {
+  static const std::unordered_map<char32_t, char> kUpperHalf = [] {
+    std::unordered_map<char32_t, char> map;
+    for (int byte = 0x80; byte < 0x100; ++byte)
+      map.emplace(kCp437ToUnicode[static_cast<std::size_t>(byte)], static_cast<char>(byte));
+    return map;
+  }();
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    auto lead = static_cast<unsigned char>(name[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > name.size()) return name;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return name;
+      code = code << 6 | (next & 0x3F);
+    }
+    auto found = kUpperHalf.find(code);
+    if (found == kUpperHalf.end()) return name;
+    out.push_back(found->second);
+    i += length;
+  }
+  return out;
 }
 
 uint16_t Le16(const uint8_t* p) {
@@ -185,7 +219,7 @@ void Archive::AddMember(const std::string& stored, bool isDirectory, Entry entry
   for (std::size_t i = 0; i < walk; ++i) directory = ChildDirectory(directory, parts[i]);
   if (isDirectory) return;
   entry.name = parts.back();
-  entry.path = stored;
+  if (entry.path.empty()) entry.path = stored;
   AddFile(directory, std::move(entry));
 }
 
@@ -276,7 +310,9 @@ bool Archive::ListZipDirectory() {
     constexpr uint64_t kLocalBytes = 30;
     constexpr uint64_t kSlack = 1024;  // a local extra field longer than the central one
     entry.span = kLocalBytes + nameBytes + Le16(record + 30) + compressed + kSlack;
-    AddMember(stored, isDirectory, std::move(entry));
+    // Bit 11: the name is in UTF-8; otherwise it is in the packer's code page.
+    constexpr uint16_t kUtf8Name = 0x800;
+    AddMember((flags & kUtf8Name) != 0 ? InCp437(stored) : stored, isDirectory, std::move(entry));
   }
   if (listed == 0 && count != 0) return false;
   indexedZip_ = true;
@@ -337,7 +373,8 @@ void Archive::ListByHeaders() {
     entry.encrypted = (reply.c & entry_flags::kEncrypted) != 0;
     entry.size = reply.b;
     entry.member = static_cast<std::size_t>(reply.a);
-    AddMember(reply.text, (reply.c & entry_flags::kDirectory) != 0, std::move(entry));
+    entry.path = reply.text;  // as the worker finds it again
+    AddMember(InCp437(reply.text), (reply.c & entry_flags::kDirectory) != 0, std::move(entry));
   }
 }
 
