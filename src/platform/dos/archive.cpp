@@ -325,7 +325,7 @@ uint64_t Archive::CpuSeconds() const {
 }
 
 int64_t Archive::DeadlineMs() const {
-  return MonotonicMs() + static_cast<int64_t>((kWallFactor * CpuSeconds() + kCpuSeconds) * 1000);
+  return MonotonicMs() + static_cast<int64_t>((kWallFactor * CpuSeconds() + kWallSeconds) * 1000);
 }
 
 void Archive::ListByHeaders() {

@@ -65,11 +65,13 @@ class Archive {
   // decompressing 512 MB, so no listing takes long.
   static constexpr std::size_t kHeaderLimit = 100000;
   // The worker's CPU for one request: kCpuSeconds plus one second for each
-  // kCpuBytesPerSecond of the archive; an answer later than kWallFactor
-  // times that (plus kCpuSeconds) ends it too.
+  // kCpuBytesPerSecond of the archive. An answer later than kWallFactor
+  // times that plus kWallSeconds ends it too: generous, since a loop is
+  // ended by the CPU bound and a busy machine may give the worker little.
   static constexpr uint64_t kCpuSeconds = 2;
   static constexpr uint64_t kCpuBytesPerSecond = 8ull << 20;
-  static constexpr uint64_t kWallFactor = 3;
+  static constexpr uint64_t kWallFactor = 10;
+  static constexpr uint64_t kWallSeconds = 10;
   // Tails kept from a listing, all together.
   static constexpr uint64_t kTailBytesLimit = 32ull << 20;
   // One request for a ZIP directory's tails reads up to kProbeBatch
