@@ -130,8 +130,8 @@ TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {
   EXPECT_GT(lit, 48 * 32 / 2) << "the picture shows";
 }
 
-// A pack's FILE_ID.DIZ gives its row a title; an archive nothing can be read
-// from says so.
+// A pack's FILE_ID.DIZ gives its row a title, and Tab shows it whole with
+// the ZIP comment; an archive nothing can be read from says so.
 TEST(ArchiveRows, APackIsTitledByItsDescription) {
   if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TempDir art, out;
@@ -140,6 +140,7 @@ import zipfile
 with zipfile.ZipFile('cool.zip', 'w') as z:
     z.writestr('file_id.diz', b'\r\n Cool Pack 1996  \r\nsecond line\r\n')
     z.writestr('art.ans', b'art')
+    z.comment = b'Call our board'
 open('junk.zip', 'wb').write(b'not an archive at all' * 20)
 )"));
   zctest::RunResult run = zctest::RunHeadless(
@@ -151,6 +152,19 @@ open('junk.zip', 'wb').write(b'not an archive at all' * 20)
   EXPECT_EQ(TitleAt(screen, 18), " Cool Pack 1996 ");
   EXPECT_EQ(NameAt(screen, 19), "JUNK.ZIP    ");
   EXPECT_EQ(TitleAt(screen, 19), "Damaged archive ");
+
+  // Tab on it: the whole description and the comment.
+  run = zctest::RunHeadless({"--keys",
+                             "idle Down Tab idle dump:" + (out / "t").string() + " Esc Esc Esc",
+                             art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  screen = ReadLines(out / "t");
+  ASSERT_EQ(screen.size(), 25u);
+  std::vector<std::string> expected = {
+      "file_id.diz", "", " Cool Pack 1996", "second line", "", "comment", "Call our board"};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(Columns(screen[2 + i], 2, 20), (expected[i] + std::string(20, ' ')).substr(0, 20))
+        << "row " << 3 + i;
 }
 
 }  // namespace
