@@ -208,7 +208,8 @@ TEST_F(ArchiveHostileMade, AShuffledCompressedTarListsWithItsTitlesInOnePass) {
     ExpectWithinBounds(run, base, fs::file_size(source), file);
     std::vector<std::string> names = ListedNames(run.screen);
     ASSERT_GE(names.size(), 2u) << file;
-    EXPECT_EQ(names[1], "M0000.ANS   ") << file;
+    EXPECT_EQ(names[1], "M0000.ANS   ")
+        << file << " (exit " << run.exitCode << ", " << run.cpuSeconds << " s)";
     ASSERT_GE(run.screen.size(), 19u);
     EXPECT_NE(run.screen[17].find("Title 0000"), std::string::npos) << file << "\n"
                                                                     << run.screen[17];

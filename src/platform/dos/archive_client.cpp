@@ -30,7 +30,7 @@ namespace platform {
 namespace {
 
 // How long a new worker may take to load the library and say so.
-constexpr int64_t kHelloMs = 10000;
+constexpr int64_t kHelloMs = 30000;
 
 struct LibraryPresence {
   std::mutex mutex;
