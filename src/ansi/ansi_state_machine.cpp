@@ -14,8 +14,9 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kBell = 7;
 constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kTabStop = 8;
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
 // to PC colour numbers.
@@ -43,18 +44,18 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
 
 IceRequest lastIceRequest = IceRequest::None;
 
-// Bytes that the Normal state hands to PutChar and that PutChar draws as a
-// cell: everything but NUL, BS, TAB, LF, FF, CR, Ctrl-Z and ESC.
+// Bytes that the Normal state draws as their own glyph: everything but
+// NUL (a blank cell), BS, TAB, LF, CR, Ctrl-Z and ESC.
 constexpr std::array<bool, 256> kPlainText = [] {
   std::array<bool, 256> plain{};
   plain.fill(true);
-  for (uint8_t byte : {0, 8, 9, 10, 12, 13, 26, 27}) plain[byte] = false;
+  for (uint8_t byte : {0, 8, 9, 10, 13, 26, 27}) plain[byte] = false;
   return plain;
 }();
 
 // What each SGR code below 108 does to the attribute: keep the bits of
 // `keep`, then set those of `set`. Both zero marks 7, 38 and 48, which need
-// more than a mask.
+// more than a mask. 7 and 27 switch reverse video, which is not a mask.
 struct SgrStep {
   uint8_t keep;
   uint8_t set;
@@ -68,6 +69,7 @@ constexpr std::array<SgrStep, 108> kSgrSteps = [] {
   steps[7] = {0, 0};
   steps[22] = {0xF7, 0x00};
   steps[25] = {0x7F, 0x00};
+  steps[27] = {0, 0};
   steps[38] = {0, 0};
   steps[39] = {0xF8, 0x07};
   steps[48] = {0, 0};
@@ -111,6 +113,20 @@ AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t row
   lastIceRequest = IceRequest::None;
 }
 
+void AnsiInterpreter::AskForIce() {
+  ice = IceRequest::Ice;
+  lastIceRequest = ice;
+}
+
+void AnsiInterpreter::SetColour(uint8_t colour, bool background) {
+  if (!background) {
+    attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
+    return;
+  }
+  attribute = static_cast<uint8_t>((attribute & 0x0F) | colour << 4);
+  if (colour & 0x08) AskForIce();
+}
+
 IceRequest LastIceRequest() {
   return lastIceRequest;
 }
@@ -146,6 +162,8 @@ uint8_t TextColourOf256(uint8_t index) {
 void AnsiInterpreter::ClearPage() {
   FlushText();
   sink.FillPage(bufferRows, kSpace, kBlankAttribute);
+  writtenRows_ = 0;
+  fillAttribute_ = kBlankAttribute;
 }
 
 void AnsiInterpreter::OpenParam() {
@@ -223,17 +241,18 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       column = static_cast<uint16_t>(std::max(1, col - std::max(1, p1)));
       break;
     case 'J':
-      if (p1 == 0) {
-        ClearToRowEnd();
-      } else if (p1 == 1 || p1 == 2) {
-        FlushText();
-        sink.FillPage(bufferRows, kSpace, attribute);
-        column = 1;
-        row = 1;
-      }
+      EraseInDisplay(p1);
       break;
     case 'K':
-      ClearToRowEnd();
+      EraseInLine(p1);
+      break;
+    case 't':
+      // 0;R;G;B and 1;R;G;B: a background and a foreground in RGB, the
+      // nearest of the sixteen. Other 't' sequences are window requests.
+      if (paramCount == 4 && p1 <= 1) {
+        auto level = [&](uint32_t k) { return static_cast<uint8_t>(std::min(Param(k, 0), 255)); };
+        SetColour(NearestTextColour(level(2), level(3), level(4)), p1 == 0);
+      }
       break;
     case 'm':
       ApplySgr();
@@ -253,8 +272,46 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
 
 void AnsiInterpreter::ClearToRowEnd() {
   FlushText();
+  writtenRows_ = std::max(writtenRows_, row);
   if (column <= pageWidth)
-    sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace, attribute);
+    sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace,
+                   CellAttribute());
+}
+
+void AnsiInterpreter::EraseInLine(int32_t mode) {
+  if (mode == 1 || mode == 2) {
+    FlushText();
+    writtenRows_ = std::max(writtenRows_, row);
+    const uint16_t end = mode == 1 ? std::min(column, pageWidth) : pageWidth;
+    sink.FillCells(1, row, end, kSpace, CellAttribute());
+  } else {
+    ClearToRowEnd();
+  }
+}
+
+void AnsiInterpreter::EraseInDisplay(int32_t mode) {
+  FlushText();
+  const uint8_t erased = CellAttribute();
+  const bool fromHome = column == 1 && row == 1;
+  if (mode == 2 || (mode == 0 && fromHome)) {
+    sink.FillPage(bufferRows, kSpace, erased);
+    writtenRows_ = 0;
+    fillAttribute_ = erased;
+    if (mode == 2) {
+      column = 1;
+      row = 1;
+    }
+  } else if (mode == 0) {
+    ClearToRowEnd();
+    // Rows below those written still hold the last fill's blank.
+    const int32_t last = erased == fillAttribute_ ? writtenRows_ : bufferRows;
+    if (last > row) sink.FillRows(row + 1, last, kSpace, erased);
+    writtenRows_ = erased == fillAttribute_ ? row : bufferRows;
+  } else if (mode == 1) {
+    if (row > 1) sink.FillRows(1, row - 1, kSpace, erased);
+    writtenRows_ = std::max(writtenRows_, row);
+    sink.FillCells(1, row, std::min(column, pageWidth), kSpace, erased);
+  }
 }
 
 // A cell at the cursor carries on the queued run when it sits right after
@@ -277,7 +334,7 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
   const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
   const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells_});
   uint8_t* at = pending_ + std::size_t{pendingCells_} * 2;
-  const uint8_t cellAttribute = attribute;
+  const uint8_t cellAttribute = CellAttribute();
   std::size_t run = 0;
   do {
     at[run * 2] = bytes[run];
@@ -298,12 +355,13 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
 void AnsiInterpreter::QueueCell(uint8_t character) {
   StartRunUnlessQueued();
   pending_[pendingCells_ * 2u] = character;
-  pending_[pendingCells_ * 2u + 1] = attribute;
+  pending_[pendingCells_ * 2u + 1] = CellAttribute();
   ++pendingCells_;
 }
 
 void AnsiInterpreter::FlushText() {
   if (pendingCells_ == 0) return;
+  writtenRows_ = std::max(writtenRows_, pendingRow_);
   sink.PutCellPairs(pendingColumn_, pendingRow_, pending_, pendingCells_);
   pendingCells_ = 0;
 }
@@ -311,11 +369,8 @@ void AnsiInterpreter::FlushText() {
 void AnsiInterpreter::PutChar(uint8_t byte) {
   switch (byte) {
     case kBackspace:
-      if (column > 1) {
-        --column;
-        FlushText();
-        sink.PutCell(column, row, kSpace, attribute);
-      }
+      // Back one column; the cell keeps what it holds.
+      if (column > 1) --column;
       break;
     case kLineFeed:
       if (row < bufferRows) ++row;
@@ -323,12 +378,15 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
     case kCarriageReturn:
       column = 1;
       break;
-    case 0:
     case kTab:
-    case kFormFeed:
-      break;
+      // The next stop of every eight columns (9, 17, ...), never past the
+      // last column.
+      column = static_cast<uint16_t>(
+          std::min<int32_t>((column - 1) / kTabStop * kTabStop + kTabStop + 1, pageWidth));
+      return;  // not text: the row does not count yet
     default:
-      QueueCell(byte);
+      // NUL is a blank cell, as DOS writes it.
+      QueueCell(byte == 0 ? kSpace : byte);
       ++column;
       // A wrap stops one row above the line feed's limit.
       if (column > pageWidth) {
@@ -353,10 +411,10 @@ ZC_HOT_INLINE void AnsiInterpreter::SgrSteps() {
     const SgrStep step = kSgrSteps[static_cast<std::size_t>(value)];
     if (step.keep != 0 || step.set != 0) {
       attribute = static_cast<uint8_t>((attribute & step.keep) | step.set);
-    } else if (value == 7) {
-      const uint8_t foreground = attribute & 0x07;
-      const uint8_t background = (attribute >> 4) & 0x07;
-      attribute = static_cast<uint8_t>((attribute & 0x80) | (foreground << 4) | background);
+      if (value == 0) reverse = false;
+      if (value >= 100) AskForIce();  // 100-107, bright backgrounds
+    } else if (value == 7 || value == 27) {
+      reverse = value == 7;
     } else if (value == 38 || value == 48) {
       i += ExtendedColour(i, value == 48);
     }
@@ -379,12 +437,7 @@ uint32_t AnsiInterpreter::ExtendedColour(uint32_t i, bool background) {
   } else {
     return 0;  // an unknown colour kind: only the 38 or 48 itself
   }
-  if (background) {
-    attribute = static_cast<uint8_t>((attribute & 0x0F) | (colour & 0x07) << 4 |
-                                     ((colour & 0x08) ? 0x80 : 0));
-  } else {
-    attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
-  }
+  SetColour(colour, background);
   return consumed;
 }
 
@@ -428,6 +481,64 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::WholeSequence(const uint8_t* bytes, s
   return k + 1;
 }
 
+void AnsiInterpreter::EscapeByte(uint8_t byte) {
+  state = AnsiState::Normal;
+  switch (byte) {
+    case '[':
+      state = AnsiState::Csi;
+      paramCount = 0;
+      params[1] = 0;
+      givenParams = 0;
+      privateMarker = 0;
+      hasIntermediate = false;
+      return;
+    case 'P':  // device control string
+    case 'X':  // start of string
+    case '^':  // privacy message
+    case '_':  // application program command
+    case ']':  // operating system command
+      state = AnsiState::String;
+      oscString_ = byte == ']';
+      return;
+    case '7':
+      savedColumn = column;
+      savedRow = row;
+      return;
+    case '8':
+      column = savedColumn;
+      row = savedRow;
+      return;
+    default:
+      break;
+  }
+  if (byte >= 0x20 && byte <= 0x2F) {
+    state = AnsiState::EscapeIntermediate;
+  } else if (byte < 0x30 || byte > 0x7E) {
+    // ESC before a byte that cannot follow it is drawn, and so is the byte.
+    PutChar(kEscape);
+    PutChar(byte);
+  }
+  // Otherwise a two-byte escape sequence this page has no use for.
+}
+
+bool AnsiInterpreter::StringByte(uint8_t byte) {
+  if (byte == kCtrlZ) {
+    state = AnsiState::Normal;
+    FlushText();
+    return false;
+  }
+  if (state == AnsiState::StringEscape && byte == '\\') {
+    state = AnsiState::Normal;  // the string terminator, ESC backslash
+  } else if (byte == kEscape) {
+    state = AnsiState::StringEscape;
+  } else if (byte == kBell && oscString_) {
+    state = AnsiState::Normal;
+  } else {
+    state = AnsiState::String;
+  }
+  return true;
+}
+
 bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
@@ -453,28 +564,28 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
             }
           }
           state = AnsiState::Escape;
-        } else if (byte == kTab) {
-          if (int32_t{pageWidth} - 8 > int32_t{column}) column = (column / 8 + 1) * 8;
         } else {
           PutChar(byte);
         }
         break;
       case AnsiState::Escape:
-        if (byte == '[') {
-          state = AnsiState::Csi;
-          paramCount = 0;
-          params[1] = 0;
-          givenParams = 0;
-          privateMarker = 0;
-          hasIntermediate = false;
-        } else {
-          PutChar(kEscape);
-          PutChar(byte);
-          state = AnsiState::Normal;
-        }
+        EscapeByte(byte);
         break;
       case AnsiState::Csi:
         CsiByte(byte);
+        break;
+      case AnsiState::EscapeIntermediate:
+        if (byte >= 0x20 && byte <= 0x7E) {
+          if (byte >= 0x30) state = AnsiState::Normal;  // the final byte: nothing to do
+        } else {
+          // Not a sequence after all: the byte is text again.
+          state = AnsiState::Normal;
+          continue;
+        }
+        break;
+      case AnsiState::String:
+      case AnsiState::StringEscape:
+        if (!StringByte(byte)) return false;
         break;
     }
     ++i;

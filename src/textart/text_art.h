@@ -105,7 +105,8 @@ DecodeResult DecodeIdf(ByteSource& source, PageSink& sink);
 
 // PCBoard text through the ANSI interpreter: "@X" and two hex digits
 // (background, foreground) set its attribute, "@CLS@" clears its page and
-// homes the cursor, everything else is fed to it as ANSI. Stops at a Ctrl-Z
+// homes the cursor, "@CLREOL@" clears the rest of the row, "@POS:nn@"
+// moves to column nn; everything else is fed to it as ANSI. Stops at a Ctrl-Z
 // or at the SAUCE record. The interpreter's page must have been cleared.
 void InterpretPcBoard(ByteSource& source, AnsiInterpreter& interpreter);
 
@@ -124,8 +125,10 @@ class PcBoardFilter {
   bool Plain(uint8_t byte);
   bool Flush();
 
+  static constexpr std::size_t kLongestCode = 9;  // "@POS:nnn@"
+
   AnsiInterpreter& ansi_;
-  std::array<uint8_t, 5> pending_{};
+  std::array<uint8_t, kLongestCode> pending_{};
   std::size_t pendingCount_ = 0;
   bool ended_ = false;
 };
