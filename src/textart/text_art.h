@@ -21,10 +21,10 @@
 
 namespace zirconia {
 
-enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard };
+enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard, Tundra };
 
 // The format a listed file is viewed as: by its extension (".BIN", ".XB",
-// ".ADF", ".IDF", ".PCB"), else by its SAUCE data type (5 binary text,
+// ".ADF", ".IDF", ".PCB", ".TND"), else by its SAUCE data type (5 binary text,
 // 6 XBin); None for everything else.
 TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType);
 
