@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace zirconia {
 namespace {
@@ -98,6 +100,84 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
   for (int b = 0x40; b <= 0x7E; ++b) kinds[b] = kFinal;
   return kinds;
 }();
+
+// Bytes that a sequence or text scan reads at once.
+constexpr std::size_t kScanBytes = 16;
+// Text runs up to this long are copied without a scan.
+constexpr std::size_t kShortRun = 8;
+
+#if defined(__SSE2__)
+// 16 bytes as one SSE2 register, through the compiler's vector types.
+using ByteBlock = char __attribute__((vector_size(16)));
+using UnsignedBlock = unsigned char __attribute__((vector_size(16)));
+
+inline UnsignedBlock LoadBlock(const uint8_t* at) {
+  UnsignedBlock block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// A bit for each byte of the block whose mask byte is all ones.
+inline unsigned MaskBits(ByteBlock mask) {
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(mask));
+}
+#endif
+
+// How many of the 16 bytes at `at` are parameter digits or separators
+// (30h-3Bh) before the first that is not; 16 when all are.
+inline unsigned ParameterSpan(const uint8_t* at) {
+#if defined(__SSE2__)
+  const UnsignedBlock offsets = LoadBlock(at) - static_cast<unsigned char>('0');
+  const auto outside = MaskBits(reinterpret_cast<ByteBlock>(offsets >= 12)) & 0xFFFF;
+  return outside == 0 ? 16 : static_cast<unsigned>(std::countr_zero(outside));
+#else
+  unsigned k = 0;
+  while (k < kScanBytes && at[k] >= '0' && at[k] <= ';') ++k;
+  return k;
+#endif
+}
+
+// A bit for each of the 16 bytes at `at` below 20h, where every byte that
+// is not plain text lies.
+inline unsigned ControlBytes(const uint8_t* at) {
+#if defined(__SSE2__)
+  return MaskBits(reinterpret_cast<ByteBlock>(LoadBlock(at) < 0x20));
+#else
+  unsigned bits = 0;
+  for (unsigned k = 0; k < kScanBytes; ++k) bits |= (at[k] < 0x20 ? 1u : 0u) << k;
+  return bits;
+#endif
+}
+
+// Where the run of plain text that goes on past its first kShortRun bytes
+// ends, at `limit` at most: blocks of 16 are passed over while they hold no
+// control byte.
+std::size_t LongTextEnd(const uint8_t* bytes, std::size_t count, std::size_t limit) {
+  std::size_t run = kShortRun;
+  while (run < limit && run + kScanBytes <= count) {
+    const unsigned controls = ControlBytes(bytes + run);
+    if (controls == 0) {
+      run += kScanBytes;
+      continue;
+    }
+    run += static_cast<unsigned>(std::countr_zero(controls));
+    if (run >= limit || !kPlainText[bytes[run]]) break;
+    ++run;  // a control byte drawn as a glyph
+  }
+  run = std::min(run, limit);
+  while (run < limit && kPlainText[bytes[run]]) ++run;
+  return run;
+}
+
+// Cells of `count` characters in one attribute, character and attribute
+// bytes in turn.
+inline void SpreadCells(uint8_t* cells, const uint8_t* characters, std::size_t count,
+                        uint8_t attribute) {
+  for (std::size_t k = 0; k < count; ++k) {
+    cells[k * 2] = characters[k];
+    cells[k * 2 + 1] = attribute;
+  }
+}
 
 }  // namespace
 
@@ -333,6 +413,8 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
   StartRunUnlessQueued();
   const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
   const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells_});
+  // The run ends at the first byte that is not plain text. Most runs in
+  // art are short and copied a byte at a time; a longer one is scanned.
   uint8_t* at = pending_ + std::size_t{pendingCells_} * 2;
   const uint8_t cellAttribute = CellAttribute();
   std::size_t run = 0;
@@ -340,7 +422,12 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
     at[run * 2] = bytes[run];
     at[run * 2 + 1] = cellAttribute;
     ++run;
-  } while (run < limit && kPlainText[bytes[run]]);
+  } while (run < limit && run < kShortRun && kPlainText[bytes[run]]);
+  if (run == kShortRun && run < limit && kPlainText[bytes[run]]) {
+    const std::size_t end = LongTextEnd(bytes, count, limit);
+    SpreadCells(at + run * 2, bytes + run, end - run, cellAttribute);
+    run = end;
+  }
   pendingCells_ = static_cast<uint16_t>(pendingCells_ + run);
   column = static_cast<uint16_t>(column + run);
   // A wrap stops one row above the line feed's limit.
@@ -539,6 +626,64 @@ bool AnsiInterpreter::StringByte(uint8_t byte) {
   return true;
 }
 
+AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::size_t count) {
+  // A colour list is a mask on each attribute bit (kept, set or cleared)
+  // and a choice on reverse video, whatever the attribute: its effect is
+  // learned from two runs on probes, and the state put back.
+  const uint8_t attributeBefore = attribute;
+  const bool reverseBefore = reverse;
+  const IceRequest iceBefore = ice;
+  const IceRequest lastIceBefore = lastIceRequest;
+  ice = IceRequest::None;
+  attribute = 0x00;
+  reverse = false;
+  WholeSequence(bytes, count);
+  const uint8_t fromClear = attribute;
+  const bool reverseFromOff = reverse;
+  const bool asksForIce = ice == IceRequest::Ice;
+  attribute = 0xFF;
+  reverse = true;
+  WholeSequence(bytes, count);
+  SgrEffect effect;
+  effect.keep = static_cast<uint8_t>(attribute & ~fromClear);
+  effect.set = fromClear;
+  effect.reverse = reverseFromOff == reverse ? (reverse ? kReverseOn : kReverseOff) : kReverseKept;
+  effect.asksForIce = asksForIce;
+  attribute = attributeBefore;
+  reverse = reverseBefore;
+  ice = iceBefore;
+  lastIceRequest = lastIceBefore;
+  return effect;
+}
+
+ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, std::size_t count) {
+  // The sequence from its first parameter byte to its 'm', whole inside the
+  // 16 bytes that can be read.
+  if (count < kScanBytes) return 0;
+  const unsigned length = ParameterSpan(bytes) + 1;
+  if (length > kScanBytes || bytes[length - 1] != 'm') return 0;
+  uint64_t low = 0;
+  uint64_t high = 0;
+  std::memcpy(&low, bytes, 8);
+  std::memcpy(&high, bytes + 8, 8);
+  // The bytes of the sequence only, zero after them.
+  const unsigned lowBits = std::min(length, 8u) * 8;
+  const unsigned highBits = length > 8 ? (length - 8) * 8 : 0;
+  low &= lowBits == 64 ? ~uint64_t{0} : (uint64_t{1} << lowBits) - 1;
+  high &= highBits == 64 ? ~uint64_t{0} : (uint64_t{1} << highBits) - 1;
+  SgrEffect& effect = sgrEffects_[static_cast<std::size_t>(
+      ((low ^ high * 0xC2B2AE3D27D4EB4Fu) * 0x9E3779B97F4A7C15u) >> (64 - kSgrEffectBits))];
+  if (effect.low != low || effect.high != high) [[unlikely]] {
+    effect = LearnSgr(bytes, count);
+    effect.low = low;
+    effect.high = high;
+  }
+  attribute = static_cast<uint8_t>((attribute & effect.keep) | effect.set);
+  if (effect.reverse != kReverseKept) reverse = effect.reverse == kReverseOn;
+  if (effect.asksForIce) AskForIce();
+  return length;
+}
+
 bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
@@ -557,7 +702,9 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
           // A whole sequence of digits and separators in the buffer is read
           // in one go; anything else goes through the states byte by byte.
           if (count - i > 2 && bytes[i + 1] == '[') {
-            const std::size_t taken = WholeSequence(bytes + i + 2, count - i - 2);
+            // A colour list is most often one seen before.
+            std::size_t taken = RememberedSgr(bytes + i + 2, count - i - 2);
+            if (taken == 0) taken = WholeSequence(bytes + i + 2, count - i - 2);
             if (taken != 0) {
               i += 2 + taken;
               continue;

@@ -5,6 +5,7 @@
 // InterpretAnsi in interpret_ansi.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -150,6 +151,10 @@ struct AnsiInterpreter {
   // are gathered and reach the sink in one call, when something else is to
   // be written, the run breaks or the bytes fed so far are done.
   void QueueCell(uint8_t character);
+  // A colour list (ESC [ parameters m) whole in the next 16 bytes, acted
+  // on from what the same bytes did before; gives the bytes it took after
+  // the ESC [, or 0 for the general reader.
+  std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
   void FlushText();
 
@@ -157,6 +162,23 @@ struct AnsiInterpreter {
   uint16_t pendingColumn_ = 0;
   uint16_t pendingCells_ = 0;
   uint8_t pending_[kPendingCells * 2] = {};
+
+  // What colour lists did, by their bytes (zero-padded to 16, in two
+  // words): the attribute bits kept and set, and reverse video.
+  static constexpr uint8_t kReverseKept = 0;
+  static constexpr uint8_t kReverseOff = 1;
+  static constexpr uint8_t kReverseOn = 2;
+  static constexpr unsigned kSgrEffectBits = 11;
+  struct SgrEffect {
+    uint64_t low = 0;  // 0: unused (a list never starts with a NUL)
+    uint64_t high = 0;
+    uint8_t keep = 0;
+    uint8_t set = 0;
+    uint8_t reverse = kReverseKept;
+    bool asksForIce = false;
+  };
+  std::array<SgrEffect, std::size_t{1} << kSgrEffectBits> sgrEffects_{};
+  SgrEffect LearnSgr(const uint8_t* bytes, std::size_t count);
   // Rows a cell may have been written on since the last page fill, and
   // that fill's attribute: rows below them need no erasing in it.
   int32_t writtenRows_ = 0;
