@@ -107,6 +107,47 @@ void XmsPageSink::FillCells(uint16_t column, int32_t row, uint16_t count, uint8_
   FillCellsAt(Cells(row, column, count), count, character, attribute);
 }
 
+void XmsPageSink::FillRows(int32_t first, int32_t last, uint8_t character, uint8_t attribute) {
+  first = std::max(first, 1);
+  last = std::min(last, bufferRows_);
+  if (first > last) return;
+  if (first == 1 && last == bufferRows_) {
+    FillPage(bufferRows_, character, attribute);
+    return;
+  }
+  if (!blankKnown_ || blank_[0] != character || blank_[1] != attribute) {
+    CellSink::FillRows(first, last, character, attribute);
+    return;
+  }
+  // The rows written since the fill are forgotten: their slots are
+  // dropped, and they are blank again as the rows nothing reached are.
+  for (uint64_t held = slotsHeld_; held != 0; held &= held - 1) {
+    const auto slot = static_cast<uint32_t>(std::countr_zero(held));
+    if (slots_[slot].row >= first && slots_[slot].row <= last) {
+      slots_[slot] = Slot{};
+      slotsHeld_ &= ~(uint64_t{1} << slot);
+    }
+  }
+  auto forget = [this](int32_t row) {
+    const uint32_t bit = static_cast<uint32_t>(row - 1);
+    reached_[bit >> 3] = static_cast<uint8_t>(reached_[bit >> 3] & ~(1u << (bit & 7)));
+  };
+  if (reachedCount_ <= kReachedListSize) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < reachedCount_; ++i) {
+      const int32_t row = reachedList_[i];
+      if (row >= first && row <= last)
+        forget(row);
+      else
+        reachedList_[kept++] = row;
+    }
+    reachedCount_ = kept;
+  } else {
+    // The list ran over: the bit map is the only record.
+    for (int32_t row = first; row <= last; ++row) forget(row);
+  }
+}
+
 void XmsPageSink::FillPage(int32_t /*rows: always the whole page*/, uint8_t character,
                            uint8_t attribute) {
   // Nothing cached or written so far survives the fill: drop it all.

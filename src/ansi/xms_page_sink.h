@@ -60,6 +60,9 @@ class XmsPageSink final : public CellSink {
   void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
   void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
                  uint8_t attribute) override;
+  // Rows filled with the blank of the last page fill become that blank
+  // again lazily, as the fill left them; other fills are written.
+  void FillRows(int32_t first, int32_t last, uint8_t character, uint8_t attribute) override;
   void FillPage(int32_t rows, uint8_t character, uint8_t attribute) override;
   // Writes every cached row back and blanks the rows no text reached. The
   // sink can go on being used after it.

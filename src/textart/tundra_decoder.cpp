@@ -128,7 +128,7 @@ DecodeResult DecodeTundra(ByteSource& source, PageSink& sink) {
 
 TundraDacColours MapTundraToDac(const TundraPage& page, uint16_t entries) {
   TundraDacColours mapped;
-  if (entries == 0) entries = 1;
+  entries = std::clamp<uint16_t>(entries, 1, 256);  // an entry is a byte
   // Every colour the cells use, with how many times: sorted keys, counted.
   std::vector<uint32_t> keys;
   keys.reserve(page.cells.size() * 2);

@@ -49,6 +49,7 @@ struct TundraDacColours {
   std::vector<uint8_t> foreground;    // one per cell, as TundraPage::cells
   std::vector<uint8_t> background;
 };
+// `entries` is taken as 1 to 256.
 TundraDacColours MapTundraToDac(const TundraPage& page, uint16_t entries);
 
 }  // namespace zirconia
