@@ -657,26 +657,20 @@ AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::
 }
 
 ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, std::size_t count) {
-  // The sequence from its first parameter byte to its 'm', whole inside the
-  // 16 bytes that can be read.
+  // The sequence from its first parameter byte to its 'm', at most 8
+  // bytes, inside the 16 that can be read.
   if (count < kScanBytes) return 0;
   const unsigned length = ParameterSpan(bytes) + 1;
-  if (length > kScanBytes || bytes[length - 1] != 'm') return 0;
-  uint64_t low = 0;
-  uint64_t high = 0;
-  std::memcpy(&low, bytes, 8);
-  std::memcpy(&high, bytes + 8, 8);
+  if (length > kSgrKeyBytes || bytes[length - 1] != 'm') return 0;
+  uint64_t key = 0;
+  std::memcpy(&key, bytes, kSgrKeyBytes);
   // The bytes of the sequence only, zero after them.
-  const unsigned lowBits = std::min(length, 8u) * 8;
-  const unsigned highBits = length > 8 ? (length - 8) * 8 : 0;
-  low &= lowBits == 64 ? ~uint64_t{0} : (uint64_t{1} << lowBits) - 1;
-  high &= highBits == 64 ? ~uint64_t{0} : (uint64_t{1} << highBits) - 1;
-  SgrEffect& effect = sgrEffects_[static_cast<std::size_t>(
-      ((low ^ high * 0xC2B2AE3D27D4EB4Fu) * 0x9E3779B97F4A7C15u) >> (64 - kSgrEffectBits))];
-  if (effect.low != low || effect.high != high) [[unlikely]] {
+  key &= ~uint64_t{0} >> (64 - length * 8);
+  SgrEffect& effect =
+      sgrEffects_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kSgrEffectBits))];
+  if (effect.key != key) [[unlikely]] {
     effect = LearnSgr(bytes, count);
-    effect.low = low;
-    effect.high = high;
+    effect.key = key;
   }
   attribute = static_cast<uint8_t>((attribute & effect.keep) | effect.set);
   if (effect.reverse != kReverseKept) reverse = effect.reverse == kReverseOn;

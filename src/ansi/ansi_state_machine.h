@@ -163,15 +163,15 @@ struct AnsiInterpreter {
   uint16_t pendingCells_ = 0;
   uint8_t pending_[kPendingCells * 2] = {};
 
-  // What colour lists did, by their bytes (zero-padded to 16, in two
-  // words): the attribute bits kept and set, and reverse video.
+  // What colour lists of up to 8 bytes did, by their bytes (zero-padded,
+  // as one word): the attribute bits kept and set, and reverse video.
   static constexpr uint8_t kReverseKept = 0;
   static constexpr uint8_t kReverseOff = 1;
   static constexpr uint8_t kReverseOn = 2;
-  static constexpr unsigned kSgrEffectBits = 11;
+  static constexpr unsigned kSgrKeyBytes = 8;
+  static constexpr unsigned kSgrEffectBits = 10;
   struct SgrEffect {
-    uint64_t low = 0;  // 0: unused (a list never starts with a NUL)
-    uint64_t high = 0;
+    uint64_t key = 0;  // 0: unused (a list never starts with a NUL)
     uint8_t keep = 0;
     uint8_t set = 0;
     uint8_t reverse = kReverseKept;
