@@ -369,22 +369,23 @@ void LoadRepeated(benchmark::State& state, const std::string& unit, std::size_t 
 // apart. range(1): the Big page.
 void BM_HostileTenMb(benchmark::State& state) {
   static const char* const kUnits[] = {
-      "\x1b[K",                             // 0
-      "\x1b[1;1Hx\x1b[65;1Hy\x1b[129;1Hz",  // 1
-      "ab\b\b\b",                           // 2
-      "\n",                                 // 3
-      "\x1b[44m\x1b[2J\x1b[0m\x1b[1J",      // 4
-      "\x1b[999999Hq\x1b[2J",               // 5
-      "\x1b[64Ax\x1b[64Bx",                 // 6
-      "\x1b[999Bx\x1b[H\x1b[J",             // 7: erase below from the top
-      "\x1b[999Bx\x1b[2H\x1b[J",            // 8: and from row 2
-      "\x1b[999Bx\x1b[1J",                  // 9: erase above from far down
+      "\x1b[K",                                    // 0
+      "\x1b[1;1Hx\x1b[65;1Hy\x1b[129;1Hz",         // 1
+      "ab\b\b\b",                                  // 2
+      "\n",                                        // 3
+      "\x1b[44m\x1b[2J\x1b[0m\x1b[1J",             // 4
+      "\x1b[999999Hq\x1b[2J",                      // 5
+      "\x1b[64Ax\x1b[64Bx",                        // 6
+      "\x1b[999Bx\x1b[H\x1b[J",                    // 7: erase below from the top
+      "\x1b[999Bx\x1b[2H\x1b[J",                   // 8: and from row 2
+      "\x1b[999Bx\x1b[1J",                         // 9: erase above from far down
+      "\x1b[44m\x1b[2H\x1b[J\x1b[m\x1b[2H\x1b[J",  // 10: erase below in turns of colour
   };
   LoadRepeated(state, kUnits[state.range(0)], kTenMb, state.range(1) == 1);
 }
 BENCHMARK(BM_HostileTenMb)
     ->ArgNames({"text", "big"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Files of clears: range(0) selects the text, range(1) megabytes, range(2)
