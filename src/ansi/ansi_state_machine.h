@@ -151,9 +151,9 @@ struct AnsiInterpreter {
   // are gathered and reach the sink in one call, when something else is to
   // be written, the run breaks or the bytes fed so far are done.
   void QueueCell(uint8_t character);
-  // A colour list (ESC [ parameters m) whole in the next 16 bytes, acted
-  // on from what the same bytes did before; gives the bytes it took after
-  // the ESC [, or 0 for the general reader.
+  // A colour list (ESC [ parameters m) of at most 8 bytes after the ESC [,
+  // with 16 bytes to read, acted on from what the same bytes did before;
+  // gives the bytes it took after the ESC [, or 0 for the general reader.
   std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
   void FlushText();
