@@ -683,7 +683,26 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
   while (i < count) {
     const uint8_t byte = bytes[i];
     switch (state) {
-      case AnsiState::Normal:
+      case AnsiState::Normal: {
+        // Text and colour lists seen before, most of art, without going
+        // back through the states.
+        const std::size_t start = i;
+        uint8_t next = byte;
+        for (;;) {
+          if (kPlainText[next]) {
+            i += PutText(bytes + i, count - i);
+          } else if (next == kEscape && count - i > 2 && bytes[i + 1] == '[') {
+            const std::size_t taken = RememberedSgr(bytes + i + 2, count - i - 2);
+            if (taken == 0) break;
+            i += 2 + taken;
+          } else {
+            break;
+          }
+          if (i == count) break;
+          next = bytes[i];
+        }
+        if (i != start) continue;
+      }
         if (kPlainText[byte]) {
           i += PutText(bytes + i, count - i);
           continue;
