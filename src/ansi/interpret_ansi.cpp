@@ -9,6 +9,7 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
 #include "platform/pc.h"
+#include "sauce/sauce.h"
 
 namespace zirconia {
 namespace {
@@ -35,6 +36,9 @@ bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return true;
   const uint16_t file = opened.handle();
+  // The text ends where the SAUCE data starts, whether or not a Ctrl-Z
+  // comes before it.
+  uint32_t textLeft = ReadSauce(fileName) ? SauceContentSize(fileName) : UINT32_MAX;
 
   XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
@@ -48,9 +52,11 @@ bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
     // One unreadable file, or archive member, must not end the session.
     if (error != platform::DosError::None) return false;
     got = std::min(got, kReadBlockBytes);
-    const bool goOn = interpreter.Feed(block.data(), got);
+    const uint32_t text = std::min(got, textLeft);
+    textLeft -= text;
+    const bool goOn = interpreter.Feed(block.data(), text);
     highWater = interpreter.highWater;
-    if (!goOn || got < kReadBlockBytes) break;
+    if (!goOn || got < kReadBlockBytes || textLeft == 0) break;
   }
   sink.Finish();
   const platform::DosError error = opened.Close();

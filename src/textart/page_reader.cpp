@@ -94,11 +94,12 @@ TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_
     std::string_view extension;
     TextArtFormat format;
   };
-  static constexpr std::array<Named, 5> kExtensions = {{{".BIN", TextArtFormat::Bin},
+  static constexpr std::array<Named, 6> kExtensions = {{{".BIN", TextArtFormat::Bin},
                                                         {".XB", TextArtFormat::XBin},
                                                         {".ADF", TextArtFormat::Adf},
                                                         {".IDF", TextArtFormat::Idf},
-                                                        {".PCB", TextArtFormat::PcBoard}}};
+                                                        {".PCB", TextArtFormat::PcBoard},
+                                                        {".TND", TextArtFormat::Tundra}}};
   for (const Named& named : kExtensions) {
     if (extension == named.extension) return named.format;
   }

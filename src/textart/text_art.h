@@ -21,10 +21,10 @@
 
 namespace zirconia {
 
-enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard };
+enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard, Tundra };
 
 // The format a listed file is viewed as: by its extension (".BIN", ".XB",
-// ".ADF", ".IDF", ".PCB"), else by its SAUCE data type (5 binary text,
+// ".ADF", ".IDF", ".PCB", ".TND"), else by its SAUCE data type (5 binary text,
 // 6 XBin); None for everything else.
 TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType);
 
@@ -105,7 +105,8 @@ DecodeResult DecodeIdf(ByteSource& source, PageSink& sink);
 
 // PCBoard text through the ANSI interpreter: "@X" and two hex digits
 // (background, foreground) set its attribute, "@CLS@" clears its page and
-// homes the cursor, everything else is fed to it as ANSI. Stops at a Ctrl-Z
+// homes the cursor, "@CLREOL@" clears the rest of the row, "@POS:nn@"
+// moves to column nn; everything else is fed to it as ANSI. Stops at a Ctrl-Z
 // or at the SAUCE record. The interpreter's page must have been cleared.
 void InterpretPcBoard(ByteSource& source, AnsiInterpreter& interpreter);
 
@@ -124,8 +125,10 @@ class PcBoardFilter {
   bool Plain(uint8_t byte);
   bool Flush();
 
+  static constexpr std::size_t kLongestCode = 9;  // "@POS:nnn@"
+
   AnsiInterpreter& ansi_;
-  std::array<uint8_t, 5> pending_{};
+  std::array<uint8_t, kLongestCode> pending_{};
   std::size_t pendingCount_ = 0;
   bool ended_ = false;
 };
