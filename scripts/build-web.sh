@@ -39,8 +39,19 @@ fetch_sources() {
   local list="$sources/deb-src.list"
   local suite
   suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  # The same mirror the system's own package lists use (deb822 or one-line form).
+  local mirror
+  mirror="$(grep -hsE '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n 1)"
+  if [ -z "$mirror" ]; then
+    mirror="$(grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+      grep -oE '[a-z]+://[^ ]+' | grep -v security | head -n 1)"
+  fi
+  if [ -z "$mirror" ]; then
+    echo "build-web: no Debian mirror found in the system's apt sources" >&2
+    exit 1
+  fi
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-    "$(grep -hsE "^URIs:" /etc/apt/sources.list.d/*.sources | awk "{print \$2}" | head -n 1) $suite main" >"$list"
+    "$mirror $suite main" >"$list"
   local apt=(apt-get -q -o Dir::Etc::SourceList="$list" -o Dir::Etc::SourceParts=/dev/null
     -o Dir::State::Lists="$lists" -o APT::Sandbox::User=root)
   if ! ls "$lists"/*Sources* >/dev/null 2>&1; then "${apt[@]}" update >/dev/null; fi
