@@ -113,7 +113,8 @@ void RestoreClockingMode(uint8_t value) {
   WriteSequencer(kResetIndex, 0x03);
 }
 
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit, IceChoice ice) {
+ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings) {
+  const int32_t lineLimit = settings.LineLimit();
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -134,7 +135,7 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   const XmsHandle handle = block.handle();
   if (handle == 0) {
     FadeOutToTextScreen();
-    return;
+    return ViewResult::BackToList;
   }
   AnsiBufferHandle() = handle;
 
@@ -147,9 +148,9 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
     highWater = 0;
   }
 
-  SetTextRows(request.fiftyRows ? 1 : textMode);
+  SetTextRows(request.fiftyRows || settings.textMode == TextMode::Rows50 ? 1 : 0);
   SetCursorShape(3);
-  const bool iceColours = UseIceColours(ice, request.ice);
+  const bool iceColours = UseIceColours(settings.ice, request.ice);
   if (iceColours) SetBlink(false);
   uint8_t clockingMode = 0;
   if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
@@ -157,13 +158,14 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(kScreenWidth);
 
-  ScrollView(handle, highWater, pageWidth);
+  const ViewResult result = ScrollView(handle, highWater, pageWidth);
 
   block.Free();
   AnsiBufferHandle() = 0;
   if (request.cellDots != 0) RestoreClockingMode(clockingMode);
   if (iceColours) SetBlink(true);
   FadeOutToTextScreen();
+  return result;
 }
 
 }  // namespace zirconia

@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zirconia {
+#include "view/view_contract.h"
 
-// How the blink bit of the page's cells is shown: as the file asks (its
-// SAUCE flag or an ESC[?33h in the text), always as intensity backgrounds
-// (iCE colours), or always as blink.
-enum class IceChoice : uint8_t { Auto, Ice, Blink };
+namespace zirconia {
 
 // What a file's SAUCE record asks of the view.
 struct ViewRequest {
@@ -26,10 +23,9 @@ ViewRequest ReadViewRequest(std::string_view fileName);
 // flag and the last mode-33 sequence of the text.
 bool UseIceColours(IceChoice choice, bool sauceIce);
 
-// Shows an ANSI file: textMode 0 for 80x25, 1 for 80x50; lineLimit above 0
-// fixes the page's rows, 0 or below takes as many as free XMS holds.
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit,
-                  IceChoice ice = IceChoice::Auto);
+// Shows an ANSI file in the settings' text mode; the load setting's line
+// limit fixes the page's rows (0: as many as free XMS holds).
+ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings);
 
 // INT 10h AX=1003h: BL=1 the attribute's bit 7 blinks, BL=0 it brightens
 // the background.

@@ -30,12 +30,12 @@ void PutBmpScanLine(const uint8_t* pixels, uint16_t row, uint16_t count) {
 
 }  // namespace
 
-void ViewBmpFile(std::string_view fileName) {
+ViewResult ViewBmpFile(std::string_view fileName, const ViewSettings& /*settings*/) {
   std::string name(fileName);
   BmpSink() = ImageSink{BeginBmpImage, PutBmpScanLine};
   SavePalette();
   DecodeBmpFile(name);
-  FinishView(view.device);
+  return FinishView(view.device);
 }
 
 void InitBmpView() {

@@ -30,12 +30,12 @@ void PutGifScanLine(const uint8_t* pixels, uint16_t row, uint16_t count) {
 
 }  // namespace
 
-void ViewGifFile(std::string_view fileName) {
+ViewResult ViewGifFile(std::string_view fileName, const ViewSettings& /*settings*/) {
   std::string name(fileName);
   GifSink() = ImageSink{BeginGifImage, PutGifScanLine};
   SavePalette();
   DecodeGifFile(name);
-  FinishView(view.device);
+  return FinishView(view.device);
 }
 
 void InitGifView() {

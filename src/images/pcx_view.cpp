@@ -37,12 +37,12 @@ void PutPcxScanLine(const uint8_t* pixels, uint16_t row, uint16_t count) {
 
 }  // namespace
 
-void ViewPcxFile(std::string_view fileName) {
+ViewResult ViewPcxFile(std::string_view fileName, const ViewSettings& /*settings*/) {
   std::string name(fileName);
   PcxSink() = PcxImageSink{BeginPcxImage, PutPcxScanLine};
   SavePalette();
   DecodePcxFile(name);
-  FinishView(view.device);
+  return FinishView(view.device);
 }
 
 void InitPcxView() {

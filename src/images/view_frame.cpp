@@ -17,8 +17,9 @@ constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 constexpr uint8_t kViewFadeSpeed = 15;
 
 // A key read, with the second read of an extended key's scan code.
-void ReadWholeKey() {
-  if (platform::ReadKey() == 0) platform::ReadKey();
+ViewResult ReadWholeKey() {
+  const uint8_t code = platform::ReadKey();
+  return KeyPressEnd(code, code == 0 ? platform::ReadKey() : 0);
 }
 
 }  // namespace
@@ -49,12 +50,13 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
   device.SetPalette(palette.data(), 255);
 }
 
-void FinishView(GraphicsDevice& device) {
-  while (platform::KeyWaiting()) ReadWholeKey();
-  ReadWholeKey();
+ViewResult FinishView(GraphicsDevice& device) {
+  while (platform::KeyWaiting()) (void)ReadWholeKey();
+  const ViewResult result = ReadWholeKey();
   RunFade(FadeDirection::Out, kViewFadeSpeed, true);
   device.Done();
   RestorePalette();
+  return result;
 }
 
 }  // namespace zirconia

@@ -8,6 +8,7 @@
 
 #include "graphics/graphics_device.h"
 #include "textscreen/fade.h"
+#include "view/view_contract.h"
 
 namespace zirconia {
 
@@ -26,9 +27,10 @@ int32_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize);
 // Opens the device in `mode`, cleared, and loads all 256 colours.
 void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacPalette& palette);
 
-// Steps after the decoder: throw away keys typed meanwhile, wait for one
-// key, fade the picture out, close the device, give the fade palette back.
-void FinishView(GraphicsDevice& device);
+// Steps after the decoder: throw away keys typed meanwhile, wait for the
+// key that ends the view (KeyPressEnd), fade the picture out, close the
+// device, give the fade palette back.
+ViewResult FinishView(GraphicsDevice& device);
 
 // Each view's state back to its program-start values (from InitImagesModule).
 void InitGifView();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "shell/short_string.h"
+#include "view/view_contract.h"
 
 namespace zirconia {
 
@@ -16,10 +17,7 @@ struct SelectorState {
   // Program-wide: kept from one run of SelectorLoop to the next.
   int16_t TopIndex = 0;
   int16_t CurrentIndex = 1;
-  uint8_t TextModeChoice = 0;  // DisplayMode 0 or 1 for the ANSI viewer
-  bool FastLoad = true;
-  uint8_t BinMode = 4;  // shown and cycled only
-  uint8_t IceMode = 0;  // IceChoice of the ANSI viewer: Auto, iCE, Blink
+  ViewSettings settings;  // Alt-F2 to Alt-F5
   // One run of SelectorLoop.
   int16_t FileCount = 0;
   ShortString<kSearchTextLimit> SearchText;
@@ -33,7 +31,7 @@ SelectorState& Selector();
 void SelectorLoop();
 
 // One key of the key table: the first code, and for 0 the second. Gives
-// false for Escape.
+// false for Escape and for a view that asks to leave the program.
 bool SelectorKey(uint8_t code, uint8_t extended);
 
 // Draws list rows 17 to 22 from TopIndex.

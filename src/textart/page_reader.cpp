@@ -89,26 +89,6 @@ bool Shown(const DecodeResult& result) {
          result.rows > 0;
 }
 
-TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType) {
-  struct Named {
-    std::string_view extension;
-    TextArtFormat format;
-  };
-  static constexpr std::array<Named, 5> kExtensions = {{{".BIN", TextArtFormat::Bin},
-                                                        {".XB", TextArtFormat::XBin},
-                                                        {".ADF", TextArtFormat::Adf},
-                                                        {".IDF", TextArtFormat::Idf},
-                                                        {".PCB", TextArtFormat::PcBoard}}};
-  for (const Named& named : kExtensions) {
-    if (extension == named.extension) return named.format;
-  }
-  constexpr uint8_t kBinaryText = 5;
-  constexpr uint8_t kXBin = 6;
-  if (hasSauce && dataType == kBinaryText) return TextArtFormat::Bin;
-  if (hasSauce && dataType == kXBin) return TextArtFormat::XBin;
-  return TextArtFormat::None;
-}
-
 SauceTail ReadSauceTail(ByteSource& source) {
   constexpr uint32_t kRecordBytes = 128;
   constexpr uint32_t kCommentLineBytes = 64;

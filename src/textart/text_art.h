@@ -23,11 +23,6 @@ namespace zirconia {
 
 enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard };
 
-// The format a listed file is viewed as: by its extension (".BIN", ".XB",
-// ".ADF", ".IDF", ".PCB"), else by its SAUCE data type (5 binary text,
-// 6 XBin); None for everything else.
-TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType);
-
 // Random access to the bytes of one file.
 class ByteSource {
  public:

@@ -82,7 +82,7 @@ void UseFilePalette(const PageInfo& info) {
   for (std::size_t i = 0; i < 16; ++i) FadePalette()[kTextColourRegisters[i]] = info.palette[i];
 }
 
-void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   SetTextRows(cellHeight <= 8 ? 1 : 0);
   LoadTextFont(page.info, CharHeight());
   if (page.info.iceColours) BrightBackgrounds();
@@ -91,7 +91,7 @@ void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   UseFilePalette(page.info);
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(page.pageWidth);
-  ScrollView(page.handle(), lines, page.pageWidth);
+  return ScrollView(page.handle(), lines, page.pageWidth);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
@@ -133,9 +133,9 @@ void FadeOutToTextScreen() {
 
 }  // namespace
 
-BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
+BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
   BinView view;
-  switch (static_cast<BinMode>(binMode)) {
+  switch (binMode) {
     case BinMode::Text25:
       break;
     case BinMode::Text50:
@@ -157,8 +157,8 @@ BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, b
   return view;
 }
 
-void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t binMode,
-                     int32_t lineLimit, uint8_t iceChoice) {
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
+                           const ViewSettings& settings) {
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -168,7 +168,7 @@ void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t bi
     DosSource source(fileName);
     if (source.IsOpen()) {
       if (format == TextArtFormat::PcBoard) {
-        lines = InterpretPcBoardPage(source, page, lineLimit);
+        lines = InterpretPcBoardPage(source, page, settings.LineLimit());
       } else {
         const DecodeResult result = Decode(format, source, page);
         if (Shown(result)) lines = result.rows;
@@ -179,21 +179,19 @@ void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t bi
     // Not a file of the format, an empty page, or one too large: back to
     // the selector.
     FadeOutToTextScreen();
-    return;
+    return ViewResult::BackToList;
   }
   if (format != TextArtFormat::PcBoard) page.BlankFrom(lines);
-  page.info.iceColours = UseIceColours(static_cast<IceChoice>(iceChoice), page.info.iceColours);
+  page.info.iceColours = UseIceColours(settings.ice, page.info.iceColours);
 
   SavePalette();
-  const BinView view = ChooseBinView(binMode, page.info.width, page.info.fontHeight,
+  const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
                                      ModeAvailable()[kWideDisplayMode]);
-  if (view.wide) {
-    ShowWidePage(page, lines, view.cellHeight);
-  } else {
-    ShowTextPage(page, lines, view.cellHeight);
-  }
+  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight)
+                                      : ShowTextPage(page, lines, view.cellHeight);
   RestorePalette();
   FadeOutToTextScreen();
+  return result;
 }
 
 }  // namespace zirconia

@@ -128,23 +128,25 @@ TEST_F(SelectorKeys, SearchKeepsSixteenCharacters) {
 }
 
 TEST_F(SelectorKeys, SettingsCycle) {
+  const ViewSettings& settings = Selector().settings;
   Extended(kAltF2);
-  EXPECT_EQ(Selector().TextModeChoice, 1);
+  EXPECT_EQ(settings.textMode, TextMode::Rows50);
   Extended(kAltF2);
-  EXPECT_EQ(Selector().TextModeChoice, 0);
-  const uint8_t binModes[] = {0, 1, 2, 3, 4, 0};
-  for (uint8_t expected : binModes) {
+  EXPECT_EQ(settings.textMode, TextMode::Rows25);
+  const BinMode binModes[] = {BinMode::Text25, BinMode::Text50, BinMode::Wide25,
+                              BinMode::Wide50, BinMode::Auto,   BinMode::Text25};
+  for (BinMode expected : binModes) {
     Extended(kAltF3);
-    EXPECT_EQ(Selector().BinMode, expected);
+    EXPECT_EQ(settings.binMode, expected);
   }
   Extended(kAltF4);
-  EXPECT_FALSE(Selector().FastLoad);
+  EXPECT_EQ(settings.load, LoadMode::Big);
   Extended(kAltF4);
-  EXPECT_TRUE(Selector().FastLoad);
-  const uint8_t iceModes[] = {1, 2, 0, 1};  // Auto, iCE, Blink
-  for (uint8_t expected : iceModes) {
+  EXPECT_EQ(settings.load, LoadMode::Fast);
+  const IceChoice iceModes[] = {IceChoice::Ice, IceChoice::Blink, IceChoice::Auto, IceChoice::Ice};
+  for (IceChoice expected : iceModes) {
     Extended(0x6C);  // Alt-F5
-    EXPECT_EQ(Selector().IceMode, expected);
+    EXPECT_EQ(settings.ice, expected);
   }
   EXPECT_FALSE(SelectorKey(27, 0));  // Escape leaves
 }
