@@ -44,11 +44,6 @@ void WriteSequencer(uint8_t index, uint8_t value) {
 
 }  // namespace
 
-void InitAnsiModules() {
-  InitAnsiInterpreterModule();
-  InitKeyboardStateModule();
-}
-
 ViewRequest ReadViewRequest(std::string_view fileName) {
   ViewRequest request;
   if (!ReadSauce(fileName)) return request;
@@ -71,7 +66,7 @@ ViewRequest ReadViewRequest(std::string_view fileName) {
   return request;
 }
 
-bool UseIceColours(IceChoice choice, bool sauceIce) {
+bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce) {
   switch (choice) {
     case IceChoice::Ice:
       return true;
@@ -81,7 +76,7 @@ bool UseIceColours(IceChoice choice, bool sauceIce) {
       break;
   }
   // A mode-33 sequence in the text is the file's last word.
-  switch (LastIceRequest()) {
+  switch (textRequest) {
     case IceRequest::Ice:
       return true;
     case IceRequest::Blink:
@@ -137,20 +132,17 @@ ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings)
     FadeOutToTextScreen();
     return ViewResult::BackToList;
   }
-  AnsiBufferHandle() = handle;
 
-  // A file that cannot be opened leaves highWater unwritten: show it as an
-  // empty page.
-  int32_t highWater = -1;
-  InterpretAnsi(fileName, pageWidth, bufferRows, highWater);
-  if (highWater < 0) {
-    ClearAnsiBuffer(pageWidth, bufferRows);
-    highWater = 0;
-  }
+  // A file that cannot be opened is shown as an empty page.
+  const std::optional<InterpretResult> found =
+      InterpretAnsi(fileName, handle, pageWidth, bufferRows);
+  if (!found) ClearAnsiBuffer(handle, pageWidth, bufferRows);
+  const int32_t highWater = found ? found->highWater : 0;
 
   SetTextRows(request.fiftyRows || settings.textMode == TextMode::Rows50 ? 1 : 0);
   SetCursorShape(3);
-  const bool iceColours = UseIceColours(settings.ice, request.ice);
+  const bool iceColours =
+      UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   if (iceColours) SetBlink(false);
   uint8_t clockingMode = 0;
   if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
@@ -161,7 +153,6 @@ ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings)
   const ViewResult result = ScrollView(handle, highWater, pageWidth);
 
   block.Free();
-  AnsiBufferHandle() = 0;
   if (request.cellDots != 0) RestoreClockingMode(clockingMode);
   if (iceColours) SetBlink(true);
   FadeOutToTextScreen();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ansi/ansi_state_machine.h"
 #include "view/view_contract.h"
 
 namespace zirconia {
@@ -19,9 +20,9 @@ struct ViewRequest {
 // Reads the file's SAUCE record; the defaults when it has none.
 ViewRequest ReadViewRequest(std::string_view fileName);
 
-// Whether the view shows intensity backgrounds, from the choice, the SAUCE
-// flag and the last mode-33 sequence of the text.
-bool UseIceColours(IceChoice choice, bool sauceIce);
+// Whether the view shows intensity backgrounds, from the choice, the last
+// mode-33 sequence of the text and the SAUCE flag.
+bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce);
 
 // Shows an ANSI file in the settings' text mode; the load setting's line
 // limit fixes the page's rows (0: as many as free XMS holds).
@@ -36,8 +37,5 @@ void SetBlink(bool blink);
 // the register had, for putting it back.
 uint8_t SetCellDots(uint8_t dots);
 void RestoreClockingMode(uint8_t value);
-
-// Resets the ANSI viewer's module state (page handle, key table).
-void InitAnsiModules();
 
 }  // namespace zirconia

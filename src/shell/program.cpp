@@ -3,7 +3,7 @@
 // selector and shutdown.
 #include "shell/program.h"
 
-#include "ansi/ansi_view.h"
+#include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
 #include "images/image_views.h"
 #include "platform/pc.h"
@@ -23,16 +23,16 @@ void ProgramMain() {
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();
-  InitSelectorModule();
   InitStartUpModule();
   InitSauceModule();
   InitFadeModule();
   InitTextOutputModule();
-  InitAnsiModules();
+  InitKeyboardStateModule();
   InitImagesModule();
   XmsInit();
   StartUp();
-  SelectorLoop();
+  ProgramState state;
+  SelectorLoop(state);
   Shutdown();
   platform::EndProgram(kExitNormal);
 }

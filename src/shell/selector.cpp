@@ -39,9 +39,7 @@ constexpr uint8_t kKeyAltF5 = 0x6C;
 constexpr uint8_t kKeyTab = 9;
 constexpr int16_t kPageStep = 5;
 
-SelectorState selector;
-
-void DrawMainScreen() {
+void DrawMainScreen(const ProgramState& state) {
   platform::ClearScreen();
   StartFade(FadeDirection::In, 15, false);
   FadeStep();
@@ -49,27 +47,27 @@ void DrawMainScreen() {
   SetCursorShape(3);
   std::span<const uint8_t> image = MainScreen();
   UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
-  DrawStatusFields();
+  DrawStatusFields(state);
   FinishFade();
 }
 
-void ShowTop(int16_t index) {
+void ShowTop(SelectorState& selector, int16_t index) {
   selector.CurrentIndex = index;
   selector.TopIndex = static_cast<int16_t>(index >= kListRows ? index - kListRows : 0);
 }
 
 // Exact name first, then the first name that begins with the typed text.
-void TypeAhead(uint8_t code) {
+void TypeAhead(SelectorState& selector, uint8_t code) {
   if (selector.SearchText.length < kSearchTextLimit) {
     char typed = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
     selector.SearchText = std::string(selector.SearchText.View()) + typed;
   }
   std::string_view search = selector.SearchText.View();
   for (int16_t i = 1; i <= selector.FileCount; ++i) {
-    if (FileTableEntry(i)->Name.View() == search) return ShowTop(i);
+    if (FileTableEntry(i)->Name.View() == search) return ShowTop(selector, i);
   }
   for (int16_t i = 1; i <= selector.FileCount; ++i) {
-    if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(i);
+    if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(selector, i);
   }
 }
 
@@ -83,7 +81,7 @@ std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& hea
   return std::min<std::size_t>(got, kHeadBytes);
 }
 
-ViewResult OpenFile(const FileEntry& entry) {
+ViewResult OpenFile(const SelectorState& selector, const FileEntry& entry) {
   const std::string name(entry.Name.View());
   std::array<uint8_t, kHeadBytes> head{};
   const std::size_t headBytes = ReadHead(name, head);
@@ -95,7 +93,7 @@ ViewResult OpenFile(const FileEntry& entry) {
 
 // The piece `step` (+1 or -1) entries on from `index` that a viewer can
 // open: a file of some size, never a directory or "..". 0 when none.
-int16_t NeighbourPiece(int16_t index, int16_t step) {
+int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t step) {
   for (int16_t i = static_cast<int16_t>(index + step); i >= 1 && i <= selector.FileCount;
        i = static_cast<int16_t>(i + step)) {
     const FileEntry* entry = FileTableEntry(i);
@@ -107,7 +105,7 @@ int16_t NeighbourPiece(int16_t index, int16_t step) {
 // Opens the highlighted entry; a view that asks for the next or previous
 // piece moves the highlight there and opens it, until one goes back to
 // the list or asks to leave.
-ViewResult OpenCurrentEntry() {
+ViewResult OpenCurrentEntry(SelectorState& selector) {
   const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
   if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return ViewResult::BackToList;
   if (entry->IsDirectory) {
@@ -118,14 +116,14 @@ ViewResult OpenCurrentEntry() {
     return ViewResult::BackToList;
   }
   if (entry->Size == 0) return ViewResult::BackToList;
-  ViewResult result = OpenFile(*entry);
+  ViewResult result = OpenFile(selector, *entry);
   selector.RedrawScreen = true;
   while (result == ViewResult::NextPiece || result == ViewResult::PreviousPiece) {
     const int16_t next =
-        NeighbourPiece(selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
+        NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
     if (next == 0) return ViewResult::BackToList;
-    ShowTop(next);
-    result = OpenFile(*FileTableEntry(next));
+    ShowTop(selector, next);
+    result = OpenFile(selector, *FileTableEntry(next));
   }
   return result;
 }
@@ -136,7 +134,7 @@ Setting Cycled(Setting value, Setting last) {
   return value == last ? Setting{} : static_cast<Setting>(static_cast<uint8_t>(value) + 1);
 }
 
-void ExtendedKey(uint8_t key) {
+void ExtendedKey(SelectorState& selector, uint8_t key) {
   selector.SearchText = "";
   ViewSettings& settings = selector.settings;
   int16_t& current = selector.CurrentIndex;
@@ -198,15 +196,8 @@ void ExtendedKey(uint8_t key) {
 
 }  // namespace
 
-void InitSelectorModule() {
-  selector = SelectorState{};
-}
-
-SelectorState& Selector() {
-  return selector;
-}
-
-void DrawListRows() {
+void DrawListRows(const ProgramState& state) {
+  const SelectorState& selector = state.selector;
   for (int16_t r = 1; r <= kListRows; ++r) {
     int16_t i = static_cast<int16_t>(selector.TopIndex + r);
     const FileEntry* entry = i >= 1 && i <= selector.FileCount ? FileTableEntry(i) : nullptr;
@@ -223,16 +214,17 @@ void DrawListRows() {
   }
 }
 
-bool SelectorKey(uint8_t code, uint8_t extended) {
+bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
+  SelectorState& selector = state.selector;
   switch (code) {
     case 0:
-      ExtendedKey(extended);
+      ExtendedKey(selector, extended);
       return true;
     case kKeyEscape:
       return false;
     case kKeyEnter:
       selector.SearchText = "";
-      return OpenCurrentEntry() != ViewResult::LeaveProgram;
+      return OpenCurrentEntry(selector) != ViewResult::LeaveProgram;
     case kKeyBackspace:
       if (!selector.SearchText.Empty()) --selector.SearchText.length;
       return true;
@@ -247,19 +239,20 @@ bool SelectorKey(uint8_t code, uint8_t extended) {
       }
       return true;
     default:
-      TypeAhead(code);
+      TypeAhead(selector, code);
       return true;
   }
 }
 
-void SelectorLoop() {
+void SelectorLoop(ProgramState& state) {
+  SelectorState& selector = state.selector;
   selector.FileCount = 0;
   selector.SearchText = "";
   selector.RedrawScreen = true;
   selector.RescanDirectory = true;
   for (;;) {
     if (selector.RedrawScreen) {
-      DrawMainScreen();
+      DrawMainScreen(state);
       selector.RedrawScreen = false;
     }
     if (selector.RescanDirectory) {
@@ -267,12 +260,12 @@ void SelectorLoop() {
       selector.FileCount = ScanDirectory();
       selector.RescanDirectory = false;
     }
-    DrawListRows();
-    DrawStatusFields();
+    DrawListRows(state);
+    DrawStatusFields(state);
     ShowActivity(true);
     uint8_t code = platform::ReadKey();
     uint8_t extended = code == 0 ? platform::ReadKey() : 0;
-    if (!SelectorKey(code, extended)) return;
+    if (!SelectorKey(state, code, extended)) return;
   }
 }
 

@@ -9,7 +9,7 @@
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
 #include "shell/names.h"
-#include "shell/selector.h"
+#include "shell/program_state.h"
 #include "textscreen/text_output.h"
 
 namespace zirconia {
@@ -27,8 +27,8 @@ std::string Attribute(uint8_t attribute) {
 
 }  // namespace
 
-void DrawStatusFields() {
-  const SelectorState& selector = Selector();
+void DrawStatusFields(const ProgramState& state) {
+  const SelectorState& selector = state.selector;
   std::string_view search = selector.SearchText.View();
   std::string field = Attribute(0x0C) + "[" + std::string(search.size(), kSkipCell) +
                       Attribute(0x06) + std::string(kSearchTextLimit - search.size(), '.') +

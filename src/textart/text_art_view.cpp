@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ansi/ansi_view.h"
+#include "ansi/interpret_ansi.h"
 #include "ansi/scroll_view.h"
 #include "graphics/display_modes.h"
 #include "graphics/vga_ports.h"
@@ -95,11 +97,12 @@ ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
-// sized as the ANSI viewer sizes its own. Gives the rows, -1 when refused.
-int32_t InterpretPcBoardPage(DosSource& source, XmsPage& page, int32_t lineLimit) {
+// sized as the ANSI viewer sizes its own. Nothing when the page is refused.
+std::optional<InterpretResult> InterpretPcBoardPage(DosSource& source, XmsPage& page,
+                                                    int32_t lineLimit) {
   int32_t bufferRows = static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / kRowBytes) - 1;
   if (lineLimit > 0) bufferRows = lineLimit;
-  if (!page.Allocate(kMinPageWidth, bufferRows)) return -1;
+  if (!page.Allocate(kMinPageWidth, bufferRows)) return std::nullopt;
   page.info = PageInfo{};
   page.info.width = kMinPageWidth;
   page.info.height = bufferRows;
@@ -107,7 +110,7 @@ int32_t InterpretPcBoardPage(DosSource& source, XmsPage& page, int32_t lineLimit
   AnsiInterpreter interpreter(page, kMinPageWidth, bufferRows);
   interpreter.ClearPage();
   InterpretPcBoard(source, interpreter);
-  return interpreter.highWater;
+  return InterpretResult{interpreter.highWater, interpreter.ice};
 }
 
 DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
@@ -164,11 +167,15 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
 
   XmsPage page;
   int32_t lines = -1;
+  IceRequest textRequest = IceRequest::None;  // PCBoard text may ask with ESC[?33h/l
   {
     DosSource source(fileName);
     if (source.IsOpen()) {
       if (format == TextArtFormat::PcBoard) {
-        lines = InterpretPcBoardPage(source, page, settings.LineLimit());
+        if (const auto found = InterpretPcBoardPage(source, page, settings.LineLimit())) {
+          lines = found->highWater;
+          textRequest = found->ice;
+        }
       } else {
         const DecodeResult result = Decode(format, source, page);
         if (Shown(result)) lines = result.rows;
@@ -182,7 +189,7 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
     return ViewResult::BackToList;
   }
   if (format != TextArtFormat::PcBoard) page.BlankFrom(lines);
-  page.info.iceColours = UseIceColours(settings.ice, page.info.iceColours);
+  page.info.iceColours = UseIceColours(settings.ice, textRequest, page.info.iceColours);
 
   SavePalette();
   const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,

@@ -26,7 +26,7 @@ class ViewDriverTest : public zctest::AnsiMachineTest {
   explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {
     InitTextOutputModule();
     InitFadeModule();
-    InitAnsiModules();
+    InitKeyboardStateModule();
   }
 
   // Text memory as it stood at the first wait at or after `frame`.
@@ -58,7 +58,6 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   // The block went back, and the screen is 80x25 again.
   EXPECT_EQ(XmsLargestFreeKb(), freeKb);
   EXPECT_EQ(TextRows(), 25);
-  EXPECT_EQ(AnsiBufferHandle(), 0);
 }
 
 // What the screen is while the page is shown, in both text modes: the

@@ -18,11 +18,10 @@ constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kEnd = 0x4F, kDown = 0
                   kAltF2 = 0x69, kAltF3 = 0x6A, kAltF4 = 0x6B, kF5 = 0x3F;
 
 class SelectorKeys : public zctest::MachineTest {
+  ProgramState state_;
+
  protected:
-  SelectorKeys() {
-    InitFileTableModule();
-    InitSelectorModule();
-  }
+  SelectorKeys() { InitFileTableModule(); }
   ~SelectorKeys() override { EmptyFileTable(); }
   void List(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -37,15 +36,20 @@ class SelectorKeys : public zctest::MachineTest {
     for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
     List(names);
   }
-  static void Extended(uint8_t key) { EXPECT_TRUE(SelectorKey(0, key)); }
-  static void Type(const std::string& text) {
+  SelectorState& Selector() { return state_.selector; }
+  bool SelectorKey(uint8_t code, uint8_t extended) {
+    return zirconia::SelectorKey(state_, code, extended);
+  }
+  void DrawListRows() { zirconia::DrawListRows(state_); }
+  void Extended(uint8_t key) { EXPECT_TRUE(SelectorKey(0, key)); }
+  void Type(const std::string& text) {
     for (char c : text) EXPECT_TRUE(SelectorKey(static_cast<uint8_t>(c), 0));
   }
-  static void Place(int16_t top, int16_t current) {
+  void Place(int16_t top, int16_t current) {
     Selector().TopIndex = top;
     Selector().CurrentIndex = current;
   }
-  static void Expect(int16_t top, int16_t current) {
+  void Expect(int16_t top, int16_t current) {
     EXPECT_EQ(Selector().TopIndex, top);
     EXPECT_EQ(Selector().CurrentIndex, current);
   }
