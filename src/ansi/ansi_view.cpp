@@ -108,7 +108,8 @@ void RestoreClockingMode(uint8_t value) {
   WriteSequencer(kResetIndex, 0x03);
 }
 
-ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings) {
+ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
   const int32_t lineLimit = settings.LineLimit();
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();

@@ -26,7 +26,7 @@ bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce);
 
 // Shows an ANSI file in the settings' text mode; the load setting's line
 // limit fixes the page's rows (0: as many as free XMS holds).
-ViewResult ViewAnsiFile(std::string_view fileName, const ViewSettings& settings);
+ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session);
 
 // INT 10h AX=1003h: BL=1 the attribute's bit 7 blinks, BL=0 it brightens
 // the background.

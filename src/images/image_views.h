@@ -1,4 +1,4 @@
-// The three picture views, each with its own decoder, sink, palette and device.
+// The picture views: GIF, PCX and BMP.
 #pragma once
 
 #include <string_view>
@@ -7,13 +7,9 @@
 
 namespace zirconia {
 
-// The settings are for text; a picture view takes none of them.
-ViewResult ViewGifFile(std::string_view fileName, const ViewSettings& settings = {});
-ViewResult ViewPcxFile(std::string_view fileName, const ViewSettings& settings = {});
-ViewResult ViewBmpFile(std::string_view fileName, const ViewSettings& settings = {});
-
-// The decoders' sinks and palettes and the views' devices and origins back
-// to their program-start state.
-void InitImagesModule();
+// The settings are for text; of the session only the GIF palette is used.
+ViewResult ViewGifFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewPcxFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewBmpFile(std::string_view fileName, ViewSession& session);
 
 }  // namespace zirconia

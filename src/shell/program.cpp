@@ -5,7 +5,6 @@
 
 #include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
-#include "images/image_views.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
 #include "shell/exit_codes.h"
@@ -28,7 +27,6 @@ void ProgramMain() {
   InitFadeModule();
   InitTextOutputModule();
   InitKeyboardStateModule();
-  InitImagesModule();
   XmsInit();
   StartUp();
   ProgramState state;

@@ -15,7 +15,7 @@ struct SelectorState {
   // Kept from one directory and one view to the next.
   int16_t TopIndex = 0;
   int16_t CurrentIndex = 1;
-  ViewSettings settings;  // Alt-F2 to Alt-F5, handed to every viewer
+  ViewSession session;  // the settings (Alt-F2 to Alt-F5) and what views keep
   // One run of SelectorLoop.
   int16_t FileCount = 0;
   ShortString<kSearchTextLimit> SearchText;

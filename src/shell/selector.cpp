@@ -81,14 +81,14 @@ std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& hea
   return std::min<std::size_t>(got, kHeadBytes);
 }
 
-ViewResult OpenFile(const SelectorState& selector, const FileEntry& entry) {
+ViewResult OpenFile(SelectorState& selector, const FileEntry& entry) {
   const std::string name(entry.Name.View());
   std::array<uint8_t, kHeadBytes> head{};
   const std::size_t headBytes = ReadHead(name, head);
   const FileFacts facts{name, std::span<const uint8_t>(head.data(), headBytes), entry.HasSauce,
                         entry.DataType, entry.FileType};
   ShowActivity(false);
-  return ChooseViewer(facts).open(name, selector.settings);
+  return ChooseViewer(facts).open(name, selector.session);
 }
 
 // The piece `step` (+1 or -1) entries on from `index` that a viewer can
@@ -136,7 +136,7 @@ Setting Cycled(Setting value, Setting last) {
 
 void ExtendedKey(SelectorState& selector, uint8_t key) {
   selector.SearchText = "";
-  ViewSettings& settings = selector.settings;
+  ViewSettings& settings = selector.session.settings;
   int16_t& current = selector.CurrentIndex;
   int16_t& top = selector.TopIndex;
   const int16_t count = selector.FileCount;

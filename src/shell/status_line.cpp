@@ -36,7 +36,7 @@ void DrawStatusFields(const ProgramState& state) {
   PutText(field, 3, 1, 0x07);
   // The typed text is data: a typed 13h or 14h shows as its glyph.
   PutData(search, 4, 1, 0x0E);
-  const ViewSettings& settings = selector.settings;
+  const ViewSettings& settings = selector.session.settings;
   PutText(PadText(DisplayModeName(static_cast<DisplayMode>(settings.textMode)), 15, ' '), 13, 24,
           0x06);
   PutText(PadText(settings.load == LoadMode::Fast ? "Fast" : "Big ", 9, ' '), 42, 24, 0x06);

@@ -65,8 +65,8 @@ bool PcBoardSauce(uint8_t dataType, uint8_t fileType) {
 }
 
 template <TextArtFormat format>
-ViewResult ViewTextArt(std::string_view fileName, const ViewSettings& settings) {
-  return ViewTextArtFile(fileName, format, settings);
+ViewResult ViewTextArt(std::string_view fileName, ViewSession& session) {
+  return ViewTextArtFile(fileName, format, session.settings);
 }
 
 constexpr std::array<std::string_view, 1> kGifNames = {".GIF"};

@@ -6,17 +6,6 @@
 
 namespace zirconia {
 
-uint32_t MemorySource::Size() const {
-  return static_cast<uint32_t>(std::min<std::size_t>(bytes_.size(), UINT32_MAX));
-}
-
-uint32_t MemorySource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
-  if (position >= Size()) return 0;
-  const uint32_t got = std::min(count, Size() - position);
-  std::memcpy(buffer, bytes_.data() + position, got);
-  return got;
-}
-
 SourceReader::SourceReader(ByteSource& source, uint32_t start, uint32_t end)
     : source_(source), position_(std::min(start, end)), end_(end) {}
 

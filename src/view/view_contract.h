@@ -1,12 +1,14 @@
-// What every viewer shares: the settings it is opened with and how its view
-// ended. A viewer is one function of this shape; the selector's registry
-// (shell/view_registry.h) picks it and acts on what it returns.
+// What every viewer shares: the session it is opened with (the settings and
+// what is kept from view to view) and how its view ended. A viewer is one function of this shape;
+// the selector's registry (shell/view_registry.h) picks it and acts on what it returns.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "graphics/device_colour.h"
 
 namespace zirconia {
 
@@ -38,7 +40,16 @@ struct ViewSettings {
   int32_t LineLimit() const { return load == LoadMode::Fast ? fastRows : 0; }
 };
 
-using ViewFunction = ViewResult (*)(std::string_view fileName, const ViewSettings& settings);
+// What a viewer is handed besides the file: the settings, and what is kept
+// from one view to the next. One per run, in the program's state.
+struct ViewSession {
+  ViewSettings settings;
+  // The colours a GIF without a colour table is shown in: the last table
+  // a GIF brought.
+  DacPalette gifPalette{};
+};
+
+using ViewFunction = ViewResult (*)(std::string_view fileName, ViewSession& session);
 
 // The one rule for how a view ends. Text viewers steer by the keys held in
 // their own key table (1 while a scan code is down): Esc or Enter back to

@@ -49,7 +49,8 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   std::memset(platform::TextMemory(), 0xEE, 32768);
   SnapshotAt(8);
   host_.KeyAt(10, HostKey::Escape, true);
-  ViewAnsiFile("MISSING.ANS", {});
+  ViewSession session;
+  ViewAnsiFile("MISSING.ANS", session);
   ASSERT_EQ(snapshot_.size(), 26u * 160);
   for (std::size_t i = 0; i < snapshot_.size(); i += 2) {
     ASSERT_EQ(snapshot_[i], ' ') << "cell " << i / 2;
@@ -89,7 +90,8 @@ TEST_F(ViewDriverTest, ThePageIsShownInTheChosenModeWithoutACursor) {
     };
     host_.KeyAt(startFrame + 14, HostKey::Escape, true);
     host_.KeyAt(startFrame + 15, HostKey::Escape, false);
-    ViewAnsiFile("ART.ANS", {.textMode = c.textMode});
+    ViewSession session{.settings = {.textMode = c.textMode}};
+    ViewAnsiFile("ART.ANS", session);
     host_.onWait = nullptr;
     EXPECT_TRUE(seen);
     EXPECT_EQ(machine_.vga().TextRows(), 25);
@@ -109,7 +111,8 @@ void ExpectNoView(ViewDriverTest& test, zctest::VirtualHost& host, int32_t lineL
     handlerSeen = handlerSeen || !(platform::GetInterruptVector(9) == biosVector);
   };
   const int64_t start = host.NowMicros();
-  ViewAnsiFile("ART.ANS", {.textMode = TextMode::Rows50, .fastRows = lineLimit});
+  ViewSession session{.settings = {.textMode = TextMode::Rows50, .fastRows = lineLimit}};
+  ViewAnsiFile("ART.ANS", session);
   host.onWait = nullptr;
   EXPECT_FALSE(handlerSeen);
   EXPECT_LE(host.NowMicros() - start, 11 * kFrameMicros);  // ten palette writes

@@ -132,7 +132,7 @@ TEST_F(SelectorKeys, SearchKeepsSixteenCharacters) {
 }
 
 TEST_F(SelectorKeys, SettingsCycle) {
-  const ViewSettings& settings = Selector().settings;
+  const ViewSettings& settings = Selector().session.settings;
   Extended(kAltF2);
   EXPECT_EQ(settings.textMode, TextMode::Rows50);
   Extended(kAltF2);
