@@ -8,6 +8,7 @@
 #include "ansi/ansi_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
@@ -46,8 +47,9 @@ void WriteSequencer(uint8_t index, uint8_t value) {
 
 ViewRequest ReadViewRequest(std::string_view fileName) {
   ViewRequest request;
-  if (!ReadSauce(fileName)) return request;
-  const uint8_t flags = SauceFlags();
+  const std::optional<SauceRecord> record = ReadSauce(fileName);
+  if (!record) return request;
+  const uint8_t flags = record->Flags();
   request.ice = flags & kSauceIceFlag;
   switch (SauceLetterSpacing(flags)) {
     case LetterSpacing::EightDots:
@@ -59,10 +61,10 @@ ViewRequest ReadViewRequest(std::string_view fileName) {
     default:
       break;
   }
-  const std::string font = SauceFontName();
+  const std::string font = record->FontName();
   request.fiftyRows = font == "IBM VGA50" || font == "IBM EGA43";
-  if (SauceDataType() == kCharacterDataType && SauceTInfo1() > kScreenWidth)
-    request.pageWidth = std::min(SauceTInfo1(), kMaxPageWidth);
+  if (record->DataType() == kCharacterDataType && record->TInfo1() > kScreenWidth)
+    request.pageWidth = std::min(record->TInfo1(), kMaxPageWidth);
   return request;
 }
 

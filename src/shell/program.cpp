@@ -6,7 +6,6 @@
 #include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
-#include "sauce/sauce.h"
 #include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
@@ -23,7 +22,6 @@ void ProgramMain() {
   InitFileTableModule();
   InitProbesModule();
   InitStartUpModule();
-  InitSauceModule();
   InitFadeModule();
   InitTextOutputModule();
   InitKeyboardStateModule();

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "sauce/sauce.h"
 
 namespace zirconia {
 
@@ -79,29 +82,15 @@ bool Shown(const DecodeResult& result) {
 }
 
 SauceTail ReadSauceTail(ByteSource& source) {
-  constexpr uint32_t kRecordBytes = 128;
-  constexpr uint32_t kCommentLineBytes = 64;
-  constexpr uint32_t kCommentIdBytes = 5;
   SauceTail tail;
-  const uint32_t size = source.Size();
-  tail.dataEnd = size;
-  std::array<uint8_t, kRecordBytes> record{};
-  if (size < kRecordBytes ||
-      source.ReadAt(size - kRecordBytes, record.data(), kRecordBytes) != kRecordBytes ||
-      std::memcmp(record.data(), "SAUCE", 5) != 0)
-    return tail;
+  tail.dataEnd = source.Size();
+  const std::optional<SauceRecord> record = ReadSauce(source);
+  if (!record) return tail;
   tail.present = true;
-  tail.dataType = record[94];
-  tail.fileType = record[95];
-  tail.flags = record[105];
-  tail.dataEnd = size - kRecordBytes;
-  const uint32_t comments = record[104];
-  const uint32_t commentBytes = kCommentIdBytes + comments * kCommentLineBytes;
-  std::array<uint8_t, kCommentIdBytes> id{};
-  if (comments > 0 && tail.dataEnd >= commentBytes &&
-      source.ReadAt(tail.dataEnd - commentBytes, id.data(), kCommentIdBytes) == kCommentIdBytes &&
-      std::memcmp(id.data(), "COMNT", kCommentIdBytes) == 0)
-    tail.dataEnd -= commentBytes;
+  tail.dataType = record->DataType();
+  tail.fileType = record->FileType();
+  tail.flags = record->Flags();
+  tail.dataEnd = SauceDataEnd(source, *record);
   return tail;
 }
 
