@@ -14,6 +14,7 @@
 #include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
+#include "ansi/xms_page_sink.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
@@ -25,9 +26,6 @@ namespace zirconia {
 namespace {
 
 constexpr uint16_t kScreenWidth = 80;
-// Widest page shown; beyond it a row would not fit the viewer's 16-bit
-// horizontal position.
-constexpr uint16_t kMaxPageWidth = 2048;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;

@@ -188,7 +188,7 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
     FadeOutToTextScreen();
     return ViewResult::BackToList;
   }
-  if (format != TextArtFormat::PcBoard) page.BlankFrom(lines);
+  page.Finish();
   page.info.iceColours = UseIceColours(settings.ice, textRequest, page.info.iceColours);
 
   SavePalette();
