@@ -13,7 +13,7 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
-#include "ansi/scroll_view.h"
+#include "ansi/text_frame.h"
 #include "ansi/xms_page_sink.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -29,17 +29,6 @@ constexpr uint16_t kScreenWidth = 80;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
-
-void FadeOutToTextScreen() {
-  StartFade(FadeDirection::Out, 15, false);
-  SetTextRows(0);
-  FinishFade();
-}
-
-void WriteSequencer(uint8_t index, uint8_t value) {
-  platform::PortOut(kSequencerIndexPort, index);
-  platform::PortOut(kSequencerDataPort, value);
-}
 
 }  // namespace
 
@@ -87,27 +76,6 @@ bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce) {
   return sauceIce;
 }
 
-void SetBlink(bool blink) {
-  platform::Registers regs;
-  regs.ax = 0x1003;
-  regs.set_bl(blink ? 1 : 0);
-  platform::Interrupt(0x10, regs);
-}
-
-uint8_t SetCellDots(uint8_t dots) {
-  platform::PortOut(kSequencerIndexPort, kClockingModeIndex);
-  const uint8_t old = platform::PortIn(kSequencerDataPort);
-  RestoreClockingMode(
-      static_cast<uint8_t>(dots == 8 ? old | kEightDotCells : old & ~kEightDotCells));
-  return old;
-}
-
-void RestoreClockingMode(uint8_t value) {
-  WriteSequencer(kResetIndex, 0x01);  // synchronous reset while the clock changes
-  WriteSequencer(kClockingModeIndex, value);
-  WriteSequencer(kResetIndex, 0x03);
-}
-
 ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   const ViewSettings& settings = session.settings;
   const int32_t lineLimit = settings.LineLimit();
@@ -140,22 +108,15 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   if (!found) ClearAnsiBuffer(handle, pageWidth, bufferRows);
   const int32_t highWater = found ? found->highWater : 0;
 
-  SetTextRows(request.fiftyRows || settings.textMode == TextMode::Rows50 ? 1 : 0);
-  SetCursorShape(3);
-  const bool iceColours =
+  TextFrame frame;
+  frame.fiftyRows = request.fiftyRows || settings.textMode == TextMode::Rows50;
+  frame.cellDots = request.cellDots;
+  frame.iceColours =
       UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
-  if (iceColours) SetBlink(false);
-  uint8_t clockingMode = 0;
-  if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
-  platform::ClearScreen();
-  RunFade(FadeDirection::In, 255, false);
-  SetCrtcOffset(kScreenWidth);
-
-  const ViewResult result = ScrollView(handle, highWater, pageWidth);
+  frame.rowOffset = kScreenWidth;
+  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth);
 
   block.Free();
-  if (request.cellDots != 0) RestoreClockingMode(clockingMode);
-  if (iceColours) SetBlink(true);
   FadeOutToTextScreen();
   return result;
 }

@@ -28,14 +28,4 @@ bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce);
 // limit fixes the page's rows (0: as many as free XMS holds).
 ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session);
 
-// INT 10h AX=1003h: BL=1 the attribute's bit 7 blinks, BL=0 it brightens
-// the background.
-void SetBlink(bool blink);
-
-// Dots per character cell (8 or 9) through the sequencer's clocking mode
-// register, held in a synchronous reset while it changes. Gives the value
-// the register had, for putting it back.
-uint8_t SetCellDots(uint8_t dots);
-void RestoreClockingMode(uint8_t value);
-
 }  // namespace zirconia

@@ -8,7 +8,7 @@
 
 #include "ansi/ansi_view.h"
 #include "ansi/interpret_ansi.h"
-#include "ansi/scroll_view.h"
+#include "ansi/text_frame.h"
 #include "graphics/display_modes.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -69,14 +69,6 @@ void LoadTextFont(const PageInfo& info, uint8_t cellHeight) {
   }
 }
 
-// Bright backgrounds instead of blink (INT 10h AX=1003h, BL=0).
-void BrightBackgrounds() {
-  platform::Registers regs;
-  regs.ax = 0x1003;
-  regs.bx = 0;
-  VideoBios(regs);
-}
-
 // The file's 16 colours into the fade palette at the DAC registers the
 // text colours show through; the fade in writes them to the DAC.
 void UseFilePalette(const PageInfo& info) {
@@ -85,15 +77,15 @@ void UseFilePalette(const PageInfo& info) {
 }
 
 ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
-  SetTextRows(cellHeight <= 8 ? 1 : 0);
-  LoadTextFont(page.info, CharHeight());
-  if (page.info.iceColours) BrightBackgrounds();
-  SetCursorShape(3);
-  platform::ClearScreen();
-  UseFilePalette(page.info);
-  RunFade(FadeDirection::In, 255, false);
-  SetCrtcOffset(page.pageWidth);
-  return ScrollView(page.handle(), lines, page.pageWidth);
+  TextFrame frame;
+  frame.fiftyRows = cellHeight <= 8;
+  frame.iceColours = page.info.iceColours;
+  frame.rowOffset = page.pageWidth;
+  frame.prepare = [&page] {
+    LoadTextFont(page.info, CharHeight());
+    UseFilePalette(page.info);
+  };
+  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
@@ -126,12 +118,6 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
     default:
       return {};
   }
-}
-
-void FadeOutToTextScreen() {
-  StartFade(FadeDirection::Out, 15, false);
-  SetTextRows(0);
-  FinishFade();
 }
 
 }  // namespace
