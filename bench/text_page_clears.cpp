@@ -13,7 +13,6 @@
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
-#include "platform/host.h"
 #include "platform/machine.h"
 #include "textart/page_store.h"
 #include "textart/text_art.h"
@@ -22,17 +21,6 @@
 namespace {
 
 constexpr int kClears = 1000;
-
-// A clock that lets any wait pass at once.
-class InstantHost : public platform::Host {
- public:
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override { throw platform::HostStop{125, "no input"}; }
-
- private:
-  int64_t now_ = 0;
-};
 
 int64_t ThreadCpuNanos() {
   timespec now{};
@@ -54,8 +42,6 @@ int32_t BigRows() {
 void BM_BigPageClears(benchmark::State& state) {
   platform::Machine machine(platform::MachineConfig{});
   platform::MachineBinding binding(machine);
-  InstantHost host;
-  machine.SetHost(&host);
   machine.Boot();
   zirconia::XmsInit();
   const int32_t rows = BigRows();
@@ -88,7 +74,6 @@ void BM_BigPageClears(benchmark::State& state) {
       ansiNanos += ThreadCpuNanos() - start;
     }
   }
-  machine.SetHost(nullptr);
   const double iterations = static_cast<double>(state.iterations());
   state.counters["rows"] = rows;
   state.counters["pcboard_ms"] = static_cast<double>(pcboardNanos) / 1e6 / iterations;

@@ -27,7 +27,12 @@ class FuzzMachine {
 
 // Heap blocks live in the emulated PC's memory, where the sanitizers cannot
 // see their edges; so the rows are checked against the announced width:
-// GIF and BMP rows are exactly as wide, PCX rows at most.
+// GIF and BMP rows are exactly as wide, PCX rows at most. Pictures far
+// beyond any screen (more than 2 megapixels or 4096 rows) are refused, as
+// the text-art targets refuse pages too large for a fuzzing run, so the
+// time goes to many inputs rather than to the rows of a few.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 21;
+constexpr uint16_t kMaxRows = 4096;
 class TouchSink final : public zirconia::PictureSink {
  public:
   explicit TouchSink(bool exactWidth) : exactWidth_(exactWidth) {}
@@ -36,7 +41,7 @@ class TouchSink final : public zirconia::PictureSink {
     begun_ = true;
     width_ = info.width;
     for (const auto& colour : info.palette) sum_ += colour.red + colour.green + colour.blue;
-    return true;
+    return uint64_t{info.width} * info.height <= kMaxPixels && info.height <= kMaxRows;
   }
   void PutRow(uint16_t, const uint8_t* pixels, uint16_t count) override {
     if (!begun_ || count > width_ || (exactWidth_ && count != width_)) std::abort();
