@@ -91,8 +91,8 @@ ViewResult OpenFile(SelectorState& selector, const FileEntry& entry) {
   return ChooseViewer(facts).open(name, selector.session);
 }
 
-// The piece `step` (+1 or -1) entries on from `index` that a viewer can
-// open: a file of some size, never a directory or "..". 0 when none.
+}  // namespace
+
 int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t step) {
   for (int16_t i = static_cast<int16_t>(index + step); i >= 1 && i <= selector.FileCount;
        i = static_cast<int16_t>(i + step)) {
@@ -101,6 +101,8 @@ int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t ste
   }
   return 0;
 }
+
+namespace {
 
 // Opens the highlighted entry; a view that asks for the next or previous
 // piece moves the highlight there and opens it, until one goes back to

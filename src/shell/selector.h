@@ -18,6 +18,11 @@ void SelectorLoop(ProgramState& state);
 // false for Escape and for a view that asks to leave the program.
 bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended);
 
+// The entry `step` (+1 or -1) entries on from `index` that a viewer can
+// open, for a view that asks for the next or previous piece: a file of
+// some size, never a directory or "..". 0 when there is none.
+int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t step);
+
 // Draws list rows 17 to 22 from TopIndex.
 void DrawListRows(const ProgramState& state);
 

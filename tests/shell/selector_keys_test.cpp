@@ -247,3 +247,24 @@ TEST_F(SelectorKeys, EnterOnAMissingDirectoryRescansTheSameOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectorKeys, NextAndPreviousPiecesSkipDirectoriesAndEmptyFiles) {
+  List({"..", "ART", "A.ANS", "EMPTY.ANS", "B.GIF", "SUB"});
+  const int32_t sizes[] = {0, 0, 10, 0, 20, 0};
+  for (int16_t i = 1; i <= 6; ++i) {
+    FileTableRecord(i).Size = sizes[i - 1];
+    FileTableRecord(i).IsDirectory = i == 1 || i == 2 || i == 6;
+  }
+  struct Case {
+    int16_t from, step, expected;
+  };
+  const Case cases[] = {
+      {3, 1, 5}, {5, -1, 3}, {5, 1, 0}, {3, -1, 0}, {1, 1, 3}, {6, -1, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NeighbourPiece(Selector(), c.from, c.step), c.expected) << c.from << " " << c.step;
+}
+
+}  // namespace
