@@ -1,6 +1,7 @@
-// The program's entry: every module starts from its initial state (only the
-// XMS layer does work here: it looks for the driver), then start-up, the
-// selector and shutdown.
+// The program's entry: the modules that mirror the machine start from their
+// initial state (only the XMS layer does work here: it looks for the
+// driver), then start-up, the selector on a fresh program state, and
+// shutdown.
 #include "shell/program.h"
 
 #include "ansi/keyboard_state.h"

@@ -27,7 +27,8 @@ bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
   pageWidth = StoredWidth(artWidth);
   if (rows < 1) return false;
   storedRows = std::max(rows, kScreenRowsKept - 1) + 1;
-  const int64_t blockKb = int64_t{storedRows} * pageWidth * 2 / 1024 + 1;
+  // Whole kilobytes, rounded up: a page that fills free memory exactly fits.
+  const int64_t blockKb = (int64_t{storedRows} * pageWidth * 2 + 1023) / 1024;
   if (blockKb > kLargestBlockKb || blockKb > XmsLargestFreeKb()) return false;
   if (!block_.Allocate(static_cast<uint16_t>(blockKb))) return false;
   cells_ = std::make_unique<XmsPageSink>(block_.handle(), pageWidth, storedRows);
