@@ -211,7 +211,9 @@ TEST(ParseSauce, TheRecordIsTheLast128Bytes) {
     const std::optional<SauceRecord> record =
         ParseSauce(std::span<const uint8_t>(bytes, c.bytes.size()));
     EXPECT_EQ(record.has_value(), c.found) << c.bytes.size();
-    if (record) EXPECT_EQ(record->Text(kSauceTitleOffset, kSauceTitleBytes), "Title");
+    if (record) {
+      EXPECT_EQ(record->Text(kSauceTitleOffset, kSauceTitleBytes), "Title");
+    }
   }
 }
 
