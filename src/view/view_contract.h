@@ -1,6 +1,7 @@
 // What every viewer shares: the session it is opened with (the settings and
-// what is kept from view to view) and how its view ended. A viewer is one function of this shape;
-// the selector's registry (shell/view_registry.h) picks it and acts on what it returns.
+// what is kept from view to view) and how its view ended. A viewer is one
+// function of this shape; the selector's registry (shell/view_registry.h)
+// picks it and acts on what it returns.
 #pragma once
 
 #include <array>
