@@ -21,6 +21,8 @@ packages=(
   p7zip-full      # test tool: makes 7z and ZIP archives
   lhasa           # test tool: checks the LHA archives the tests write
   gcab            # test tool: makes CAB archives
+  emscripten node-acorn  # the browser build (scripts/build-web.sh)
+  chromium chromium-driver python3-selenium  # the browser test (tests/browser)
 )
 
 missing=()

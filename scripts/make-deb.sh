@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package: a release build of the viewer in build-deb/
 # (no tests, benchmarks or sanitizers), then cpack. Prints the package's
-# path; install it with `sudo apt install ./zirconia_*.deb`.
+# path; install it from the source tree with
+# `sudo apt install ./build-deb/zirconia_*.deb`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-deb"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: each fuzz
 # target for a short bounded time, then the tests once in a normal build, the
-# naming check (clang-tidy) on the sources of both builds, and the tests once
+# browser build with the page tested in headless chromium, the naming check
+# (clang-tidy) on the sources of both builds, and the tests once
 # more under AddressSanitizer + UndefinedBehaviorSanitizer. Every build tree
 # is then checked for files it read from outside the repository that no
 # installed Debian package owns (what a fresh machine would not have), when
-# the checking tool is beside the project (../shared/tools).
+# the checking tool is beside the project (../shared/tools). Last, a seeded
+# random walk of 100,000 keys through every screen on the sanitizer build
+# (WALK_SEED, default 1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
@@ -36,6 +39,25 @@ cmake --build "$root/build" -j "$jobs"
 check_inputs "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
+echo "== browser build and the page in a real browser (bounded)"
+web_status=0
+timeout 1800 "$root/scripts/build-web.sh" || web_status=$?
+if [ "$web_status" -eq 77 ]; then
+  echo "-- skipping the browser test: no emscripten"
+elif [ "$web_status" -ne 0 ]; then
+  echo "FAILED: scripts/build-web.sh ($web_status)" >&2
+  exit 1
+else
+  check_inputs "$root/build-web"
+  browser_status=0
+  timeout 600 /usr/bin/python3 "$root/tests/browser/browser_test.py" "$root/build-web" \
+    "$root/build/zirconia" "$root/samples" || browser_status=$?
+  if [ "$browser_status" -ne 0 ] && [ "$browser_status" -ne 77 ]; then
+    echo "FAILED: the browser test ($browser_status)" >&2
+    exit 1
+  fi
+fi
+
 echo "== naming check (clang-tidy)"
 "$root/scripts/tidy.sh"
 
@@ -45,3 +67,7 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
 cmake --build "$root/build-sanitize" -j "$jobs"
 check_inputs "$root/build-sanitize"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== random walk (100,000 keys through every screen, sanitizer build)"
+ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" \
+  --binary "$root/build-sanitize/zirconia" "$root/samples"

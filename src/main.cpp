@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "frontend/exit_codes.h"
+#ifdef ZC_BROWSER
+#include "frontend/browser/browser_run.h"
+#else
 #include "frontend/headless_run.h"
+#endif
 #include "frontend/options.h"
 #include "frontend/window_module.h"
 #include "shell/program.h"
@@ -47,11 +51,15 @@ int main(int argc, char** argv) {
     if (!program) return UsageError("no built-in program called " + options.program);
   }
 
+#ifdef ZC_BROWSER
+  return frontend::RunBrowser(options, program);
+#else
   if (options.headless) return frontend::RunHeadless(options, program);
   if (options.keyScriptGiven) return UsageError("--keys and --keys-file need --headless");
 #ifdef ZC_HAVE_WINDOW
   return frontend::RunWindowModule(options, program);
 #else
   return UsageError("this build has no window front end; use --headless");
+#endif
 #endif
 }

@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place, and the Debian package made from it
 # (`cpack -G DEB` in the build tree, or scripts/make-deb.sh): the binary,
 # its window module (ZC_WINDOW_MODULE_DIR, found relative to the binary),
-# the manual page, a desktop entry and its icon.
+# the manual page, a desktop entry and its icon, and the sample gallery.
 
 # The manual page, compressed as Debian installs manual pages.
 find_program(ZC_GZIP gzip REQUIRED)
@@ -20,6 +20,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/zirconia.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zirconia.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sample gallery, which the manual page's examples open.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zirconia/samples)
 
 # The Debian package. Its Depends come from dpkg-shlibdeps on the installed
 # binary and module (libc6, libstdc++6, libpng16-16, libsdl2-2.0-0 ...), plus

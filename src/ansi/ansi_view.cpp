@@ -105,6 +105,11 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   // A file that cannot be opened is shown as an empty page.
   const std::optional<InterpretResult> found =
       InterpretAnsi(fileName, handle, pageWidth, bufferRows);
+  if (found && found->readFailed) {
+    block.Free();
+    FadeOutToTextScreen();
+    return ViewResult::BackToList;
+  }
   if (!found) ClearAnsiBuffer(handle, pageWidth, bufferRows);
   const int32_t highWater = found ? found->highWater : 0;
 

@@ -31,10 +31,8 @@ std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandl
   for (;;) {
     uint32_t got = 0;
     const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
-    if (error != platform::DosError::None) {
-      opened.Close();
-      platform::FatalError(static_cast<int>(error));
-    }
+    // One unreadable file, or archive member, must not end the session.
+    if (error != platform::DosError::None) return InterpretResult{.readFailed = true};
     got = std::min(got, kReadBlockBytes);
     const bool goOn = interpreter.Feed(block.data(), got);
     if (!goOn || got < kReadBlockBytes) break;

@@ -17,6 +17,9 @@ namespace zirconia {
 struct InterpretResult {
   int32_t highWater = 0;
   IceRequest ice = IceRequest::None;
+  // A read failed part-way: the page is not to be shown. One unreadable
+  // file, or archive member, must not end the session.
+  bool readFailed = false;
 };
 
 // Renders the file into the XMS block `page`, which must hold at least

@@ -1,7 +1,8 @@
 // The keyboard-state handler: while the scroll viewer runs it owns
 // interrupt vector 9 and keeps one down/up flag per set-1 scan code, so the
 // viewer can steer by the keys held right now instead of a queue of presses.
-// The BIOS keyboard buffer sees no keys while it is installed.
+// The BIOS keyboard buffer sees no keys while it is installed; the BIOS's
+// shift and held-key flags are set to the keys down when it is removed.
 #pragma once
 
 #include <array>
@@ -31,9 +32,16 @@ KeyStateTable& KeyState();
 platform::FarPtr SavedKeyboardVector();
 
 // Sets the fastest typematic rate, saves vector 9 and points it at
-// KeyboardHandler. The rate is not put back by RemoveKeyboardHandler.
+// KeyboardHandler. The rate is not put back by RemoveKeyboardHandler, which
+// first waits (up to 2 s) until the keys other than Shift, Ctrl, Alt, the
+// locks and Insert are let go, so that repeats of the key that ended the
+// view do not reach the BIOS, then hands the BIOS those held then, so none
+// stays down for it that was let go inside the viewer.
 void InstallKeyboardHandler();
 void RemoveKeyboardHandler();
+// Throws away the keys waiting in the BIOS buffer: typematic repeats of the
+// key that opened or closed a view must not act on the screen after it.
+void DiscardTypeAhead();
 // BIOS typematic rate and delay (INT 16h AX=0305h, BH delay, BL rate).
 void SetTypematic(uint8_t delay, uint8_t rate);
 // The IRQ 1 routine: one byte from port 60h into KeyState, acknowledged to

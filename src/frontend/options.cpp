@@ -276,7 +276,8 @@ Emulated PC (both front ends):
   --rows 25|50             rows of the user's text screen at start (default 25)
   --xms KB                 XMS memory in KB, 0 = no XMS driver (default 16384, at most 65535)
   --vesa on|off            VBE functions in the video BIOS (default on)
-  --vesa-modes LIST        VBE modes offered, hexadecimal (default 100,101,103,105,107)
+  --vesa-modes LIST        VBE modes offered, hexadecimal (default 100,101,103,105,107
+                           and the direct-colour 110 to 11B and 120 to 123)
   --granularity KB         VBE window granularity, 1 to 64 (default 64)
   --vesa-window-b on|off   VBE window B can be positioned (default on)
   --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,

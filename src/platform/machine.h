@@ -43,7 +43,11 @@ struct MachineConfig {
   int textDots = 9;                  // character cell width text mode sets program: 9 or 8
   uint32_t xmsKb = 16384;            // XMS total; 0 = no driver
   bool vesa = true;                  // VBE functions present
-  std::vector<uint16_t> vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107};
+  // The 256-colour modes, then the direct-colour ones (15, 16, 24 bits at
+  // 110h-11Bh, 32 bits at 120h-123h).
+  std::vector<uint16_t> vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107, 0x110, 0x111,
+                                     0x112, 0x113, 0x114, 0x115, 0x116, 0x117, 0x118,
+                                     0x119, 0x11A, 0x11B, 0x120, 0x121, 0x122, 0x123};
   uint16_t granularityKb = 64;  // VBE window granularity
   bool vesaWindowB = true;      // window B can be positioned
   bool mouse = true;

@@ -71,6 +71,17 @@ uint8_t* TextMemory();
 constexpr uint16_t kTextSegment = 0xB800;
 constexpr uint16_t kGraphicsSegment = 0xA000;
 
+// --- Physical memory above 1 MB ------------------------------------------------
+// A protected-mode program maps a physical range into its address space (as
+// DPMI's physical address mapping does) and then reads and writes it as plain
+// memory. What can be mapped is the VBE linear frame buffer: the PhysBasePtr
+// of the mode information (4F01h) on, as many bytes as the video memory that
+// 4F00h reports. The result points at `bytes` bytes from `physicalAddress`,
+// valid for the rest of the run, or is nullptr when the range is not all
+// inside something that can be mapped. The display shows what is written at
+// its next frame.
+uint8_t* MapPhysicalMemory(uint32_t physicalAddress, std::size_t bytes);
+
 // --- Heap ----------------------------------------------------------------------
 // Blocks of conventional memory, as the run time's heap hands them out.
 // Exhaustion ends the program through the fatal error report, number 203.

@@ -35,6 +35,13 @@ uint8_t* TextMemory() {
   return Machine::Current().vga().TextMemory();
 }
 
+uint8_t* MapPhysicalMemory(uint32_t physicalAddress, std::size_t bytes) {
+  if (physicalAddress < kLinearFrameBufferAddress) return nullptr;
+  const uint64_t offset = physicalAddress - kLinearFrameBufferAddress;
+  if (offset + bytes > kLinearMemoryBytes) return nullptr;
+  return Machine::Current().vga().LinearMemory() + offset;
+}
+
 void Interrupt(uint8_t vector, Registers& regs) {
   Machine::Current().CallInterrupt(vector, regs);
 }

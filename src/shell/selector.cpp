@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "ansi/keyboard_state.h"
 #include "platform/pc.h"
 #include "shell/file_table.h"
 #include "shell/names.h"
@@ -88,7 +89,10 @@ ViewResult OpenFile(SelectorState& selector, const FileEntry& entry) {
   const FileFacts facts{name, std::span<const uint8_t>(head.data(), headBytes), entry.HasSauce,
                         entry.DataType, entry.FileType};
   ShowActivity(false);
-  return ChooseViewer(facts).open(name, selector.session);
+  const ViewResult result = ChooseViewer(facts).open(name, selector.session);
+  // Keys typed or repeated while the view ran belong to it, not to the list.
+  DiscardTypeAhead();
+  return result;
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 //            drawn row by row; a key closes the device (back to mode 3)
 //            and goes on to the next mode; after the last the program ends
 //   busy     runs forever without ever waiting
+//   direct   each of the direct-colour modes 110h, 111h, 112h, 120h and 11Bh
+//            set with its linear frame buffer, DirectPatternColour written
+//            through the frame buffer in the layout 4F01h gives (reserved
+//            bits all ones); a key goes on to the next mode; after the last
+//            mode 3 and the end
 //   glyphs   the cursor hidden, the 256 characters in rows 1-8 (32 per row)
 //            in 0Fh, and on row 10 two 'B's in C7h (attribute bit 7 set);
 //            keys drive the adapter's text side: 'i' and 'k' bright
@@ -23,6 +28,7 @@
 //            cells (sequencer clocking mode); Esc ends
 #include "testprograms/test_programs.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -203,7 +209,64 @@ void RowsProgram() {
   platform::EndProgram(0);
 }
 
+uint16_t Word(const uint8_t* bytes, int at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// A field of `size` bits at `position` holding the top bits of an 8-bit level.
+uint32_t Field(uint8_t level, uint8_t size, uint8_t position) {
+  return size == 0 ? 0 : uint32_t{level} >> (8 - size) << position;
+}
+
+void DirectProgram() {
+  for (uint16_t mode : {0x110, 0x111, 0x112, 0x120, 0x11B}) {
+    // The ModeInfoBlock fields the program needs, at their VBE offsets.
+    const platform::HeapBlock info(256);
+    const FarPtr at = platform::AddressOf(info.bytes());
+    Registers regs;
+    regs.ax = 0x4F01;
+    regs.cx = mode;
+    regs.es = at.segment;
+    regs.di = at.offset;
+    platform::Interrupt(0x10, regs);
+    const uint8_t* block = info.bytes();
+    const uint16_t pitch = Word(block, 16);
+    const uint16_t width = Word(block, 18);
+    const uint16_t height = Word(block, 20);
+    const int pixelBytes = (block[25] + 7) / 8;
+    const uint32_t base = Word(block, 40) | uint32_t{Word(block, 42)} << 16;
+    regs = Registers{};
+    regs.ax = 0x4F02;
+    regs.bx = static_cast<uint16_t>(mode | 0x4000);
+    platform::Interrupt(0x10, regs);
+    uint8_t* frame = platform::MapPhysicalMemory(base, std::size_t{pitch} * height);
+    if (regs.ax != 0x004F || frame == nullptr) platform::EndProgram(1);
+    const uint32_t reserved = block[37] == 0 ? 0 : ((1u << block[37]) - 1) << block[38];
+    for (int y = 0; y < height; ++y) {
+      uint8_t* pixel = frame + std::size_t{pitch} * y;
+      for (int x = 0; x < width; ++x, pixel += pixelBytes) {
+        const std::array<uint8_t, 3> colour = DirectPatternColour(x, y);
+        const uint32_t value = Field(colour[0], block[31], block[32]) |
+                               Field(colour[1], block[33], block[34]) |
+                               Field(colour[2], block[35], block[36]) | reserved;
+        for (int i = 0; i < pixelBytes; ++i) pixel[i] = static_cast<uint8_t>(value >> (8 * i));
+      }
+    }
+    ReadKeyWord();
+  }
+  SetVideoMode(0x03);
+  platform::EndProgram(0);
+}
+
 }  // namespace
+
+std::array<uint8_t, 3> DirectPatternColour(int x, int y) {
+  // Green is noise in runs of four pixels, so that a scaled window keeps it.
+  const uint32_t mixed =
+      static_cast<uint32_t>(x / 4) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+  return {static_cast<uint8_t>(x * 255 / 1279), static_cast<uint8_t>(mixed >> 11),
+          static_cast<uint8_t>(y * 255 / 1023)};
+}
 
 uint8_t RowsPatternIndex(int x, int y) {
   uint32_t mixed = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
@@ -236,11 +299,12 @@ std::function<void()> FindTestProgram(const std::string& name) {
   if (name == "busy") return BusyProgram;
   if (name == "rows") return RowsProgram;
   if (name == "glyphs") return GlyphsProgram;
+  if (name == "direct") return DirectProgram;
   return {};
 }
 
 std::vector<std::string> TestProgramNames() {
-  return {"echo", "charset", "graphics", "retrace", "busy", "rows", "glyphs"};
+  return {"echo", "charset", "graphics", "retrace", "busy", "rows", "glyphs", "direct"};
 }
 
 }  // namespace testprograms

@@ -4,6 +4,7 @@
 // end and compare the captures with what they wrote.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,5 +27,9 @@ void RetraceProgram(int64_t frames);
 // DAC levels of each index (no two alike).
 uint8_t RowsPatternIndex(int x, int y);
 zirconia::DeviceColour RowsPatternColour(uint8_t index);
+
+// The picture of the `direct` program: 8-bit red, green and blue of pixel
+// (x, y); each mode keeps the top bits its fields have room for.
+std::array<uint8_t, 3> DirectPatternColour(int x, int y);
 
 }  // namespace testprograms

@@ -79,6 +79,64 @@ TEST_F(KeyboardStateTest, KeysWaitWhileInterruptsAreDisabled) {
   RemoveKeyboardHandler();
 }
 
+// The BIOS's shift flags once the handler is gone: 0040:0017, 0018, 0096.
+struct BiosFlags {
+  uint8_t shift, held, status;
+  friend bool operator==(const BiosFlags&, const BiosFlags&) = default;
+};
+BiosFlags ReadBiosFlags() {
+  return {platform::MemRead({0x17, 0x40}), platform::MemRead({0x18, 0x40}),
+          static_cast<uint8_t>(platform::MemRead({0x96, 0x40}) & 0x0C)};
+}
+
+struct HeldKeyCase {
+  HostKey key;
+  bool downBefore;  // pressed while the BIOS had the keyboard
+  bool upInside;    // let go while the handler had it
+  bool downInside;  // pressed while the handler had it
+  BiosFlags after;
+};
+
+TEST_F(KeyboardStateTest, RemovalGivesTheBiosTheModifiersHeldThen) {
+  const BiosFlags none{0, 0, 0};
+  const HeldKeyCase cases[] = {
+      {HostKey::LeftAlt, true, true, false, none},
+      {HostKey::LeftAlt, false, false, true, {0x08, 0x02, 0}},
+      {HostKey::LeftAlt, true, false, false, {0x08, 0x02, 0}},
+      {HostKey::RightAlt, true, true, false, none},
+      {HostKey::RightAlt, false, false, true, {0x08, 0, 0x08}},
+      {HostKey::LeftCtrl, true, true, false, none},
+      {HostKey::RightCtrl, false, false, true, {0x04, 0, 0x04}},
+      {HostKey::LeftShift, true, true, false, none},
+      {HostKey::RightShift, false, false, true, {0x01, 0, 0}},
+      {HostKey::CapsLock, true, true, false, {0x40, 0, 0}},  // toggled on, no longer held
+  };
+  for (const HeldKeyCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    if (c.downBefore) Press(c.key);
+    InstallKeyboardHandler();
+    if (c.upInside) Release(c.key);
+    if (c.downInside) Press(c.key);
+    RemoveKeyboardHandler();
+    EXPECT_EQ(ReadBiosFlags(), c.after);
+    // The BIOS goes on from there: a letter comes with the modifier held
+    // now, and the key's own break brings every flag back.
+    Press(HostKey::A);
+    Release(HostKey::A);
+    const bool held = (c.after.shift & 0x4F) != 0;  // a modifier, or Caps Lock on
+    const uint16_t word =
+        platform::MemRead16({static_cast<uint16_t>(platform::MemRead16({0x1A, 0x40})), 0x40});
+    EXPECT_EQ(word != 0x1E61, held) << std::hex << word;
+    while (platform::KeyWaiting()) platform::ReadKey();
+    if (!c.upInside) Release(c.key);
+    if (c.key == HostKey::CapsLock) {
+      Press(c.key);  // toggles off at once: the BIOS does not think it held
+      Release(c.key);
+    }
+    EXPECT_EQ(ReadBiosFlags(), none);
+  }
+}
+
 std::vector<platform::Registers> typematicCalls;
 
 TEST_F(KeyboardStateTest, InstallSetsTheFastestTypematicRate) {

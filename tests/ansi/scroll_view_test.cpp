@@ -167,6 +167,7 @@ TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
   host_.KeyAt(5, HostKey::PageDown, true);
   host_.KeyAt(40, HostKey::PageDown, false);
   host_.KeyAt(42, HostKey::Escape, true);
+  host_.KeyAt(45, HostKey::Escape, false);
   std::memset(platform::TextMemory(), 0xEE, 32768);
   ScrollView(handle, 200, 80);
 
@@ -176,10 +177,12 @@ TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
   // The palette is black.
   platform::PortOut(0x3C7, 0);
   for (int i = 0; i < 256 * 3; ++i) ASSERT_EQ(platform::PortIn(0x3C9), 0) << "DAC byte " << i;
-  // Esc was seen before the handler went: its entry stays set.
-  EXPECT_EQ(KeyState()[kScanEscape], 1);
-  // The frame of the Esc, the fade's 7 writes and the last DrawPage.
-  EXPECT_NEAR(static_cast<double>(host_.NowMicros()), 42.0 * kFrameMicros + 9 * kFrameMicros,
+  // The handler kept the keyboard until Esc was let go, so the BIOS got
+  // none of its repeats.
+  EXPECT_EQ(KeyState()[kScanEscape], 0);
+  EXPECT_FALSE(platform::KeyWaiting());
+  // The frame Esc is let go, the fade's 7 writes and the last DrawPage.
+  EXPECT_NEAR(static_cast<double>(host_.NowMicros()), 45.0 * kFrameMicros + 9 * kFrameMicros,
               2.0 * kFrameMicros);
 }
 

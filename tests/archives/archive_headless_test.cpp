@@ -61,8 +61,9 @@ class ArchiveProgram : public testing::Test {
   }
   // Runs the key script and dumps the text screen at its end.
   std::vector<std::string> Dump(const std::string& keys, const std::string& name = "d") {
-    zctest::RunResult run = zctest::RunHeadless(
-        {"--keys", keys + " dump:" + (out_ / name).string() + " Esc Esc", art_.path().string()});
+    zctest::RunResult run =
+        zctest::RunHeadless({"--keys", keys + " dump:" + (out_ / name).string() + " Esc idle Esc",
+                             art_.path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     return ReadLines(out_ / name);
   }

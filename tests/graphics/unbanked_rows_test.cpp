@@ -149,19 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, BiosRowTest,
                            return "mode_" + std::to_string(info.param.mode);
                          });
 
-class SixteenColourVbeTest : public zctest::GraphicsTest {
- protected:
-  static platform::MachineConfig Config() {
-    platform::MachineConfig config;
-    config.vesaModes.push_back(0x102);
-    return config;
-  }
-  SixteenColourVbeTest() : GraphicsTest(Config()) {}
-};
+using SixteenColourSuperVgaTest = zctest::GraphicsTest;
 
-TEST_F(SixteenColourVbeTest, RowStartingLeftOfTheScreenSkipsItsHead) {
+TEST_F(SixteenColourSuperVgaTest, RowStartingLeftOfTheScreenSkipsItsHead) {
   GraphicsDevice device;
-  device.Init(FindMode(0x102), true);
+  device.Init(FindMode(0x29), true);
   std::vector<uint8_t> row(24);
   for (int i = 0; i < 24; ++i) row[i] = i < 8 ? 0x0F : static_cast<uint8_t>(i % 14 + 1);
   TakeCalls();

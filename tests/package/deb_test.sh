@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, made by cpack from this build tree: it holds the
 # binary, the window module, the manual page, the desktop entry and its
-# icon; it depends on the libraries the binary and module link; and, unpacked
+# icon and the sample gallery; it depends on the libraries the binary and module link; and, unpacked
 # anywhere, its binary runs headless and finds its window module relative to
 # itself.
 #
@@ -43,7 +43,8 @@ check "cpack made $(basename "${deb:-no package}")" test -n "$deb"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/contents"
 for file in /usr/bin/zirconia /usr/lib/zirconia/zirconia-window.so /usr/share/man/man1/zirconia.1.gz \
-  /usr/share/applications/zirconia.desktop /usr/share/icons/hicolor/scalable/apps/zirconia.svg; do
+  /usr/share/applications/zirconia.desktop /usr/share/icons/hicolor/scalable/apps/zirconia.svg \
+  /usr/share/zirconia/samples/TOWER.ANS /usr/share/zirconia/samples/MORE/NIGHT.ANS; do
   check "the package holds $file" grep -qx "$file" "$work/contents"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -59,6 +60,7 @@ bin="$work/root/usr/bin/zirconia"
 code=$?
 check "the unpacked binary runs headless to the list and out (exit $code)" \
   sh -c "[ $code -eq 0 ] && grep -q ZiRCoNiA '$work/dump.txt'"
+check "the packaged gallery is the source tree's" diff -r "$gallery" "$work/root/usr/share/zirconia/samples"
 # No X server at the display named: the module must load (its message, not
 # the loader's) and then refuse.
 dead=97

@@ -269,6 +269,33 @@ TEST_F(DosTree, ReadingFiles) {
   EXPECT_EQ(zctest::ReadFile(dir_ / "readme.txt"), "0123456789");
 }
 
+// What a front end names as the piece shown: the last file read from its
+// first byte; reading only a file's end (a SAUCE record) does not count.
+TEST_F(DosTree, LastFileReadFromItsStart) {
+  const platform::HandleTable& files = machine_->dos().files();
+  char buffer[4];
+  uint32_t got = 0;
+  uint16_t handle = 0;
+  ASSERT_EQ(platform::OpenFile("readme.txt", handle), DosError::None);
+  platform::SeekFile(handle, 6);
+  platform::ReadFile(handle, buffer, 4, got);
+  platform::CloseFile(handle);
+  EXPECT_EQ(files.lastReadFromStart(), "") << "only the end was read";
+
+  ASSERT_EQ(platform::OpenFile("SUB\\INNER.ANS", handle), DosError::None);
+  platform::SeekFile(handle, 3);
+  platform::ReadFile(handle, buffer, 1, got);
+  platform::SeekFile(handle, 0);
+  platform::ReadFile(handle, buffer, 4, got);
+  platform::CloseFile(handle);
+  EXPECT_EQ(files.lastReadFromStart(), "SUB\\INNER.ANS") << "read from byte 0 after a seek back";
+
+  ASSERT_EQ(platform::OpenFile("readme.txt", handle), DosError::None);
+  platform::ReadFile(handle, buffer, 4, got);
+  platform::CloseFile(handle);
+  EXPECT_EQ(files.lastReadFromStart(), "readme.txt");
+}
+
 TEST_F(DosTree, OpenErrors) {
   uint16_t handle = 0;
   struct Case {

@@ -27,7 +27,7 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 
 platform::MachineConfig AllVbeModes() {
   platform::MachineConfig config;
-  config.vesaModes = {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107};
+  config.vesaModes = {0x100, 0x101, 0x103, 0x105, 0x107};
   return config;
 }
 
@@ -90,13 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{0x0F, 640, 350, {5, 1, 4, 5, 1, 4}}, ModeCase{0x10, 640, 350, k16},
                       ModeCase{0x11, 640, 480, {1}}, ModeCase{0x12, 640, 480, k16},
                       ModeCase{0x13, 320, 200, k256}, ModeCase{0x100, 640, 400, k256},
-                      ModeCase{0x101, 640, 480, k256}, ModeCase{0x102, 800, 600, k16},
-                      ModeCase{0x103, 800, 600, k256}, ModeCase{0x104, 1024, 768, k16},
-                      ModeCase{0x105, 1024, 768, k256}, ModeCase{0x106, 1280, 1024, k16},
-                      ModeCase{0x107, 1280, 1024, k256}, ModeCase{0x2E, 640, 480, k256},
-                      ModeCase{0x29, 800, 600, k16}, ModeCase{0x30, 800, 600, k256},
-                      ModeCase{0x37, 1024, 768, k16}, ModeCase{0x38, 1024, 768, k256},
-                      ModeCase{0x3D, 1280, 1024, k16}),
+                      ModeCase{0x101, 640, 480, k256}, ModeCase{0x103, 800, 600, k256},
+                      ModeCase{0x105, 1024, 768, k256}, ModeCase{0x107, 1280, 1024, k256},
+                      ModeCase{0x2E, 640, 480, k256}, ModeCase{0x29, 800, 600, k16},
+                      ModeCase{0x30, 800, 600, k256}, ModeCase{0x37, 1024, 768, k16},
+                      ModeCase{0x38, 1024, 768, k256}, ModeCase{0x3D, 1280, 1024, k16}),
     [](const ::testing::TestParamInfo<ModeCase>& info) {
       char name[16];
       std::snprintf(name, sizeof name, "Mode%03X", info.param.mode);

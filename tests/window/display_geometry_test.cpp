@@ -1,5 +1,5 @@
 // Where the window puts each mode's picture, and how big the window opens.
-#include "frontend/window/display_geometry.h"
+#include "frontend/display_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -74,13 +74,14 @@ headless() {
   return "$code"
 }
 
-# start_window: starts the window front end and sets app_pid and window_id.
+# start_window [ARGS...]: starts the window front end (with ARGS before the
+# gallery) and sets app_pid and window_id.
 # In a sanitizer build its leak check is off: SDL, D-Bus and the X libraries
 # SDL loads and unloads keep a few allocations to the end of the process.
 # The program's own code is leak-checked by the headless runs.
 start_window() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$bin" --seed "$seed" "$gallery" >"$work/app.out" 2>"$work/app.err" &
+    "$bin" --seed "$seed" "$@" "$gallery" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   find_window "$app_pid"
   if [ -z "$window_id" ]; then
@@ -191,6 +192,12 @@ headless mandel "idle \"MA\" Enter idle shot:$work/ref_mandel.png Space idle Esc
   fail "headless reference of MANDEL.GIF"
 headless sunset "idle \"SU\" Enter idle shot:$work/ref_sunset.png Space idle Esc" ||
   fail "headless reference of SUNSET.BMP"
+
+# The direct-colour modes of the `direct` test program: 110h (15 bits) and
+# 11Bh (1280x1024, 24 bits), as the headless front end shows them.
+"$bin" --headless --program direct --keys "idle shot:$work/ref_direct15.png Space idle Space \
+  idle Space idle Space idle shot:$work/ref_direct24.png Space" "$gallery" >/dev/null \
+  2>"$work/direct.err" || fail "headless reference of the direct-colour modes"
 
 # A held A types into the search field at the keyboard's own typematic rate
 # (a make, then one after 500 ms and every 91.7 ms): holding it 1.46 s gives
@@ -362,6 +369,32 @@ if await_exit 20 && [ "$app_code" -eq 0 ]; then
   pass "Esc in the list ends the run with exit code 0"
 else
   fail "Esc in the list ends the run with exit code 0 (ended: ${app_code:-no})"
+fi
+stop_process "$app_pid"
+app_pid=""
+
+# --- Direct colour, from the linear frame buffer ---------------------------------
+
+if start_window --program direct; then
+  if await_match direct15 ref_direct15 0.99 20 && lines direct15 ref_direct15 4:3; then
+    pass "640x480 in 15-bit direct colour as headless shows it, at 4:3"
+  else
+    fail "640x480 in 15-bit direct colour as headless shows it, at 4:3"
+  fi
+  keys space space space space
+  if await_match direct24 ref_direct24 0.99 20 && lines direct24 ref_direct24 5:4; then
+    pass "1280x1024 in 24-bit direct colour as headless shows it, square pixels"
+  else
+    fail "1280x1024 in 24-bit direct colour as headless shows it, square pixels"
+  fi
+  keys space
+  if await_exit 20 && [ "$app_code" -eq 0 ]; then
+    pass "the direct-colour program ends with exit code 0"
+  else
+    fail "the direct-colour program ends with exit code 0 (ended: ${app_code:-no})"
+  fi
+else
+  fail "the window front end shows the direct-colour program"
 fi
 stop_process "$app_pid"
 app_pid=""

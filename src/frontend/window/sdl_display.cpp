@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "frontend/exit_codes.h"
-#include "frontend/window/display_geometry.h"
+#include "frontend/display_geometry.h"
 
 // Last: the X headers define macros (None, Bool ...) that clash with names
 // elsewhere.

@@ -130,6 +130,7 @@ void KeyboardBios::HandleByte(uint8_t byte) {
   afterE0_ = false;
   const bool down = (byte & 0x80) == 0;
   const uint8_t make = byte & 0x7F;
+  LoadFlags();
 
   switch (make) {
     case kLeftShiftMake:
@@ -194,6 +195,34 @@ void KeyboardBios::HandleBreakKey() {
   Store(0x0000);
   Registers regs;
   machine_.CallInterrupt(0x1B, regs);
+}
+
+// The shift, lock and held-key state lives in the data area, where a program
+// that had vector 9 to itself may have set it to the keys down when it gave
+// the vector back. The combined Ctrl and Alt bits of 0040:0017 rule: clear,
+// neither side is down; set with no side named, the left one is.
+void KeyboardBios::LoadFlags() {
+  const uint8_t* area = machine_.Ram() + kDataArea;
+  const uint8_t flags1 = area[kShiftFlags1];
+  const uint8_t flags2 = area[kShiftFlags2];
+  const uint8_t status = area[kKeyboardStatus];
+  rightShift_ = (flags1 & kRightShiftBit) != 0;
+  leftShift_ = (flags1 & kLeftShiftBit) != 0;
+  const bool ctrl = (flags1 & kCtrlBit) != 0;
+  rightCtrl_ = ctrl && (status & kRightCtrlBit) != 0;
+  leftCtrl_ = ctrl && ((flags2 & kLeftCtrlBit) != 0 || !rightCtrl_);
+  const bool alt = (flags1 & kAltBit) != 0;
+  rightAlt_ = alt && (status & kRightAltBit) != 0;
+  leftAlt_ = alt && ((flags2 & kLeftAltBit) != 0 || !rightAlt_);
+  scrollLock_ = (flags1 & kScrollLockBit) != 0;
+  state_.numLock = (flags1 & kNumLockBit) != 0;
+  state_.capsLock = (flags1 & kCapsLockBit) != 0;
+  insert_ = (flags1 & kInsertBit) != 0;
+  scrollHeld_ = (flags2 & kScrollHeldBit) != 0;
+  numHeld_ = (flags2 & kNumHeldBit) != 0;
+  capsHeld_ = (flags2 & kCapsHeldBit) != 0;
+  insertHeld_ = (flags2 & kInsertHeldBit) != 0;
+  UpdateFlags();
 }
 
 void KeyboardBios::UpdateFlags() {
@@ -292,6 +321,7 @@ void KeyboardBios::Int16(Registers& regs) {
       regs.set_al(machine_.Ram()[kDataArea + kShiftFlags1]);
       break;
     case 0x12: {
+      LoadFlags();
       uint8_t high = 0;
       if (leftCtrl_) high |= 0x01;
       if (leftAlt_) high |= 0x02;

@@ -1,7 +1,8 @@
 // The BIOS keyboard: the IRQ 1 handler filling the BIOS buffer, and INT 16h.
 //
 // Vector 9 starts out on the BIOS routine: it takes the byte from port 60h,
-// keeps the shift and lock state (BIOS data area 0040:0017/0018), turns make
+// keeps the shift and lock state (BIOS data area 0040:0017/0018/0096, read
+// back before each byte, so a program may set it), turns make
 // codes into key words (key_translation.h) and stores them in the 16-word
 // ring buffer at 0040:001E (head 0040:001A, tail 0040:001C; one slot stays
 // free, so 15 keys fit and a key beyond that is dropped). Ctrl-Break sets
@@ -48,6 +49,7 @@ class KeyboardBios {
   bool Peek(uint16_t& word) const;
   uint16_t Take();
   void WaitForKey();
+  void LoadFlags();
   void UpdateFlags();
 
   uint16_t ReadWord(uint16_t offset) const;

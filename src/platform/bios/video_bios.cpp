@@ -60,7 +60,7 @@ void VideoBios::InstallRom() {
   std::memcpy(rom + kRomOffsetFont8x16, kRomFont8x16.data(), kRomFont8x16.size());
   std::memcpy(rom + kRomOffsetFont8x14, kRomFont8x14.data(), kRomFont8x14.size());
   // The VBE mode list, cut so it cannot run into the fonts.
-  const auto& modes = machine_.config().vesaModes;
+  const std::vector<uint16_t> modes = OfferedVbeModes();
   std::size_t count =
       std::min<std::size_t>(modes.size(), (kRomOffsetFont8x8 - kRomOffsetModeList) / 2 - 1);
   uint8_t* list = rom + kRomOffsetModeList;

@@ -7,7 +7,7 @@
 //                           characters drawn in graphics modes
 //   video_bios_pixels.cpp   pixel write/read (0Ch/0Dh) for every memory model
 //   video_bios_palette.cpp  palette and DAC (10h), fonts (11h), adapter info (12h, 1Ah)
-//   video_bios_vbe.cpp      VBE 4F00h-4F05h
+//   video_bios_vbe.cpp      VBE 4F00h-4F07h
 //
 // The ROM at C000h holds what a program may read through far pointers the
 // BIOS hands out: the 8x8, 8x14 and 8x16 fonts, the VBE mode list and OEM
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -92,12 +93,22 @@ class VideoBios {
   uint16_t VbeModeInfo(uint16_t mode, FarPtr buffer);
   uint16_t VbeSetMode(uint16_t mode);
   uint16_t VbeWindow(Registers& regs);
+  uint16_t VbeScanLineLength(Registers& regs);
+  uint16_t VbeDisplayStart(Registers& regs);
+  void WaitForRetraceStart();
+  bool InLinearVbeMode() const;
+  // The modes of MachineConfig::vesaModes the adapter knows as VBE modes:
+  // the mode list of 4F00h.
+  std::vector<uint16_t> OfferedVbeModes() const;
   bool VbeModeListed(uint16_t mode) const;
 
   Machine& machine_;
   Vga& vga_;
   uint16_t currentMode_ = 0x03;
   FarPtr windowFunction_;  // the real-mode window function of 4F01h
+  // The VBE mode last set with its linear frame buffer (4F02h bit 14).
+  static constexpr uint16_t kNoLinearFrameBufferMode = 0xFFFF;
+  uint16_t linearFrameBufferMode_ = kNoLinearFrameBufferMode;
 };
 
 }  // namespace platform

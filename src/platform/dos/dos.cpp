@@ -342,6 +342,12 @@ DosError Dos::Deliver(uint32_t searchId, SearchRecord& record) {
 }
 
 DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
+  DosError error = OpenPlace(name, handle);
+  if (error == DosError::None) files_.SetName(handle, std::string(name));
+  return error;
+}
+
+DosError Dos::OpenPlace(std::string_view name, uint16_t& handle) {
   Components directory;
   std::string dosName;
   DosError error = Resolve(name, true, directory, dosName);

@@ -99,6 +99,7 @@ class Dos {
     uint64_t lastUse = 0;
   };
 
+  DosError OpenPlace(std::string_view name, uint16_t& handle);
   static std::string HostPath(const Components& components);
   DirectoryNames& NamesOf(const std::string& hostDirectory);
   std::vector<HostEntry> Scan(const Components& directory);

@@ -38,6 +38,8 @@ void HandleTable::Slot::Close() {
   inMemory = false;
   std::vector<uint8_t>().swap(bytes);
   position = 0;
+  name.clear();
+  atStart = true;
 }
 
 void HandleTable::CloseAll() {
@@ -105,6 +107,7 @@ DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
 DosError HandleTable::Seek(uint16_t handle, uint32_t position) {
   Slot* slot = File(handle);
   if (slot == nullptr) return DosError::InvalidHandle;
+  slot->atStart = position == 0;
   if (slot->inMemory) {
     slot->position = position;  // past the end is allowed; reads there give nothing
     return DosError::None;
@@ -116,6 +119,8 @@ DosError HandleTable::Read(uint16_t handle, void* buffer, uint32_t count, uint32
   bytesRead = 0;
   Slot* slot = File(handle);
   if (slot == nullptr) return DosError::InvalidHandle;
+  if (slot->atStart && !slot->name.empty()) lastReadFromStart_ = slot->name;
+  slot->atStart = false;
   if (slot->inMemory) {
     std::size_t size = slot->bytes.size();
     std::size_t at = std::min<std::size_t>(slot->position, size);
@@ -126,6 +131,10 @@ DosError HandleTable::Read(uint16_t handle, void* buffer, uint32_t count, uint32
     return DosError::None;
   }
   return slot->file.Read(buffer, count, bytesRead);
+}
+
+void HandleTable::SetName(uint16_t handle, std::string name) {
+  if (Slot* slot = File(handle)) slot->name = std::move(name);
 }
 
 DosError HandleTable::Close(uint16_t handle) {

@@ -37,12 +37,20 @@ class HandleTable {
   DosError Close(uint16_t handle);
   void CloseAll();
 
+  // The name a file was opened by, kept for what a front end shows: the
+  // last file read from its first byte (a piece the program shows; reading
+  // a SAUCE record reads only the end of a file).
+  void SetName(uint16_t handle, std::string name);
+  const std::string& lastReadFromStart() const { return lastReadFromStart_; }
+
  private:
   struct Slot {
     BufferedFile file;
     bool inMemory = false;
     std::vector<uint8_t> bytes;
     uint32_t position = 0;
+    std::string name;     // as the program opened it
+    bool atStart = true;  // the next read begins at byte 0
     bool IsOpen() const { return inMemory || file.IsOpen(); }
     void Close();
   };
@@ -52,6 +60,7 @@ class HandleTable {
   std::size_t FreeSlot() const;
 
   std::array<Slot, kSlots> files_;
+  std::string lastReadFromStart_;
 };
 
 }  // namespace platform

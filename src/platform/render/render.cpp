@@ -22,6 +22,9 @@ std::string ModeDescription(const Vga& vga) {
   if (mode.IsText()) {
     std::snprintf(line, sizeof line, "text mode %02Xh %dx%d", mode.number, vga.TextColumns(),
                   vga.TextRows());
+  } else if (mode.model == MemoryModel::Direct) {
+    std::snprintf(line, sizeof line, "graphics mode %02Xh %dx%d, %d-bit colour", mode.number,
+                  mode.width, mode.height, mode.bits);
   } else {
     std::snprintf(line, sizeof line, "graphics mode %02Xh %dx%dx%d", mode.number, mode.width,
                   mode.height, 1 << mode.bits);

@@ -17,7 +17,8 @@
 // through the attribute palette and the DAC. Blinking characters (attribute bit 7 with blink
 // enabled) toggle every 16 frames, the cursor every 8, both visible in the first half of the cycle.
 // Graphics modes come out at their own resolution: 256-colour modes through
-// the DAC, 16-colour and CGA modes through the attribute palette and the DAC.
+// the DAC, 16-colour and CGA modes through the attribute palette and the DAC,
+// direct-colour modes straight from their pixels' colour fields.
 //
 // The frame number counts 1/70 s display frames from the machine's start;
 // FrameAt (vga/input_status.h) turns the machine's clock into it.
@@ -49,7 +50,8 @@ struct RgbImage {
 
 void RenderScreen(const Vga& vga, int64_t frame, RgbImage& out);
 
-// "text mode 03h 80x25" or "graphics mode 101h 640x480x256".
+// "text mode 03h 80x25", "graphics mode 101h 640x480x256" or
+// "graphics mode 112h 640x480, 24-bit colour".
 std::string ModeDescription(const Vga& vga);
 
 // A DAC colour (6-bit levels) as 0x00RRGGBB, each level stretched to 8 bits.

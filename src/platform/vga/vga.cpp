@@ -125,6 +125,7 @@ void Vga::SetMode(const VideoMode& mode) {
   dac_.LoadDefault(mode.dac);
   dac_.SetPixelMask(0xFF);
   windowPosition_ = {0, 0};
+  linearDisplay_ = LinearDisplay{mode.BytesPerScanLine(), 0, 0};
   if (mode.IsText()) LoadFont(kRomFont8x16.data(), 0, 256, 16);
 }
 
@@ -150,7 +151,7 @@ void Vga::ClearMemory() {
       for (auto& plane : *planes_) plane.fill(0);
       break;
     default: {
-      std::size_t bytes = std::size_t{mode_->width} * mode_->height;
+      std::size_t bytes = std::size_t{mode_->BytesPerScanLine()} * mode_->height;
       std::fill_n(linear_.begin(), std::min(bytes, linear_.size()), uint8_t{0});
       break;
     }
@@ -170,16 +171,10 @@ void Vga::LoadFont(const uint8_t* bitmaps, int first, int count, int height, int
 uint8_t Vga::ReadWindow(uint32_t offset) {
   offset &= 0xFFFF;
   if (WindowReachesPlanes()) return graphics_.Read(*planes_, static_cast<uint16_t>(offset));
-  switch (mode_->model) {
-    case MemoryModel::Linear8:
-    case MemoryModel::Packed4: {
-      std::size_t one = 1;
-      const uint8_t* byte = LinearRun(offset, one, false);
-      return byte ? *byte : 0xFF;
-    }
-    default:
-      return 0xFF;  // text and CGA modes map nothing at A000h
-  }
+  if (!mode_->UsesLinearMemory()) return 0xFF;  // text and CGA modes map nothing at A000h
+  std::size_t one = 1;
+  const uint8_t* byte = LinearRun(offset, one, false);
+  return byte ? *byte : 0xFF;
 }
 
 void Vga::WriteWindow(uint32_t offset, uint8_t value) {
@@ -188,16 +183,9 @@ void Vga::WriteWindow(uint32_t offset, uint8_t value) {
     graphics_.Write(*planes_, static_cast<uint16_t>(offset), value, sequencer_.MapMask());
     return;
   }
-  switch (mode_->model) {
-    case MemoryModel::Linear8:
-    case MemoryModel::Packed4: {
-      std::size_t one = 1;
-      if (uint8_t* byte = LinearRun(offset, one, true)) *byte = value;
-      break;
-    }
-    default:
-      break;
-  }
+  if (!mode_->UsesLinearMemory()) return;
+  std::size_t one = 1;
+  if (uint8_t* byte = LinearRun(offset, one, true)) *byte = value;
 }
 
 int Vga::TextRows() const {

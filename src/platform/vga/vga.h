@@ -8,7 +8,8 @@
 //            mode 13h      -> the first 64 000 bytes of linear memory
 //            banked modes  -> linear memory at window position x granularity;
 //                             with two windows, A serves reads and B writes
-//   linear memory, 2 MB: the one-byte-per-pixel frame buffer of the larger modes
+//   linear memory, 16 MB: the frame buffer of the 256-colour and direct-colour
+//            modes, also reached whole at kLinearFrameBufferAddress
 //   font memory: plane 2, as on a VGA: eight blocks of 256 characters, 32
 //            bytes each (a scan line a byte), blocks 0-3 at 0000h, 4000h,
 //            8000h, C000h and 4-7 at 2000h, 6000h, A000h, E000h. Text modes
@@ -40,7 +41,9 @@ namespace platform {
 class Machine;
 
 constexpr uint32_t kTextMemoryBytes = 0x8000;
-constexpr uint32_t kLinearMemoryBytes = 2 * 1024 * 1024;
+constexpr uint32_t kLinearMemoryBytes = 16 * 1024 * 1024;
+// The physical address of linear memory (VBE's linear frame buffer).
+constexpr uint32_t kLinearFrameBufferAddress = 0xE0000000;
 constexpr int kFontBytesPerChar = 32;
 constexpr int kFontBlocks = 8;
 
@@ -81,6 +84,9 @@ class Vga {
   void SetWindowPosition(int window, uint16_t position) { windowPosition_[window & 1] = position; }
   uint16_t WindowPosition(int window) const { return windowPosition_[window & 1]; }
   void SetDualWindows(bool dual) { dualWindows_ = dual; }
+  // The scan line length and display start of linear-memory modes.
+  const LinearDisplay& linearDisplay() const { return linearDisplay_; }
+  void SetLinearDisplay(const LinearDisplay& display) { linearDisplay_ = display; }
 
   // --- Register groups ---
   Dac& dac() { return dac_; }
@@ -141,6 +147,7 @@ class Vga {
   uint32_t granularityBytes_ = 64 * 1024;
   std::array<uint16_t, 2> windowPosition_{};
   bool dualWindows_ = true;
+  LinearDisplay linearDisplay_;
 };
 
 }  // namespace platform

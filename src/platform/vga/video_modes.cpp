@@ -22,14 +22,25 @@ constexpr Palette kMonoTextPalette = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 
 constexpr Palette kIdentityPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
                                       0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
 
+// Direct-colour pixel layouts: 1:5:5:5, 5:6:5, 8:8:8 and 8:8:8:8, blue lowest.
+constexpr PixelMasks k555 = {{5, 10}, {5, 5}, {5, 0}, {1, 15}};
+constexpr PixelMasks k565 = {{5, 11}, {6, 5}, {5, 0}, {0, 0}};
+constexpr PixelMasks k888 = {{8, 16}, {8, 8}, {8, 0}, {0, 0}};
+constexpr PixelMasks k8888 = {{8, 16}, {8, 8}, {8, 0}, {8, 24}};
+
 using enum MemoryModel;
 using enum DacTable;
 
+// The SuperVGA 16-colour modes 29h, 37h and 3Dh keep a byte a pixel for the
+// BIOS pixel services. VBE's 4-bit modes (102h, 104h, 106h) are planar by
+// definition and are not offered: this adapter has no planar memory beyond
+// the VGA's 64 KB a plane.
+//
 // Attribute mode control: 0Ch = text with blink and line-graphics column,
 // 0Eh = the same with mono attributes, 01h = graphics, 41h = 256 colours.
 // clang-format off
 constexpr VideoMode kModes[] = {
-    // num  model    width height bits cols rows ch  dac     palette               mc    cpe   vbe    mono
+    // num  model    width height bits cols rows ch  dac     palette               mc    cpe   vbe    mono   masks
     {0x00, Text,     360,  400,  4,   40,  25,  16, Ega64,  kEgaPalette,          0x0C, 0x0F, false, false},
     {0x01, Text,     360,  400,  4,   40,  25,  16, Ega64,  kEgaPalette,          0x0C, 0x0F, false, false},
     {0x02, Text,     720,  400,  4,   80,  25,  16, Ega64,  kEgaPalette,          0x0C, 0x0F, false, false},
@@ -53,12 +64,26 @@ constexpr VideoMode kModes[] = {
     {0x3D, Packed4,  1280, 1024, 4,   160, 128, 8,  Vga256, kIdentityPalette,     0x01, 0x0F, false, false},
     {0x100, Linear8, 640,  400,  8,   80,  50,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false},
     {0x101, Linear8, 640,  480,  8,   80,  60,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false},
-    {0x102, Packed4, 800,  600,  4,   100, 75,  8,  Vga256, kIdentityPalette,     0x01, 0x0F, true,  false},
     {0x103, Linear8, 800,  600,  8,   100, 75,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false},
-    {0x104, Packed4, 1024, 768,  4,   128, 96,  8,  Vga256, kIdentityPalette,     0x01, 0x0F, true,  false},
     {0x105, Linear8, 1024, 768,  8,   128, 96,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false},
-    {0x106, Packed4, 1280, 1024, 4,   160, 128, 8,  Vga256, kIdentityPalette,     0x01, 0x0F, true,  false},
     {0x107, Linear8, 1280, 1024, 8,   160, 128, 8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false},
+    // Direct colour: the VBE numbers of 15, 16 and 24 bits, and 120h-123h for 32 bits.
+    {0x110, Direct,  640,  480,  15,  80,  60,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k555},
+    {0x111, Direct,  640,  480,  16,  80,  60,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k565},
+    {0x112, Direct,  640,  480,  24,  80,  60,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k888},
+    {0x113, Direct,  800,  600,  15,  100, 75,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k555},
+    {0x114, Direct,  800,  600,  16,  100, 75,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k565},
+    {0x115, Direct,  800,  600,  24,  100, 75,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k888},
+    {0x116, Direct,  1024, 768,  15,  128, 96,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k555},
+    {0x117, Direct,  1024, 768,  16,  128, 96,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k565},
+    {0x118, Direct,  1024, 768,  24,  128, 96,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k888},
+    {0x119, Direct,  1280, 1024, 15,  160, 128, 8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k555},
+    {0x11A, Direct,  1280, 1024, 16,  160, 128, 8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k565},
+    {0x11B, Direct,  1280, 1024, 24,  160, 128, 8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k888},
+    {0x120, Direct,  640,  480,  32,  80,  60,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k8888},
+    {0x121, Direct,  800,  600,  32,  100, 75,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k8888},
+    {0x122, Direct,  1024, 768,  32,  128, 96,  8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k8888},
+    {0x123, Direct,  1280, 1024, 32,  160, 128, 8,  Vga256, kIdentityPalette,     0x41, 0x0F, true,  false, k8888},
 };
 // clang-format on
 

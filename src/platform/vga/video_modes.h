@@ -17,6 +17,22 @@ enum class MemoryModel : uint8_t {
   Planar,   // four 64 KB bit planes behind the Graphics Controller
   Linear8,  // one byte per pixel; mode 13h directly, larger modes banked
   Packed4,  // one byte per pixel holding a 16-colour value (BIOS pixel access)
+  Direct,   // red, green and blue fields of 15, 16, 24 or 32-bit pixels, no DAC
+};
+
+// Where a colour field sits in a direct-colour pixel: its width in bits and
+// the bit it starts at.
+struct ColourField {
+  uint8_t size = 0;
+  uint8_t position = 0;
+};
+
+// The fields of a direct-colour pixel; the reserved bits are not shown.
+struct PixelMasks {
+  ColourField red;
+  ColourField green;
+  ColourField blue;
+  ColourField reserved;
 };
 
 // The DAC table a mode set loads.
@@ -42,11 +58,33 @@ struct VideoMode {
   uint8_t colorPlaneEnable = 0;  // attribute controller register 12h
   bool vbe = false;              // a VBE mode number (set through 4F02h)
   bool monochrome = false;       // mono attributes (mode 7)
+  PixelMasks masks{};            // direct-colour modes only
 
   bool IsText() const { return model == MemoryModel::Text; }
+  // Modes whose pixels are bytes of linear memory (whole bytes a pixel).
+  bool UsesLinearMemory() const {
+    return model == MemoryModel::Linear8 || model == MemoryModel::Packed4 ||
+           model == MemoryModel::Direct;
+  }
   // Graphics modes whose A000h window moves with the VBE window position.
-  bool IsBanked() const {
-    return (model == MemoryModel::Linear8 || model == MemoryModel::Packed4) && number != 0x13;
+  bool IsBanked() const { return UsesLinearMemory() && number != 0x13; }
+  // Bytes of linear memory a pixel takes (15-bit pixels take two).
+  uint32_t BytesPerPixel() const { return (uint32_t{bits} + 7) / 8; }
+  // The scan line length a mode set gives a linear-memory mode.
+  uint32_t BytesPerScanLine() const { return uint32_t{width} * BytesPerPixel(); }
+};
+
+// What a linear-memory mode shows of video memory: the scan line length in
+// bytes and the first pixel shown (VBE 4F06h and 4F07h move them). A mode set
+// starts at the mode's own line length and pixel 0 of line 0.
+struct LinearDisplay {
+  uint32_t scanLineBytes = 0;
+  uint32_t firstPixel = 0;
+  uint32_t firstLine = 0;
+
+  // The byte of linear memory the top left pixel comes from.
+  uint64_t StartAddress(const VideoMode& mode) const {
+    return uint64_t{firstLine} * scanLineBytes + uint64_t{firstPixel} * mode.BytesPerPixel();
   }
 };
 

@@ -1,8 +1,8 @@
 // Block transfers through the A000h window. In mode 13h and the banked
-// 256-colour modes a run of the window is a run of linear memory, so it is
-// copied at once; planar modes keep going byte by byte, since every byte
-// passes the graphics controller and its latches, and modes that map
-// nothing at A000h answer as the byte path does.
+// 256-colour and direct-colour modes a run of the window is a run of linear
+// memory, so it is copied at once; planar modes keep going byte by byte,
+// since every byte passes the graphics controller and its latches, and modes
+// that map nothing at A000h answer as the byte path does.
 #include <algorithm>
 #include <cstring>
 
@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kWindowBytes = 0x10000;
 
 bool CopiesLinearMemory(const VideoMode& mode) {
-  return mode.model == MemoryModel::Linear8 || mode.model == MemoryModel::Packed4;
+  return mode.UsesLinearMemory();
 }
 
 // Splits window offsets [offset, offset + count) where they wrap at the

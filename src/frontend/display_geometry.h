@@ -1,4 +1,4 @@
-// Where the window puts the adapter's picture, as a monitor would show it:
+// Where a front end puts the adapter's picture, as a monitor would show it:
 // the mode's display aspect, every scan line the same number of screen
 // lines, the window sized to the desktop once and then kept.
 //

@@ -1,5 +1,5 @@
 // Integer arithmetic throughout: the same sizes come out on every machine.
-#include "frontend/window/display_geometry.h"
+#include "frontend/display_geometry.h"
 
 #include <algorithm>
 

@@ -1,0 +1,75 @@
+// The browser front end's Host: real time from performance.now(), keys from
+// the page, frames on a canvas.
+//
+// The program runs on the page's own thread. When it waits, the host
+// delivers the input the page has queued, presents a frame at each 1/70 s
+// boundary of the machine's clock, and hands the rest of the wait to the
+// browser (zc_page_sleep, which unwinds the program's stack with Asyncify
+// and resumes it when the time is up or input arrives). The last one or two
+// milliseconds before a frame are spun rather than slept, since the
+// browser's timers wake late. A break reaches the machine no sooner than two
+// frame starts after its make, as in the window, so a quick tap is seen.
+// A dropped directory ends the run (HostStop) so the next one starts there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/host_key.h"
+#include "platform/render/render.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace frontend {
+
+// Exit code of a run the page ended to start again in a new directory.
+inline constexpr int kExitNewDirectory = 200;
+
+class BrowserHost : public platform::Host {
+ public:
+  explicit BrowserHost(platform::Machine& machine);
+
+  int64_t NowMicros() override;
+  int64_t NowNanos() override;
+  void WaitUntil(int64_t micros) override;
+  void WaitForInput() override;
+
+  // The directory the page dropped, once the run ended for it.
+  const std::string& newDirectory() const { return newDirectory_; }
+
+ private:
+  bool TakeInput();  // true when key input reached the machine
+  bool HandleKey(platform::HostKey key, bool down);
+  bool ReleaseAllKeys();
+  bool DeliverDueReleases();
+  int64_t NextReleaseMicros() const;
+  int64_t NextDeviceEventMicros() const;
+  int64_t Frame();
+  void PresentIfDue();
+  void Present();
+  // Lets up to `micros` pass, giving the browser all but the last stretch
+  // of it; returns early when input arrives (queued for TakeInput).
+  void Sleep(int64_t micros);
+
+  platform::Machine& machine_;
+  double start_;  // performance.now() when the machine started, in ms
+  int64_t presentedFrame_ = -1;
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
+  std::array<bool, kKeys> down_{};
+  std::array<bool, kKeys> releasePending_{};
+  std::array<int64_t, kKeys> makeFrame_{};
+  int areaWidth_ = 0;  // the page area the canvas was last placed in
+  int areaHeight_ = 0;
+  platform::RgbImage picture_;
+  platform::RgbImage shown_;
+  std::vector<uint8_t> rgba_;
+  std::string title_;
+  std::string newDirectory_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,126 @@
+// The layout table: HID usages and KeyboardEvent.code names of each key.
+#include "frontend/key_layout.h"
+
+namespace frontend {
+namespace {
+
+using platform::HostKey;
+
+constexpr KeyPosition kLayout[] = {
+    {HostKey::Escape, 41, "Escape"},
+    {HostKey::Digit1, 30, "Digit1"},
+    {HostKey::Digit2, 31, "Digit2"},
+    {HostKey::Digit3, 32, "Digit3"},
+    {HostKey::Digit4, 33, "Digit4"},
+    {HostKey::Digit5, 34, "Digit5"},
+    {HostKey::Digit6, 35, "Digit6"},
+    {HostKey::Digit7, 36, "Digit7"},
+    {HostKey::Digit8, 37, "Digit8"},
+    {HostKey::Digit9, 38, "Digit9"},
+    {HostKey::Digit0, 39, "Digit0"},
+    {HostKey::Minus, 45, "Minus"},
+    {HostKey::Equals, 46, "Equal"},
+    {HostKey::Backspace, 42, "Backspace"},
+    {HostKey::Tab, 43, "Tab"},
+    {HostKey::Q, 20, "KeyQ"},
+    {HostKey::W, 26, "KeyW"},
+    {HostKey::E, 8, "KeyE"},
+    {HostKey::R, 21, "KeyR"},
+    {HostKey::T, 23, "KeyT"},
+    {HostKey::Y, 28, "KeyY"},
+    {HostKey::U, 24, "KeyU"},
+    {HostKey::I, 12, "KeyI"},
+    {HostKey::O, 18, "KeyO"},
+    {HostKey::P, 19, "KeyP"},
+    {HostKey::LeftBracket, 47, "BracketLeft"},
+    {HostKey::RightBracket, 48, "BracketRight"},
+    {HostKey::Enter, 40, "Enter"},
+    {HostKey::LeftCtrl, 224, "ControlLeft"},
+    {HostKey::A, 4, "KeyA"},
+    {HostKey::S, 22, "KeyS"},
+    {HostKey::D, 7, "KeyD"},
+    {HostKey::F, 9, "KeyF"},
+    {HostKey::G, 10, "KeyG"},
+    {HostKey::H, 11, "KeyH"},
+    {HostKey::J, 13, "KeyJ"},
+    {HostKey::K, 14, "KeyK"},
+    {HostKey::L, 15, "KeyL"},
+    {HostKey::Semicolon, 51, "Semicolon"},
+    {HostKey::Apostrophe, 52, "Quote"},
+    {HostKey::Grave, 53, "Backquote"},
+    {HostKey::LeftShift, 225, "ShiftLeft"},
+    {HostKey::Backslash, 49, "Backslash"},
+    {HostKey::Backslash, 100, "IntlBackslash"},
+    {HostKey::Z, 29, "KeyZ"},
+    {HostKey::X, 27, "KeyX"},
+    {HostKey::C, 6, "KeyC"},
+    {HostKey::V, 25, "KeyV"},
+    {HostKey::B, 5, "KeyB"},
+    {HostKey::N, 17, "KeyN"},
+    {HostKey::M, 16, "KeyM"},
+    {HostKey::Comma, 54, "Comma"},
+    {HostKey::Period, 55, "Period"},
+    {HostKey::Slash, 56, "Slash"},
+    {HostKey::RightShift, 229, "ShiftRight"},
+    {HostKey::LeftAlt, 226, "AltLeft"},
+    {HostKey::Space, 44, "Space"},
+    {HostKey::CapsLock, 57, "CapsLock"},
+    {HostKey::F1, 58, "F1"},
+    {HostKey::F2, 59, "F2"},
+    {HostKey::F3, 60, "F3"},
+    {HostKey::F4, 61, "F4"},
+    {HostKey::F5, 62, "F5"},
+    {HostKey::F6, 63, "F6"},
+    {HostKey::F7, 64, "F7"},
+    {HostKey::F8, 65, "F8"},
+    {HostKey::F9, 66, "F9"},
+    {HostKey::F10, 67, "F10"},
+    {HostKey::F11, 68, "F11"},
+    {HostKey::F12, 69, "F12"},
+    {HostKey::NumLock, 83, "NumLock"},
+    {HostKey::ScrollLock, 71, "ScrollLock"},
+    {HostKey::Keypad7, 95, "Numpad7"},
+    {HostKey::Keypad8, 96, "Numpad8"},
+    {HostKey::Keypad9, 97, "Numpad9"},
+    {HostKey::KeypadMinus, 86, "NumpadSubtract"},
+    {HostKey::Keypad4, 92, "Numpad4"},
+    {HostKey::Keypad5, 93, "Numpad5"},
+    {HostKey::Keypad6, 94, "Numpad6"},
+    {HostKey::KeypadPlus, 87, "NumpadAdd"},
+    {HostKey::Keypad1, 89, "Numpad1"},
+    {HostKey::Keypad2, 90, "Numpad2"},
+    {HostKey::Keypad3, 91, "Numpad3"},
+    {HostKey::Keypad0, 98, "Numpad0"},
+    {HostKey::KeypadPeriod, 99, "NumpadDecimal"},
+    {HostKey::KeypadEnter, 88, "NumpadEnter"},
+    {HostKey::KeypadSlash, 84, "NumpadDivide"},
+    {HostKey::KeypadMultiply, 85, "NumpadMultiply"},
+    {HostKey::RightCtrl, 228, "ControlRight"},
+    {HostKey::RightAlt, 230, "AltRight"},
+    {HostKey::Insert, 73, "Insert"},
+    {HostKey::Delete, 76, "Delete"},
+    {HostKey::Home, 74, "Home"},
+    {HostKey::End, 77, "End"},
+    {HostKey::PageUp, 75, "PageUp"},
+    {HostKey::PageDown, 78, "PageDown"},
+    {HostKey::Up, 82, "ArrowUp"},
+    {HostKey::Down, 81, "ArrowDown"},
+    {HostKey::Left, 80, "ArrowLeft"},
+    {HostKey::Right, 79, "ArrowRight"},
+    {HostKey::PrintScreen, 70, "PrintScreen"},
+    {HostKey::Pause, 72, "Pause"},
+};
+
+}  // namespace
+
+std::span<const KeyPosition> PcKeyLayout() {
+  return kLayout;
+}
+
+platform::HostKey HostKeyFromUsbUsage(int usage) {
+  for (const KeyPosition& position : kLayout)
+    if (position.usbUsage == usage) return position.key;
+  return HostKey::None;
+}
+
+}  // namespace frontend
