@@ -194,7 +194,8 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
   uint32_t widthLimit = 1u << codeWidth;
   int32_t oldCode = -1;
 
-  const auto tables = std::make_unique_for_overwrite<LzwTables>();
+  // Left uninitialised: every entry is written before it is read.
+  const std::unique_ptr<LzwTables> tables(new LzwTables);
   CodeEntry* codes = tables->codes.data();
   for (uint32_t c = 0; c < clearCode; ++c) {
     codes[c] = CodeEntry{};
