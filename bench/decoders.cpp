@@ -38,6 +38,9 @@
 #if ZC_HAVE_STB
 #include <stb_image.h>
 #endif
+#if ZC_HAVE_WUFFS
+#include "peers/wuffs_gif.h"
+#endif
 
 namespace {
 
@@ -209,6 +212,24 @@ void BM_GiflibGif(benchmark::State& state, const char* name) {
 }
 #endif
 
+#if ZC_HAVE_WUFFS
+// Wuffs's bare decode: the file already in memory, decoded into a frame of
+// its own (a palette of 1,024 bytes before the pixels).
+void BM_WuffsGif(benchmark::State& state, const char* name) {
+  if (!NeedPictures(state)) return;
+  const std::string file = ReadAll(ThePictures().directory / name);
+  std::vector<uint8_t> wuffsFrame(frame.size() + 1024);
+  for (auto _ : state) {
+    if (ZcWuffsDecodeGif(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                         wuffsFrame.data(), wuffsFrame.size()) != 0) {
+      state.SkipWithError("Wuffs failed");
+    }
+    benchmark::DoNotOptimize(wuffsFrame.data());
+  }
+  PixelsPerSecond(state);
+}
+#endif
+
 #if ZC_HAVE_STB
 // stb_image reading a file from the host to RGBA (it has no palette output).
 void BM_StbImage(benchmark::State& state, const char* name) {
@@ -275,6 +296,12 @@ PICTURE_BENCH(BM_GiflibGif, photo, "PHOTO.GIF");
 PICTURE_BENCH(BM_GiflibGif, photo_interlaced, "PHOTOI.GIF");
 PICTURE_BENCH(BM_GiflibGif, flat, "FLAT.GIF");
 PICTURE_BENCH(BM_GiflibGif, solid, "SOLID.GIF");
+#endif
+#if ZC_HAVE_WUFFS
+PICTURE_BENCH(BM_WuffsGif, photo, "PHOTO.GIF");
+PICTURE_BENCH(BM_WuffsGif, photo_interlaced, "PHOTOI.GIF");
+PICTURE_BENCH(BM_WuffsGif, flat, "FLAT.GIF");
+PICTURE_BENCH(BM_WuffsGif, solid, "SOLID.GIF");
 #endif
 #if ZC_HAVE_STB
 PICTURE_BENCH(BM_StbImage, gif_photo, "PHOTO.GIF");
@@ -417,6 +444,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* ours;
     };
     const Pair pairs[] = {
+        {"GIF photo, Wuffs bare decode / our decode", "BM_WuffsGif/photo", "BM_OurGif/photo"},
+        {"GIF photo interlaced, Wuffs / our decode", "BM_WuffsGif/photo_interlaced",
+         "BM_OurGif/photo_interlaced"},
+        {"GIF flat (gradient), Wuffs / our decode", "BM_WuffsGif/flat", "BM_OurGif/flat"},
+        {"GIF solid (one colour), Wuffs / our decode", "BM_WuffsGif/solid", "BM_OurGif/solid"},
         {"GIF photo, giflib / our decode", "BM_GiflibGif/photo", "BM_OurGif/photo"},
         {"GIF photo interlaced, giflib / our decode", "BM_GiflibGif/photo_interlaced",
          "BM_OurGif/photo_interlaced"},
@@ -436,6 +468,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         {"BMP photo, memory copy / ours", "BM_MemoryBmp", "BM_OurBmp"},
     };
     std::printf("\nRatios (above 1: ours is faster):\n");
+#if !ZC_HAVE_WUFFS
+    std::printf(
+        "  (Wuffs skipped: ../shared/peers/wuffs-v0.4.c was not there at configure time)\n");
+#endif
     for (const Pair& pair : pairs) {
       auto peer = times_.find(pair.peer), ours = times_.find(pair.ours);
       if (peer == times_.end() || ours == times_.end() || ours->second <= 0) continue;
@@ -448,6 +484,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+
+ public:
+  // The whole open's goal: at most 1.2 times Wuffs's bare decode plus
+  // 0.3 ms; above 1 the goal is met.
+  void PrintOpenGoals() const {
+    for (const char* picture : {"photo", "photo_interlaced", "flat", "solid"}) {
+      auto peer = times_.find(std::string("BM_WuffsGif/") + picture);
+      auto open = times_.find(std::string("BM_OpenGif/") + picture);
+      if (peer == times_.end() || open == times_.end() || open->second <= 0) continue;
+      // Times are in the benchmarks' unit, milliseconds.
+      double goal = 1.2 * peer->second + 0.3;
+      std::printf("  GIF %-16s whole open %.2f ms, goal %.2f ms: %.2f\n", picture, open->second,
+                  goal, goal / open->second);
+    }
+  }
 };
 
 }  // namespace
@@ -458,6 +509,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  reporter.PrintOpenGoals();
   benchmark::Shutdown();
   return 0;
 }

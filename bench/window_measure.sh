@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Measures the window front end on an X display of its own (Xvfb):
 #
+#  0. Start-up: the process's CPU time from its start until the file list
+#     first waits for a key. Goal: at most 0.3 s.
 #  1. CPU use while the file list waits for a key: the process's CPU time
 #     (/proc/PID/stat) over a sample of SECONDS, as a percentage of one core.
 #     Goal: under 2 %.
@@ -9,17 +11,17 @@
 #     presented, their mean rate, the longest gap between two, and the gaps
 #     over 1.5 frame periods (dropped frames), timed when the host takes each
 #     frame up; then how long rendering and presenting took, and the gaps
-#     between presents finished. Goal: 70 Hz, none dropped.
+#     between presents finished, and the CPU time per frame presented.
+#     Goal: 70 Hz, none dropped, at most 15 % of a core.
 #
 #   window_measure.sh [ZIRCONIA_BINARY [GALLERY_DIR]]
 #
 # Defaults: build/zirconia and samples/ of this repository. SECONDS is 10
 # (environment MEASURE_SECONDS to change it); MEASURE_KEEP=DIR keeps the
-# frame log there. Under Xvfb, drawing the window costs CPU in the X server
-# too, and SDL's OpenGL renderer there is Mesa's software rasteriser with
-# threads of its own: the report gives the X server's CPU, and the client's
-# main thread apart from the whole process. SDL_RENDER_DRIVER=software
-# measures SDL's software renderer instead.
+# frame log there. Under Xvfb, putting the window's picture on the screen
+# costs CPU in the X server too: the report gives the X server's CPU, and
+# the client's main thread apart from the whole process (any library thread
+# would show there).
 #
 # Exit 0 when it measured (the report says whether the goals were met), 1
 # when the measurement failed, 77 when it cannot run here.
@@ -135,7 +137,14 @@ waited_a_second() {
        END { exit !settled }' "$frames" 2>/dev/null
 }
 
-# Start-up: the list is drawn, then waits for a key.
+# Start-up: the list is drawn, then waits for a key; the CPU spent until
+# the first wait is the start-up's.
+for _ in $(seq 600); do
+  grep -q "^# waiting for a key at " "$frames" 2>/dev/null && break
+  kill -0 "$app_pid" 2>/dev/null || die "zirconia ended early: $(tail -3 "$work/app.err")"
+  sleep 0.05
+done
+read_ticks start_app "/proc/$app_pid/stat"
 for _ in $(seq 300); do
   waited_a_second && break
   kill -0 "$app_pid" 2>/dev/null || die "zirconia ended early: $(tail -3 "$work/app.err")"
@@ -183,7 +192,7 @@ fi
 # --- Report --------------------------------------------------------------------------
 
 # shellcheck disable=SC2154  # the samples' variables are set by sample
-python3 - "$frames" "$ticks_per_second" \
+python3 - "$frames" "$ticks_per_second" "$start_app" \
   "$idle_a_t" "$idle_b_t" "$idle_a_app" "$idle_b_app" "$idle_a_main" "$idle_b_main" \
   "$idle_a_x" "$idle_b_x" \
   "$scroll_a_t" "$scroll_b_t" "$scroll_a_app" "$scroll_b_app" "$scroll_a_main" \
@@ -191,9 +200,9 @@ python3 - "$frames" "$ticks_per_second" \
 import sys
 
 args = sys.argv[1:]
-log, tick_rate = args[0], int(args[1])
+log, tick_rate, start_ticks = args[0], int(args[1]), int(args[2])
 (idle_from, idle_to, app_ia, app_ib, main_ia, main_ib, x_ia, x_ib,
- scroll_from, scroll_to, app_sa, app_sb, main_sa, main_sb, x_sa, x_sb) = map(int, args[2:])
+ scroll_from, scroll_to, app_sa, app_sb, main_sa, main_sb, x_sa, x_sb) = map(int, args[3:])
 
 FPS = 70
 PERIOD = 1e6 / FPS
@@ -223,7 +232,10 @@ def percent(a, b, micros):
 def between(t0, t1):
     return [f for f in frames if t0 - origin <= f[1] <= t1 - origin]
 
-print(f"window front end on Xvfb, SDL renderer: {renderer}")
+print(f"window front end on Xvfb, drawn by: {renderer}")
+
+start_cpu = start_ticks / tick_rate
+print(f"\n0. start-up to the file list: {start_cpu:.2f} s of CPU (to {1 / tick_rate:.2f} s)")
 
 idle_us = idle_to - idle_from
 idle_cpu = percent(app_ia, app_ib, idle_us)
@@ -247,7 +259,8 @@ if idle:
 scroll_us = scroll_to - scroll_from
 scroll = between(scroll_from, scroll_to)
 print(f"\n2. scrolling TOWER.ANS ({scroll_us / 1e6:.1f} s: Down, PgDn, PgUp held)")
-print(f"   zirconia CPU: {percent(app_sa, app_sb, scroll_us):.1f} % of one core"
+scroll_cpu = percent(app_sa, app_sb, scroll_us)
+print(f"   zirconia CPU: {scroll_cpu:.1f} % of one core"
       f" (main thread {percent(main_sa, main_sb, scroll_us):.1f} %);"
       f" X server {percent(x_sa, x_sb, scroll_us):.1f} %")
 if len(scroll) < 2:
@@ -279,9 +292,15 @@ print(f"   rendering and presenting a frame: mean {sum(present) / len(present) /
       f" largest {max(present) / 1000:.2f} ms")
 print(f"   gap between presents finished: longest {max(shown) / 1000:.1f} ms"
       f" ({max(shown) / PERIOD:.2f} periods), over 1.5 periods: {shown_late}")
+cpu_per_frame = (app_sb - app_sa) / tick_rate / len(scroll) * 1000
+print(f"   CPU per frame presented: {cpu_per_frame:.2f} ms"
+      f" (main thread {(main_sb - main_sa) / tick_rate / len(scroll) * 1000:.2f} ms),"
+      f" dropped frames: {dropped}")
 
 goal_idle = idle_cpu < 2.0
 goal_pacing = skipped == 0 and dropped == 0 and abs(rate - FPS) < 0.1
-print(f"\ngoal CPU under 2 % while waiting: {'met' if goal_idle else 'MISSED'}")
+print(f"\ngoal start-up at most 0.3 s of CPU: {'met' if start_cpu <= 0.3 else 'MISSED'}")
+print(f"goal scrolling at most 15 % of a core: {'met' if scroll_cpu <= 15 else 'MISSED'}")
+print(f"goal CPU under 2 % while waiting: {'met' if goal_idle else 'MISSED'}")
 print(f"goal 70 Hz, no dropped frames while scrolling: {'met' if goal_pacing else 'MISSED'}")
 EOF

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
   seabios  # its VGA BIOS image holds the ROM fonts the build copies
+  fonts-pc libfreetype-dev  # the IBM VGA pixel font for 19 of those glyphs, and its rasteriser
   libgif-dev giflib-tools netpbm imagemagick
   libstb-dev  # stb_image: a peer decoder in the picture benchmark
   xvfb xdotool x11-apps python3

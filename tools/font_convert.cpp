@@ -2,13 +2,22 @@
 // BIOS image (a raw option ROM as Debian ships them for emulators) into the
 // ROM font tables of the emulated adapter.
 //
-//   font_convert OUT.cpp ROM.bin NAME ROWS [NAME ROWS ...]
+//   font_convert OUT.cpp ROM.bin [--ibm-glyphs FONT.ttf] NAME ROWS [NAME ROWS ...]
 //
 // writes OUT.cpp defining `const std::array<uint8_t, 256 * ROWS> NAME` in
 // namespace platform for each table. A table is found by what it holds, not
 // where: 256 glyphs of ROWS bytes in CP437 order whose glyph 00h is blank,
 // 01h the smiling face and 02h its inverse, 20h blank and DBh the full block.
 // No such table, or more than one that differ, fails the build with a message.
+//
+// The free BIOS image's 8x16 table re-draws 19 glyphs in full 8-dot width
+// where the IBM ROM draws them 7 dots wide (the digit 0, M, T, V-Z, m, v-x
+// and a few symbols). With --ibm-glyphs those 19 are taken from a pixel font
+// converted from the IBM ROM, rasterised by FreeType at its 16-pixel size;
+// each must come out as a clean one-bit bitmap inside the 8x16 cell, or the
+// build fails.
+#include <ft2build.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +28,70 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include FT_FREETYPE_H
+
+#include "platform/fonts/cp437.h"
 
 namespace {
+
+// The CP437 codes whose 8x16 glyphs the pixel font gives.
+constexpr std::array<uint8_t, 19> kIbmGlyphCodes = {0x1D, 0x30, 0x4D, 0x54, 0x56, 0x57, 0x58,
+                                                    0x59, 0x5A, 0x6D, 0x76, 0x77, 0x78, 0x91,
+                                                    0x9B, 0x9D, 0x9E, 0xAB, 0xAC};
+
+constexpr int kCellRows = 16;
+constexpr int kCellDots = 8;
+
+// One 8x16 glyph of `face` (sized to 16 pixels), placed in the cell by the
+// font's ascent as the ROM's baseline.
+std::array<uint8_t, kCellRows> RasteriseGlyph(FT_Face face, uint8_t code) {
+  const char32_t codePoint = platform::kCp437ToUnicode[code];
+  auto fail = [&](const std::string& why) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02Xh", code);
+    return std::runtime_error("glyph " + std::string(name) + ": " + why);
+  };
+  FT_UInt index = FT_Get_Char_Index(face, codePoint);
+  if (index == 0) throw fail("not in the font");
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+    throw fail("cannot be rendered");
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const int top = static_cast<int>(face->size->metrics.ascender >> 6) - slot->bitmap_top;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) throw fail("not a one-bit bitmap");
+  if ((slot->advance.x >> 6) != kCellDots) throw fail("not 8 dots wide");
+  if (slot->bitmap_left < 0 || slot->bitmap_left + static_cast<int>(bitmap.width) > kCellDots ||
+      top < 0 || top + static_cast<int>(bitmap.rows) > kCellRows)
+    throw fail("does not fit the 8x16 cell");
+  std::array<uint8_t, kCellRows> glyph{};
+  for (unsigned row = 0; row < bitmap.rows; ++row)
+    glyph[static_cast<std::size_t>(top) + row] = static_cast<uint8_t>(
+        bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch)] >> slot->bitmap_left);
+  return glyph;
+}
+
+// Puts the pixel font's glyphs for kIbmGlyphCodes into an 8x16 table.
+void ReplaceIbmGlyphs(std::vector<uint8_t>& table, const std::string& fontPath) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType does not start");
+  FT_Face face = nullptr;
+  try {
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0)
+      throw std::runtime_error(fontPath + ": cannot open as a font");
+    if (FT_Set_Pixel_Sizes(face, 0, kCellRows) != 0)
+      throw std::runtime_error(fontPath + ": cannot be sized to 16 pixels");
+    for (uint8_t code : kIbmGlyphCodes) {
+      std::array<uint8_t, kCellRows> glyph = RasteriseGlyph(face, code);
+      std::memcpy(table.data() + code * kCellRows, glyph.data(), glyph.size());
+    }
+  } catch (const std::runtime_error& error) {
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    throw std::runtime_error(fontPath + ": " + error.what());
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
 
 // The smiling faces 01h and 02h (the inverse face), as every PC ROM draws
 // them: eight rows, and in 14- and 16-row cells with blank rows around and
@@ -87,19 +158,30 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || (argc - 3) % 2 != 0) {
-    std::fprintf(stderr, "usage: %s OUT.cpp ROM.bin NAME ROWS [NAME ROWS ...]\n", argv[0]);
+  int firstTable = 3;
+  std::string ibmFont;
+  if (argc > 4 && std::string(argv[3]) == "--ibm-glyphs") {
+    ibmFont = argv[4];
+    firstTable = 5;
+  }
+  if (argc < firstTable + 2 || (argc - firstTable) % 2 != 0) {
+    std::fprintf(stderr,
+                 "usage: %s OUT.cpp ROM.bin [--ibm-glyphs FONT.ttf] NAME ROWS [NAME ROWS ...]\n",
+                 argv[0]);
     return 2;
   }
   try {
     std::vector<uint8_t> rom = ReadFile(argv[2]);
     std::ostringstream out;
-    out << "// Generated by tools/font_convert.cpp from " << argv[2] << "; do not edit.\n"
+    out << "// Generated by tools/font_convert.cpp from " << argv[2];
+    if (!ibmFont.empty()) out << " and " << ibmFont;
+    out << "; do not edit.\n"
         << "#include \"platform/fonts/rom_fonts.h\"\n\nnamespace platform {\n";
-    for (int arg = 3; arg + 1 < argc; arg += 2) {
+    for (int arg = firstTable; arg + 1 < argc; arg += 2) {
       std::string name = argv[arg];
       int rows = std::stoi(argv[arg + 1]);
       std::vector<uint8_t> table = FindTable(rom, argv[2], rows);
+      if (rows == kCellRows && !ibmFont.empty()) ReplaceIbmGlyphs(table, ibmFont);
       out << "\nconst std::array<uint8_t, " << table.size() << "> " << name << " = {\n";
       for (std::size_t i = 0; i < table.size(); ++i) {
         char hex[8];

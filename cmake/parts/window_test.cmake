@@ -9,3 +9,11 @@ if(ZC_TESTS AND BUILD_TESTING)
   set_tests_properties(window_real_x PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 150)
 endif()
 
+# The window's scaling arithmetic has no SDL in it: its unit tests build it on their own,
+# in builds without the window front end too (the placement lives in zc_frontend).
+function(zc_add_window_geometry_to_tests)
+  if(TARGET tests_window)
+    target_sources(tests_window PRIVATE ${CMAKE_SOURCE_DIR}/src/frontend/window/picture_scaler.cpp)
+  endif()
+endfunction()
+cmake_language(DEFER CALL zc_add_window_geometry_to_tests)

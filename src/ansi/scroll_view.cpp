@@ -189,8 +189,18 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   SetStartAddress(static_cast<uint16_t>(pitch + (whole ? column : 0)));
   SetLineCompare(static_cast<uint16_t>(shownRows * charHeight - 1));
 
+  // The display takes the start address at the next retrace start and the
+  // panning at this retrace's end: a page at its own pitch moves by the
+  // start address, so its panning follows the retrace; copied windows move
+  // with the copy made after it, so theirs goes in now (a status read puts
+  // the attribute flip-flop at the index first).
+  const uint8_t panning = PanningFor(x % cellDots, cellDots);
+  if (!whole) {
+    platform::PortIn(kInputStatusPort);
+    WriteAttribute(kAttributePanning, panning);
+  }
   WaitForRetraceEnd();
-  WriteAttribute(kAttributePanning, PanningFor(x % cellDots, cellDots));
+  if (whole) WriteAttribute(kAttributePanning, panning);
   SetPanTopOnly(true);
   const platform::FarPtr below{static_cast<uint16_t>(pitch * 2), platform::kTextSegment};
   if (whole) {

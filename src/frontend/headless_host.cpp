@@ -8,6 +8,7 @@
 #include "frontend/captures.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
+#include "platform/vga/vga.h"
 
 namespace frontend {
 namespace {
@@ -36,6 +37,10 @@ HeadlessHost::HeadlessHost(platform::Machine& machine, std::vector<ScriptAction>
 }
 
 HeadlessHost::~HeadlessHost() = default;
+
+int64_t HeadlessHost::Frame() const {
+  return machine_.vga().DisplayFrame();
+}
 
 int64_t HeadlessHost::NowMicros() {
   return now_ / kTicksPerMicro;

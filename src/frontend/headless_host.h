@@ -52,8 +52,8 @@ class HeadlessHost : public platform::Host {
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
 
-  // Frames since the machine started, for the blink phase of captures.
-  int64_t Frame() const { return now_ / kTicksPerFrame; }
+  // The display's frame now, for the blink phase of captures.
+  int64_t Frame() const;
   bool ScriptUsedUp() const;
 
  private:

@@ -1,14 +1,18 @@
 // GIF image data: the variable-length-code LZW decoder and the row
 // assembly with its four interlace passes.
 //
-// Each code's table entry keeps its string's length, first byte and its
-// last chunk: the bytes after the largest multiple of 8 below its length,
-// stored at their place in an 8-byte group, with the code of the string
-// that precedes that chunk. A string is therefore written from its end
-// backwards 8 bytes a step, each step one 8-byte store, straight into the
-// row when it fits there (the row buffer has 8 spare bytes for the last
-// store's overshoot) and by way of a scratch buffer when it runs past the
-// row's end.
+// The decoded pixels go into a history buffer, and every string a code
+// stands for is copied from the place where it last appeared there: a new
+// entry is the previous code's string and the next string's first byte,
+// which lie side by side in the history, so an entry is just a position
+// and a length, moved to its newest place each time it is written out.
+// Strings are copied 16 bytes a step (the buffer has room for the
+// overshoot), so most strings are one load and one store, long runs of one
+// colour as fast as a memory copy. Rows are handed to the sink straight
+// from the history. When the buffer fills, its last half moves to the
+// front; an entry whose string fell out of it is rebuilt from its prefix
+// chain (each entry also keeps its prefix code and last byte) the next
+// time it is used.
 //
 // The data sub-blocks are gathered into one run of bytes, from which codes
 // are taken least significant bit first through a 64-bit bit buffer filled
@@ -28,8 +32,13 @@ namespace {
 
 constexpr uint32_t kTableSize = 4096;
 constexpr uint32_t kMaxCodeWidth = 12;
-constexpr uint32_t kChunk = 8;
-constexpr uint32_t kLongestString = kTableSize;
+constexpr uint32_t kCopyStep = 16;
+// The history: a power of two well above the longest string and the
+// widest row; the last half is kept when it fills.
+constexpr uint32_t kHistorySize = 256 * 1024;
+constexpr uint32_t kHistoryKept = kHistorySize / 2;
+constexpr uint32_t kHistoryLimit = kHistorySize - kTableSize - 2 * kCopyStep;
+constexpr uint32_t kStale = 0xFFFFFFFF;
 
 // Interlace passes; the fifth entry is where the rows rest after the fourth.
 constexpr std::array<uint8_t, 5> kInterlaceStep = {8, 8, 4, 2, 0};
@@ -37,46 +46,48 @@ constexpr std::array<uint8_t, 5> kInterlaceStart = {0, 4, 2, 1, 0};
 constexpr int kLastPass = 4;
 
 struct CodeEntry {
-  uint8_t chunk[kChunk];  // the string's last (last % 8) + 1 bytes, from byte 0
-  uint16_t prefix;        // the code of the string before that chunk
-  uint16_t last;          // the string's length - 1
-  uint8_t first;          // the string's first byte
+  uint32_t position;  // where the string last appeared in the history, or kStale
+  uint16_t length;
+  uint16_t prefix;  // the code of the string without its last byte
+  uint8_t last;     // its last byte
+  uint8_t first;    // its first byte
 };
 
-// The code table and the scratch string, of one decode.
+// The code table and the history, of one decode.
 struct LzwTables {
   std::array<CodeEntry, kTableSize> codes;
-  std::array<uint8_t, kLongestString + kChunk> scratch;
+  std::array<uint8_t, kHistorySize> history;
 };
 
-// Writes the string of `code` to `to`; up to 7 bytes after its end are
+// Copies `length` bytes from `from` to `to` (at least `length` bytes
+// further on), 16 a step: up to 15 bytes after `to + length` are
 // overwritten too.
-inline void WriteString(uint8_t* to, const CodeEntry* codes, uint32_t code) {
-  const CodeEntry* entry = &codes[code];
-  uint8_t* at = to + (entry->last & ~(kChunk - 1));
-  std::memcpy(at, entry->chunk, kChunk);
-  while (at != to) {
-    entry = &codes[entry->prefix];
-    at -= kChunk;
-    std::memcpy(at, entry->chunk, kChunk);
+inline void CopyString(uint8_t* to, const uint8_t* from, uint32_t length) {
+  uint8_t chunk[kCopyStep];
+  for (uint32_t done = 0; done < length; done += kCopyStep) {
+    std::memcpy(chunk, from + done, kCopyStep);
+    std::memcpy(to + done, chunk, kCopyStep);
   }
 }
 
-// Entry `code`: the string of `previous` followed by `byte`.
-inline void AddEntry(CodeEntry* codes, uint32_t code, uint32_t previous, uint8_t byte) {
-  const CodeEntry& old = codes[previous];
+// Writes the string of `code` at `to` and notes that it appears there.
+inline void WriteString(uint8_t* history, CodeEntry* codes, uint32_t code, uint32_t to) {
   CodeEntry& entry = codes[code];
-  const uint32_t used = (old.last & (kChunk - 1)) + 1;  // bytes in old's last chunk
-  if (used == kChunk) {
-    entry.prefix = static_cast<uint16_t>(previous);
-    entry.chunk[0] = byte;
+  if (entry.position != kStale) {
+    CopyString(history + to, history + entry.position, entry.length);
   } else {
-    entry.prefix = old.prefix;
-    std::memcpy(entry.chunk, old.chunk, kChunk);
-    entry.chunk[used] = byte;
+    // Out of the history: the bytes from the end back along the prefix
+    // chain, as far as an entry that is still there.
+    uint8_t* end = history + to + entry.length;
+    uint32_t c = code;
+    while (codes[c].position == kStale) {
+      *--end = codes[c].last;
+      c = codes[c].prefix;
+    }
+    const uint32_t rest = static_cast<uint32_t>(end - (history + to));
+    if (rest > 0) std::memmove(history + to, history + codes[c].position, rest);
   }
-  entry.last = static_cast<uint16_t>(old.last + 1);
-  entry.first = old.first;
+  entry.position = to;
 }
 
 // The image data's sub-blocks gathered into one buffer, and the bit buffer
@@ -194,40 +205,24 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
   uint32_t widthLimit = 1u << codeWidth;
   int32_t oldCode = -1;
 
-  // Left uninitialised: every entry is written before it is read.
+  // Left uninitialised, as the tables a decode once inherited from the
+  // picture before were stale: what a code uses is written first.
   const std::unique_ptr<LzwTables> tables(new LzwTables);
   CodeEntry* codes = tables->codes.data();
+  uint8_t* const history = tables->history.data();
   for (uint32_t c = 0; c < clearCode; ++c) {
-    codes[c] = CodeEntry{};
-    codes[c].chunk[0] = static_cast<uint8_t>(c);
-    codes[c].first = static_cast<uint8_t>(c);
+    history[c] = static_cast<uint8_t>(c);
+    codes[c] = CodeEntry{c, 1, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c)};
   }
-  uint8_t* scratch = tables->scratch.data();
+  // The roots live at the history's start, below `base`, and never move.
+  const uint32_t base = clearCode;
+  uint32_t out = base;       // where the next string goes
+  uint32_t rowStart = base;  // the row being filled
+  uint32_t previousAt = 0;   // where the previous code's string went
 
   const uint16_t width = info.Width;
-  platform::HeapBlock lineBlock(width + kChunk);
-  uint8_t* const line = lineBlock.bytes();
-  uint8_t* const lineEnd = line + width;
-  uint8_t* out = line;
-
   RowOrder rows(info, sink);
   CodeReader reader(input);
-
-  // Appends a string that ran past the row's end, row by row.
-  auto putLong = [&](const uint8_t* pixels, uint32_t count) {
-    if (width == 0) return;  // no row to put them in
-    while (count > 0) {
-      const uint32_t take = std::min<uint32_t>(count, static_cast<uint32_t>(lineEnd - out));
-      std::memcpy(out, pixels, take);
-      out += take;
-      pixels += take;
-      count -= take;
-      if (out == lineEnd) {
-        rows.EndRow(line, width);
-        out = line;
-      }
-    }
-  };
 
   for (;;) {
     if (!reader.Need(codeWidth)) return GifStatus::DataEnded;
@@ -248,10 +243,13 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
 
     // The new entry goes in first: the previous string and the first byte
     // of this one, which for a code not yet in the table (code == nextCode)
-    // is the previous string's own first byte.
+    // is the previous string's own first byte. Both lie at the previous
+    // string's place once this one is written after it.
     if (oldCode != -1 && nextCode < kTableSize) {
-      const uint32_t firstOf = code == nextCode ? static_cast<uint32_t>(oldCode) : code;
-      AddEntry(codes, nextCode, static_cast<uint32_t>(oldCode), codes[firstOf].first);
+      const CodeEntry& old = codes[oldCode];
+      const uint8_t first = code == nextCode ? old.first : codes[code].first;
+      codes[nextCode] = CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1),
+                                  static_cast<uint16_t>(oldCode), first, old.first};
       ++nextCode;
       if (nextCode >= widthLimit && codeWidth < kMaxCodeWidth) {
         ++codeWidth;
@@ -259,20 +257,47 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
       }
     }
 
-    const uint32_t length = codes[code].last + 1u;
-    if (length < static_cast<uint32_t>(lineEnd - out)) {
-      // The usual case: straight into the row, and the row goes on.
-      WriteString(out, codes, code);
-      out += length;
-    } else if (length == static_cast<uint32_t>(lineEnd - out)) {
-      WriteString(out, codes, code);
-      rows.EndRow(line, width);
-      out = line;
+    // Roots are copied from their fixed place at the history's start like
+    // any string, so that nothing branches on the kind of code. The last
+    // byte is stored once more on its own: for the entry just made, written
+    // right after its own start, the copy cannot have read it yet.
+    CodeEntry& entry = codes[code];
+    const uint32_t length = entry.length;
+    if (entry.position != kStale) [[likely]] {
+      CopyString(history + out, history + entry.position, length);
+      history[out + length - 1] = entry.last;
+      entry.position = code < clearCode ? entry.position : out;
     } else {
-      WriteString(scratch, codes, code);
-      putLong(scratch, length);
+      WriteString(history, codes, code, out);
     }
+    previousAt = out;
+    out += length;
     oldCode = static_cast<int32_t>(code);
+
+    // Whole rows to the sink, straight from the history.
+    if (width == 0) {
+      rowStart = out;
+    } else {
+      while (out - rowStart >= width) {
+        rows.EndRow(history + rowStart, width);
+        rowStart += width;
+      }
+    }
+
+    if (out > kHistoryLimit) {
+      // The last half to the front; positions follow, and strings that no
+      // longer lie in the history are marked for rebuilding.
+      const uint32_t keepFrom = std::min(out - kHistoryKept, rowStart);
+      const uint32_t shift = keepFrom - base;
+      std::memmove(history + base, history + keepFrom, out - keepFrom);
+      out -= shift;
+      rowStart -= shift;
+      previousAt = previousAt >= keepFrom ? previousAt - shift : kStale;
+      for (uint32_t c = clearCode + 2; c < nextCode; ++c) {
+        uint32_t& at = codes[c].position;
+        at = (at == kStale || at < keepFrom) ? kStale : at - shift;
+      }
+    }
   }
 }
 

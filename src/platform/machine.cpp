@@ -139,15 +139,19 @@ void Machine::Boot() {
 // --- Time ----------------------------------------------------------------------
 
 int64_t Machine::NowMicros() const {
-  return host_ != nullptr ? host_->NowMicros() : 0;
+  return host_ != nullptr ? host_->NowMicros() : ownMicros_;
 }
 
 int64_t Machine::NowNanos() const {
-  return host_ != nullptr ? host_->NowNanos() : 0;
+  return host_ != nullptr ? host_->NowNanos() : ownMicros_ * 1000;
 }
 
 void Machine::WaitUntil(int64_t micros) {
-  if (host_ != nullptr) host_->WaitUntil(micros);
+  if (host_ != nullptr) {
+    host_->WaitUntil(micros);
+  } else {
+    ownMicros_ = std::max(ownMicros_, micros);
+  }
   ServiceInterrupts();
 }
 

@@ -100,6 +100,8 @@ class Machine {
   int Run(Host& host, const std::function<void()>& program);
 
   // --- Time, for devices and the console ---
+  // The host's clock; without a host, a clock of the machine's own that
+  // moves only by WaitUntil.
   void SetHost(Host* host) { host_ = host; }
   Host* host() const { return host_; }
   int64_t NowMicros() const;
@@ -178,6 +180,7 @@ class Machine {
 
   MachineConfig config_;
   Host* host_ = nullptr;
+  int64_t ownMicros_ = 0;
   ZeroPages ram_;  // zero until written
   // The port bus: each port's slot in portHandlers_, 0 (no handler) for a
   // port nothing answers. A flat table, as the fades stream thousands of

@@ -12,6 +12,7 @@
 #include "ansi/ansi_machine.h"
 #include "ansi/keyboard_state.h"
 #include "platform/machine.h"
+#include "platform/render/render.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
 #include "textscreen/fade.h"
@@ -96,7 +97,7 @@ TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) 
     EXPECT_EQ(waitsWithInterrupts_, waitsBefore);
     EXPECT_TRUE(machine_.InterruptsEnabled());
     // It returns as the vertical retrace begins.
-    EXPECT_TRUE(platform::InputStatusAt(host_.NowMicros()) & platform::kStatusRetrace);
+    EXPECT_TRUE(machine_.vga().InputStatusNow() & platform::kStatusRetrace);
   }
 }
 
@@ -148,6 +149,44 @@ TEST_F(ScrollViewTest, WidePageMovesByStartAddressAndPanningAboveASplit) {
       ASSERT_EQ(text[(i + 1) * 320], static_cast<uint8_t>(c.firstRow + i)) << i;
     EXPECT_EQ(text[(TextRows() + 1) * 320], 0xEE);
     EXPECT_EQ(text[1], 0x1F);  // the bar's own colours
+  }
+}
+
+TEST_F(ScrollViewTest, SidewaysScrollShowsOneDotMoreEveryFrame) {
+  // What the display shows at each frame start, as a front end presents
+  // it, while DrawPage moves a page one dot a frame: a 160-cell page (rows
+  // whole at its own pitch: start address and panning) and a 161-cell one
+  // (82-cell windows copied from the first column: copy and panning).
+  // Cell (r, c) of the page is a full block in colour c % 16.
+  for (const uint16_t width : {uint16_t{160}, uint16_t{161}}) {
+    SCOPED_TRACE(width);
+    const int32_t rows = 30;
+    std::vector<uint8_t> cells(static_cast<std::size_t>(rows + 1) * width * 2);
+    for (int32_t r = 0; r <= rows; ++r)
+      for (int c = 0; c < width; ++c) {
+        cells[(r * width + c) * 2] = 0xDB;
+        cells[(r * width + c) * 2 + 1] = static_cast<uint8_t>(c == 40 ? 0x0F : 0x01);
+      }
+    XmsHandle handle = FilledBlock(static_cast<uint32_t>(cells.size()), 0);
+    WriteBlock(handle, 0, cells);
+    std::vector<int> shown;  // where the white column 40 starts on screen
+    int64_t lastFrame = machine_.vga().DisplayFrame();
+    host_.onWait = [&](int64_t) {
+      const int64_t frame = machine_.vga().DisplayFrame();
+      if (frame == lastFrame) return;
+      lastFrame = frame;
+      platform::RgbImage image;
+      platform::RenderScreen(machine_.vga(), 8, image);
+      int x = 0;
+      while (x < image.width && image.At(x, 20) != 0xFFFFFFu) ++x;
+      shown.push_back(x);
+    };
+    for (int32_t x = 0; x < 40; ++x) DrawPage(handle, width, x, 0);
+    host_.onWait = nullptr;
+    ASSERT_GT(shown.size(), 30u);
+    for (std::size_t i = 2; i + 1 < shown.size(); ++i)
+      EXPECT_EQ(shown[i] - shown[i + 1], 1)
+          << "frame " << i << ": " << shown[i] << " then " << shown[i + 1];
   }
 }
 

@@ -258,6 +258,48 @@ TEST_F(GifDecoderTest, FullTableKeepsTwelveBitCodesUntilAClear) {
   EXPECT_EQ(recording().rows[0].pixels, expected);
 }
 
+TEST_F(GifDecoderTest, StringsDefinedLongBeforeTheirUseComeOutWhole) {
+  // Entries 258-297 are runs of zero 2 to 41 long (each code the one not
+  // yet in the table), literals fill the rest of the table, then over
+  // 256 KB of literals pass before the runs are used again, longest first:
+  // by then their first appearance lies far behind.
+  std::vector<int> codes = {256, 0};
+  std::vector<uint8_t> expected = {0};
+  for (int k = 0; k < 40; ++k) {
+    codes.push_back(258 + k);
+    expected.insert(expected.end(), static_cast<std::size_t>(k + 2), 0);
+  }
+  for (int code = 298; code < 4096; ++code) {
+    codes.push_back(code % 7 + 1);
+    expected.push_back(static_cast<uint8_t>(code % 7 + 1));
+  }
+  for (int i = 0; i < 300000; ++i) {
+    codes.push_back(i % 5 + 3);
+    expected.push_back(static_cast<uint8_t>(i % 5 + 3));
+  }
+  for (int code : {297, 280, 297, 258}) {
+    codes.push_back(code);
+    expected.insert(expected.end(), static_cast<std::size_t>(code - 256), 0);
+  }
+  constexpr uint16_t kWidth = 1000;
+  while (expected.size() % kWidth != 0) {
+    codes.push_back(9);
+    expected.push_back(9);
+  }
+  codes.push_back(257);
+  const auto height = static_cast<uint16_t>(expected.size() / kWidth);
+  ASSERT_EQ(
+      Decode(GifHeader(kWidth, height, 8) + GifDescriptor(kWidth, height) + GifCodes(8, codes)),
+      GifStatus::EndCodeReached);
+  ASSERT_EQ(recording().rows.size(), height);
+  for (std::size_t r = 0; r < height; ++r) {
+    const std::vector<uint8_t> row(
+        expected.begin() + static_cast<std::ptrdiff_t>(r * kWidth),
+        expected.begin() + static_cast<std::ptrdiff_t>((r + 1) * kWidth));
+    ASSERT_EQ(recording().rows[r].pixels, row) << "row " << r;
+  }
+}
+
 TEST_F(GifDecoderTest, CodesSurviveEverySubBlockBoundary) {
   std::vector<int> codes = {16};
   for (int i = 0; i < 600; ++i) codes.push_back((i * 7 + i / 11) % 16);

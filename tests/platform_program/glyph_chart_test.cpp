@@ -1,8 +1,9 @@
 // The character chart of the `glyphs` program shot headless in 80x25 and
 // 80x50 with 9- and 8-dot cells, dot for dot against the 8x16 and 8x8 tables
 // of the VGA BIOS image the build took its fonts from, read here on their
-// own: the ninth dot column repeats the eighth for C0h-DFh and is blank for
-// the rest.
+// own, with the 19 8x16 glyphs that image re-draws put back as the IBM ROM
+// has them: the ninth dot column repeats the eighth for C0h-DFh and is blank
+// for the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "support/png_read.h"
 #include "support/process_spawner.h"
@@ -35,6 +37,41 @@ std::optional<std::vector<uint8_t>> RomTable(const std::vector<uint8_t>& rom, in
   return std::vector<uint8_t>(at, at + 256 * height);
 }
 
+// The IBM ROM's 8x16 glyphs where the BIOS image draws its own (most seven
+// dots wide), lines 0-15 as hex.
+struct IbmGlyph {
+  uint8_t code;
+  const char* lines;
+};
+constexpr IbmGlyph kIbmGlyphs[] = {
+    {0x1D, "0000000000286cfe6c28000000000000"}, {0x30, "0000386cc6c6d6d6c6c66c3800000000"},
+    {0x4D, "0000c6eefefed6c6c6c6c6c600000000"}, {0x54, "00007e7e5a1818181818183c00000000"},
+    {0x56, "0000c6c6c6c6c6c6c66c381000000000"}, {0x57, "0000c6c6c6c6d6d6d6feee6c00000000"},
+    {0x58, "0000c6c66c7c38387c6cc6c600000000"}, {0x59, "0000666666663c181818183c00000000"},
+    {0x5A, "0000fec6860c183060c2c6fe00000000"}, {0x6D, "0000000000ecfed6d6d6d6c600000000"},
+    {0x76, "000000000066666666663c1800000000"}, {0x77, "0000000000c6c6d6d6d6fe6c00000000"},
+    {0x78, "0000000000c66c3838386cc600000000"}, {0x91, "0000000000cc76367ed8d86e00000000"},
+    {0x9B, "0018183c66606060663c181800000000"}, {0x9D, "000066663c187e187e18181800000000"},
+    {0x9E, "00f8ccccf8c4ccdeccccccc600000000"}, {0xAB, "00c0c0c2c6cc183060dc860c183e0000"},
+    {0xAC, "00c0c0c2c6cc183066ce9e3e06060000"},
+};
+
+// Puts kIbmGlyphs into an 8x16 table; each must differ from what it replaces.
+void PutIbmGlyphs(std::vector<uint8_t>& table) {
+  for (const IbmGlyph& glyph : kIbmGlyphs) {
+    const std::string hex = glyph.lines;
+    bool changed = false;
+    for (int line = 0; line < 16; ++line) {
+      uint8_t& byte = table[glyph.code * 16 + line];
+      const auto ibm = static_cast<uint8_t>(
+          std::stoi(hex.substr(static_cast<std::size_t>(line) * 2, 2), nullptr, 16));
+      changed |= byte != ibm;
+      byte = ibm;
+    }
+    EXPECT_TRUE(changed) << "glyph " << int{glyph.code} << " is already the IBM one";
+  }
+}
+
 TEST(GlyphChart, ShotEqualsTheRomTablesInBothHeightsAndCellWidths) {
   std::ifstream in(ZC_VGA_ROM, std::ios::binary);
   if (!in) GTEST_SKIP() << "no VGA BIOS image at " << ZC_VGA_ROM;
@@ -56,6 +93,7 @@ TEST(GlyphChart, ShotEqualsTheRomTablesInBothHeightsAndCellWidths) {
     const int height = c.rows == 25 ? 16 : 8;
     std::optional<std::vector<uint8_t>> table = RomTable(rom, height);
     ASSERT_TRUE(table) << "no " << height << "-line table in " << ZC_VGA_ROM;
+    if (height == 16) PutIbmGlyphs(*table);
     TempDir dir;
     zctest::RunResult run = zctest::RunHeadless(
         {"--program", "glyphs", "--rows", std::to_string(c.rows), "--dots", c.dotsOption, "--keys",

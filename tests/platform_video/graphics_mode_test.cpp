@@ -4,6 +4,7 @@
 #include <iomanip>
 
 #include "platform/bios/video_bios.h"
+#include "platform/fonts/rom_fonts.h"
 #include "video_fixture.h"
 
 namespace videotest {
@@ -186,6 +187,44 @@ TEST_F(VideoTest, GraphicsTeletypeDrawsTheRomFont) {
     for (int x = 16; x < 24; ++x) ASSERT_EQ(Int10(0x0D00, 0, uint16_t(x), uint16_t(y)).al(), 14);
   EXPECT_EQ(Int10(0x0D00, 0, 24, 8).al(), 0);
   EXPECT_EQ(Int10(0x0300).dx, 0x0103);
+}
+
+TEST_F(VideoTest, GraphicsCharactersAreTallOnTallScreens) {
+  // 8x16 on 480 lines, 8x14 on 350, 8x8 on 200: the row count, the cell
+  // height, INT 43h and the glyph the teletype draws (in colour 15).
+  const struct {
+    uint8_t mode;
+    int rows;
+    int height;
+    const uint8_t* font;
+  } cases[] = {
+      {0x12, 30, 16, platform::kRomFont8x16.data()},
+      {0x10, 25, 14, platform::kRomFont8x14.data()},
+      {0x0D, 25, 8, platform::kRomFont8x8.data()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.mode});
+    Int10(c.mode);
+    EXPECT_EQ(MemRead(FarPtr{0x84, 0x40}), c.rows - 1);
+    EXPECT_EQ(MemRead(FarPtr{0x85, 0x40}), c.height);
+    const FarPtr table = platform::GetInterruptVector(0x43);
+    EXPECT_EQ(
+        MemRead(FarPtr{static_cast<uint16_t>(table.offset + 'M' * c.height + 4), table.segment}),
+        c.font['M' * c.height + 4]);
+    Int10(0x0200, 0, 0, 0x0100);  // row 1, column 0
+    Int10(0x0E4D, 0x000F);        // 'M'
+    for (int line = 0; line < c.height; ++line) {
+      uint8_t dots = 0;
+      for (int x = 0; x < 8; ++x)
+        if (Int10(0x0D00, 0, uint16_t(x), uint16_t(c.height + line)).al() == 15)
+          dots |= static_cast<uint8_t>(0x80 >> x);
+      EXPECT_EQ(dots, c.font['M' * c.height + line]) << line;
+    }
+    // The last row scrolls up at a line feed there.
+    Int10(0x0200, 0, 0, static_cast<uint16_t>((c.rows - 1) << 8));
+    Int10(0x0E0A);
+    EXPECT_EQ(Int10(0x0300).dx >> 8, c.rows - 1);
+  }
 }
 
 TEST_F(VideoTest, ModeDescriptionNamesTheMode) {

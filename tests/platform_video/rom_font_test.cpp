@@ -1,6 +1,7 @@
 // The adapter's ROM character tables: a few glyphs dot for dot as the VGA
 // ROM draws them, among them shapes that 8-dot re-drawings of the font get
-// wrong ('M', the double arrow 1Dh, Phi) and the 8x8 set's '2' and ';'.
+// wrong ('M' and '0' seven dots wide, the double arrow 1Dh, Phi) and the 8x8
+// set's '2' and ';'.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,11 +30,14 @@ TEST(RomFont, SixteenLineGlyphsAreTheVgaRoms) {
   const std::string blank = "........";
   const Case kCases[] = {
       {'M',
-       {blank, blank, "##....##", "###..###", "########", "########", "##.##.##", "##....##",
-        "##....##", "##....##", "##....##", "##....##", blank, blank, blank, blank}},
+       {blank, blank, "##...##.", "###.###.", "#######.", "#######.", "##.#.##.", "##...##.",
+        "##...##.", "##...##.", "##...##.", "##...##.", blank, blank, blank, blank}},
+      {'0',
+       {blank, blank, "..###...", ".##.##..", "##...##.", "##...##.", "##.#.##.", "##.#.##.",
+        "##...##.", "##...##.", ".##.##..", "..###...", blank, blank, blank, blank}},
       {0x1D,
-       {blank, blank, blank, blank, blank, "..#..#..", ".##..##.", "########", ".##..##.",
-        "..#..#..", blank, blank, blank, blank, blank, blank}},
+       {blank, blank, blank, blank, blank, "..#.#...", ".##.##..", "#######.", ".##.##..",
+        "..#.#...", blank, blank, blank, blank, blank, blank}},
       {0xE8,
        {blank, blank, blank, ".######.", "...##...", "..####..", ".##..##.", ".##..##.", ".##..##.",
         "..####..", "...##...", ".######.", blank, blank, blank, blank}},

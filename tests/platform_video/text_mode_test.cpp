@@ -177,7 +177,7 @@ TEST_F(TextModeTest, PresetRowScanMovesThePageUp) {
   }
   SetCrtc(Crtc::kPresetRowScan, 0xE5);  // bits 5-7 are not part of the scan
   EXPECT_EQ(vga().crtc().PresetRowScan(), 5);
-  platform::RgbImage image = Render(8);   // cursor off phase
+  platform::RgbImage image = Shown(8);    // cursor off phase
   EXPECT_EQ(image.At(0, 10), 0xFFFFFFu);  // row 0's line 15
   EXPECT_EQ(image.At(0, 11), 0x000000u);  // row 1
   EXPECT_EQ(image.At(0, 394), 0x000000u);
@@ -203,7 +203,7 @@ TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
   for (Case c : {Case{0x08, 0}, Case{0x00, 1}, Case{0x03, 4}, Case{0x07, 8}}) {
     SCOPED_TRACE(int{c.value});
     setPanning(c.value);
-    platform::RgbImage image = Render();
+    platform::RgbImage image = Shown();
     ASSERT_EQ(image.width, 720);
     // The full block fills all nine dots of cell 0; 9 - shift of them show.
     int lit = 0;
@@ -217,7 +217,7 @@ TEST_F(TextModeTest, PixelPanningMovesThePictureLeftByUpToACell) {
   PortOut(0x3C4, 0x01);
   PortOut(0x3C5, 0x01);
   setPanning(0x03);
-  platform::RgbImage eight = Render();
+  platform::RgbImage eight = Shown();
   ASSERT_EQ(eight.width, 640);
   EXPECT_EQ(eight.At(4, 5), 0xFFFF55u);
   EXPECT_EQ(eight.At(5, 5), 0u);
@@ -244,7 +244,7 @@ TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
   SetCrtc(Crtc::kOverflow, 0x0F);
   SetCrtc(Crtc::kMaxScanLine, 0x0F);
   EXPECT_EQ(vga().crtc().LineCompare(), 199);
-  platform::RgbImage image = Render();
+  platform::RgbImage image = Shown();
   EXPECT_EQ(image.At(0, 0), 0xFF5555u);  // row 10, from its line 4
   EXPECT_EQ(image.At(0, 11), 0xFF5555u);
   EXPECT_EQ(image.At(0, 12), 0u);
@@ -256,12 +256,12 @@ TEST_F(TextModeTest, LineCompareSplitsTheScreenBelowIt) {
   PortIn(0x3DA);
   PortOut(0x3C0, 0x33);
   PortOut(0x3C0, 0x03);  // four dots
-  image = Render();
+  image = Shown();
   EXPECT_EQ(image.At(5, 5), 0u);
   EXPECT_EQ(image.At(5, 205), 0u);
   PortOut(0x3C0, 0x30);
   PortOut(0x3C0, 0x2C);
-  image = Render();
+  image = Shown();
   EXPECT_EQ(image.At(5, 5), 0u);
   EXPECT_EQ(image.At(5, 205), 0xFFFF55u);
   SetCrtc(Crtc::kOverflow, 0x1F);
@@ -273,12 +273,13 @@ TEST_F(TextModeTest, StartAddressAndOffsetPlaceTheRows) {
   PutCell(1, 0, 0xDB, 0x0E);     // row 1 at the 160-byte pitch
   PutCell(2, 40, 0xDB, 0x0D);    // with a 40-cell pitch: row 4, column 0
   SetCrtc(Crtc::kStartLow, 80);  // the display starts one row down
-  EXPECT_EQ(Render(8).At(0, 0), 0xFFFF55u);
+  EXPECT_EQ(Shown(8).At(0, 0), 0xFFFF55u);
   EXPECT_EQ(vga().TextCell(0, 0), 0x0EDB);
   SetCrtc(Crtc::kStartLow, 0);
   SetCrtc(Crtc::kOffset, 20);
+  LetAFramePass();
   EXPECT_EQ(vga().TextCell(5, 0), 0x0DDB);
-  EXPECT_EQ(Render(8).At(0, 5 * 16), 0xFF55FFu);
+  EXPECT_EQ(Shown(8).At(0, 5 * 16), 0xFF55FFu);
 }
 
 TEST_F(TextModeTest, CursorFollowsItsRegistersAndBlinks) {
@@ -326,6 +327,57 @@ TEST_F(TextModeTest, BlinkingCharactersToggleEvery16Frames) {
   PortOut(0x3C0, 0x30);  // index 10h, video on
   PortOut(0x3C0, 0x04);  // line graphics, blink off
   EXPECT_EQ(Render(16).At(9, 0), 0x5555FFu);
+}
+
+TEST_F(TextModeTest, BlinkSwitchTakesOnlyZeroAndOneAndKeepsTheDataArea) {
+  EXPECT_EQ(Bda(0x65), 0x29);  // mode 3's mode select value, blink on
+  const struct {
+    uint8_t bl;
+    bool blink;
+  } cases[] = {{0, false}, {2, false}, {1, true}, {0x80, true}, {0xFF, true}, {0, false}};
+  for (const auto& c : cases) {
+    Int10(0x1003, c.bl);
+    EXPECT_EQ(vga().attribute().BlinkEnabled(), c.blink) << int{c.bl};
+    EXPECT_EQ((Bda(0x65) & 0x20) != 0, c.blink) << int{c.bl};
+    EXPECT_EQ(Bda(0x65) & ~0x20, 0x09) << int{c.bl};
+  }
+}
+
+TEST_F(TextModeTest, FontLoadsEndTheDisplayWhereTheirRowsEnd) {
+  const struct {
+    uint16_t ax;
+    int height;
+    int rows;
+  } cases[] = {{0x1111, 14, 28}, {0x1112, 8, 50}, {0x1114, 16, 25}, {0x1111, 14, 28}};
+  for (const auto& c : cases) {
+    Int10(c.ax);
+    SCOPED_TRACE(std::to_string(c.ax));
+    EXPECT_EQ(vga().crtc().DisplayLines(), c.rows * c.height);
+    EXPECT_EQ(vga().TextRows(), c.rows);
+    EXPECT_EQ(Bda(0x84), c.rows - 1);
+    EXPECT_EQ(Bda(0x85), c.height);
+  }
+  // 28 rows of 14 lines: 392 lines shown, bit 8 of the end in 07h bit 1;
+  // below them the border, not a 29th row.
+  EXPECT_EQ(vga().crtc().Register(0x12), 391 & 0xFF);
+  EXPECT_EQ(vga().crtc().Register(Crtc::kOverflow) & 0x42, 0x02);
+  PutCell(27, 0, 0xDB, 0x0F);
+  PutCell(28, 0, 0xDB, 0x0F);
+  platform::RgbImage image = Render(8);
+  EXPECT_EQ(image.At(0, 391), 0xFFFFFFu);
+  EXPECT_EQ(image.At(0, 392), 0u);
+  // The mode set puts the 400 lines back.
+  Int10(0x0003);
+  EXPECT_EQ(vga().crtc().DisplayLines(), 400);
+}
+
+TEST_F(TextModeTest, PelMaskAppliesToTextColours) {
+  PutCell(0, 0, 0xDB, 0x0F);  // white: DAC register 3Fh
+  EXPECT_EQ(Render().At(0, 0), 0xFFFFFFu);
+  PortOut(0x3C6, 0x07);  // 3Fh & 07h: register 7, light grey
+  EXPECT_EQ(Render().At(0, 0), 0xAAAAAAu);
+  PortOut(0x3C6, 0xFF);
+  EXPECT_EQ(Render().At(0, 0), 0xFFFFFFu);
 }
 
 TEST_F(TextModeTest, TeletypeWritesScrollsAndMovesTheCursor) {

@@ -442,14 +442,16 @@ TEST_F(VbeTest, DisplayStartDuringRetraceWaitsForTheRetraceToBegin) {
   ASSERT_EQ(Call(0x4F02, 0x112).ax, 0x004F);
   // Halfway through a frame's display.
   machine_.WaitUntil(platform::FrameStart(10) + 5000);
+  ASSERT_FALSE(vga().InputStatusNow() & platform::kStatusRetrace);
   const int64_t before = machine_.NowMicros();
   ASSERT_EQ(Call(0x4F07, 0x00, 0, 1).ax, 0x004F);
   EXPECT_EQ(machine_.NowMicros(), before);  // BL = 00h: at once
   ASSERT_EQ(Call(0x4F07, 0x80, 0, 2).ax, 0x004F);
   const int64_t after = machine_.NowMicros();
   EXPECT_GT(after, before);
-  EXPECT_TRUE(platform::InputStatusAt(after) & platform::kStatusRetrace);
-  EXPECT_FALSE(platform::InputStatusAt(after - 1) & platform::kStatusRetrace);
+  // It returns as the retrace begins, within a frame.
+  EXPECT_TRUE(vga().InputStatusNow() & platform::kStatusRetrace);
+  EXPECT_LT(after - before, 1000000 / 50);
   EXPECT_EQ(Call(0x4F07, 0x01).dx, 2);
 }
 

@@ -38,6 +38,16 @@ class VideoTest : public zctest::MachineTest {
     platform::RenderScreen(vga(), frame, image);
     return image;
   }
+  // Lets the clock run into the next frame's display, past its retrace,
+  // where every register latched once a frame has taken its value.
+  void LetAFramePass() {
+    host_.now = vga().DisplayFrameStartMicros(vga().DisplayFrame() + 1) + 200;
+  }
+  // The picture of the next frame: what registers written now show as.
+  platform::RgbImage Shown(int64_t frame = 0) {
+    LetAFramePass();
+    return Render(frame);
+  }
   // The colour a text attribute's foreground (low nibble) shows as.
   uint32_t TextColour(int colour) {
     return platform::DacToRgb(vga().dac().Color(vga().attribute().DacIndex(colour)));

@@ -80,6 +80,11 @@ headless() {
 # SDL loads and unloads keep a few allocations to the end of the process.
 # The program's own code is leak-checked by the headless runs.
 start_window() {
+  start_window_with "$@"
+}
+
+# start_window_with OPTIONS...: start_window with more options.
+start_window_with() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$bin" --seed "$seed" "$@" "$gallery" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
@@ -411,6 +416,23 @@ if start_window; then
   fi
 else
   fail "the window front end shows a window a second time"
+fi
+
+# --- A third run, its window destroyed from outside ---------------------------------
+
+# xdotool windowclose destroys the X window itself, as a window manager
+# killing it does: the run ends as a close does, with the at-exit capture.
+if start_window_with --dump-at-exit "$work/destroyed.txt"; then
+  sleep 1
+  xdotool windowclose "$window_id" 2>/dev/null
+  if await_exit 15 && [ "$app_code" -eq 0 ] && [ -s "$work/destroyed.txt" ]; then
+    pass "destroying the window ends the run with exit code 0 and the at-exit dump"
+  else
+    fail "destroying the window ends the run with exit code 0 and the at-exit dump" \
+      "(ended: ${app_code:-no}; $(tail -2 "$work/app.err"))"
+  fi
+else
+  fail "the window front end shows a window a third time"
 fi
 
 # --- No X server behind DISPLAY ---------------------------------------------------

@@ -1,4 +1,4 @@
-// Window, renderer and textures; the desktop decides the window's size, the
+// Window and its surface; the desktop decides the window's size, the
 // window's size and the mode the picture's place.
 #include "frontend/window/sdl_display.h"
 
@@ -19,7 +19,6 @@
 namespace frontend {
 namespace {
 
-constexpr int kTextWidth = 720;
 constexpr int kTextHeight = 400;
 
 // How long to wait for the window manager to tell the frame it puts around
@@ -38,18 +37,65 @@ int OnDisplayLost(Display*) {
   _exit(kExitNoDisplay);
 }
 
-// SDL loads libX11 itself; its handler setter is looked up in the loaded
+// The X window that destroying from outside ends the run for, and whether
+// the X server said it is gone (an error naming it).
+unsigned long& WatchedXWindow() {
+  static unsigned long window = 0;
+  return window;
+}
+bool& XWindowDestroyed() {
+  static bool destroyed = false;
+  return destroyed;
+}
+int (*&PreviousErrorHandler())(Display*, XErrorEvent*) {
+  static int (*previous)(Display*, XErrorEvent*) = nullptr;
+  return previous;
+}
+
+// Requests on the window after it was destroyed from outside (xdotool
+// windowclose, a window manager) fail with BadWindow or BadDrawable; Xlib's
+// default handler would end the process with exit code 1. Those are noted,
+// and the run ends as a close does; any other error goes on as before.
+int OnXError(Display* display, XErrorEvent* error) {
+  constexpr unsigned char kBadWindow = 3;
+  constexpr unsigned char kBadDrawable = 9;
+  if ((error->error_code == kBadWindow || error->error_code == kBadDrawable) &&
+      (error->resourceid == WatchedXWindow() || XWindowDestroyed())) {
+    XWindowDestroyed() = true;
+    return 0;
+  }
+  if (PreviousErrorHandler() != nullptr) return PreviousErrorHandler()(display, error);
+  return 0;
+}
+
+// SDL loads libX11 itself; its handler setters are looked up in the loaded
 // library so that the front end needs no link against it.
-void InstallXlibLossHandler() {
+void InstallXlibHandlers(unsigned long window) {
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (x11 == nullptr) return;
   using Setter = int (*(*)(int (*)(Display*)))(Display*);
   auto setter = reinterpret_cast<Setter>(dlsym(x11, "XSetIOErrorHandler"));
   if (setter != nullptr) setter(OnDisplayLost);
+  using ErrorSetter = int (*(*)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*);
+  auto errorSetter = reinterpret_cast<ErrorSetter>(dlsym(x11, "XSetErrorHandler"));
+  if (errorSetter != nullptr) {
+    WatchedXWindow() = window;
+    XWindowDestroyed() = false;
+    auto previous = errorSetter(OnXError);
+    if (previous != OnXError) PreviousErrorHandler() = previous;
+  }
   dlclose(x11);
 }
 
 }  // namespace
+
+unsigned long SdlDisplay::WatchedWindow() {
+  return WatchedXWindow();
+}
+
+bool SdlDisplay::XWindowGone() {
+  return XWindowDestroyed();
+}
 
 void SdlDisplay::SetDisplayLossAction(std::function<void()> action) {
   DisplayLossAction() = std::move(action);
@@ -58,6 +104,12 @@ void SdlDisplay::SetDisplayLossAction(std::function<void()> action) {
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, std::string& error) {
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Under X11 the window surface is the system's own image (a shared-memory
+  // image), not a texture of a GL renderer: no GL context to start. Other
+  // drivers (Wayland) have no such image and keep SDL's own choice.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Shown first at a provisional size: the frame the window manager adds is
   // known only once the window is on the screen.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -67,19 +119,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
-    error = SDL_GetError();
-    SDL_DestroyWindow(window);
-    return nullptr;
-  }
-  std::unique_ptr<SdlDisplay> display(new SdlDisplay(settings, window, renderer));
+  std::unique_ptr<SdlDisplay> display(new SdlDisplay(settings, window));
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     display->connectionFd_ = ConnectionNumber(info.info.x11.display);
-    InstallXlibLossHandler();
+    InstallXlibHandlers(info.info.x11.window);
+    // The window's DestroyNotify arrives as a window-manager event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   SDL_ShowWindow(window);
   display->PlaceWindow();
@@ -88,14 +135,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplaySettings& settings, st
   return display;
 }
 
-SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Renderer* renderer)
-    : settings_(settings), window_(window), renderer_(renderer) {}
+SdlDisplay::SdlDisplay(DisplaySettings settings, SDL_Window* window)
+    : settings_(settings), window_(window) {}
 
 SdlDisplay::~SdlDisplay() {
   // Without its display every SDL call would talk to a closed connection.
-  if (gone_) return;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  if (gone_ || destroyed_) return;
   SDL_DestroyWindow(window_);
 }
 
@@ -128,18 +173,6 @@ void SdlDisplay::PlaceWindow() {
   SDL_SetWindowPosition(window_, client.x, client.y);
 }
 
-void SdlDisplay::UseTexture(int width, int height, bool smooth) {
-  if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    textureWidth_ = width;
-    textureHeight_ = height;
-  }
-  if (texture_ != nullptr)
-    SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-}
-
 void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& title) {
   if (picture.width <= 0 || picture.height <= 0) return;
   width_ = picture.width;
@@ -149,56 +182,81 @@ void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& titl
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
   }
-  Redraw();
+  Draw(false);
 }
 
 void SdlDisplay::Redraw() {
-  int outputWidth = 0, outputHeight = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
-  Placement placement = PlacePicture(width_, height_, outputWidth, outputHeight);
+  Draw(true);
+}
+
+// The picture is scaled on the CPU straight into the window's surface (a
+// shared-memory image under X11), each window pixel written once; the
+// black around it is written only when the window or the picture's place
+// changed, and only the picture's box goes to the screen otherwise. Under
+// a software rasteriser this costs a small part of what a GPU-style
+// textured draw of the whole window does, and nothing has to be compiled
+// at start-up.
+void SdlDisplay::Draw(bool whole) {
+  if (destroyed_ || width_ <= 0 || source_.empty()) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+  Placement placement = PlacePicture(width_, height_, surface->w, surface->h);
   const Box& box = placement.box;
-  SDL_Rect target{box.x, box.y, box.width, box.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (box.width > 0 && !source_.empty()) {
-    // Whole factors first, sharp: the height becomes exactly the box's when
-    // the box has whole lines per scan line, and the width the next whole
-    // multiple at or above the box's. A smooth scale then narrows it to the
-    // box (and shrinks both ways when the window is smaller than the mode),
-    // so no column comes out wider than its neighbour. Whole factors both
-    // ways (640x480 at two lines per line, say) need no smooth scale, and
-    // the GPU's sharp copy does them from the mode's own pixels.
-    int across = WideningFactor(width_, box.width);
-    int down = std::max(1, placement.lineFactor);
-    bool whole = placement.lineFactor > 0 && box.width == width_ * across;
-    if (whole || (across == 1 && down == 1)) {
-      UseTexture(width_, height_, !whole);
-      if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, source_.data(), width_ * 4);
-    } else {
-      // Widened here rather than in a second GPU pass: under a software
-      // rasteriser that pass costs more than these copies.
-      int wideWidth = width_ * across;
-      widened_.resize(static_cast<std::size_t>(wideWidth) * height_ * down);
-      uint32_t* out = widened_.data();
-      for (int y = 0; y < height_; ++y) {
-        const uint32_t* in = source_.data() + static_cast<std::size_t>(y) * width_;
-        uint32_t* row = out;
-        for (int x = 0; x < width_; ++x)
-          for (int i = 0; i < across; ++i) *out++ = in[x];
-        for (int i = 1; i < down; ++i, out += wideWidth) std::copy(row, row + wideWidth, out);
-      }
-      UseTexture(wideWidth, height_ * down, true);
-      if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, widened_.data(), wideWidth * 4);
-    }
-    if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  if (box.width <= 0 || box.height <= 0) return;
+  const int across = WideningFactor(width_, box.width);
+  const int down = std::max(1, placement.lineFactor);
+  const bool sharp = placement.lineFactor > 0 && box.width == width_ * across;
+  const Layout layout{width_, height_, surface->w, surface->h, box, surface};
+  if (!(layout == layout_)) {
+    scaler_.Configure(width_, height_, across, down, box.width, box.height, !sharp);
+    layout_ = layout;
+    whole = true;
   }
-  SDL_RenderPresent(renderer_);
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (direct) {
+    auto* pixels = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(box.y) * surface->pitch + box.x * 4;
+    scaler_.Scale(source_.data(), reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4);
+  } else {
+    // Another pixel format (a 16-bit display, say): scaled here, converted
+    // into the surface.
+    scaled_.resize(static_cast<std::size_t>(box.width) * box.height);
+    scaler_.Scale(source_.data(), scaled_.data(), box.width);
+    auto* pixels = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
+                   box.x * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(box.width, box.height, SDL_PIXELFORMAT_RGB888, scaled_.data(), box.width * 4,
+                      surface->format->format, pixels, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_Rect rect{box.x, box.y, box.width, box.height};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
 }
 
 std::string SdlDisplay::rendererName() const {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return "unknown";
-  return info.name;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return std::string("window surface, CPU scaling (") + (driver != nullptr ? driver : "?") + ")";
+}
+
+bool SdlDisplay::WindowDestroyed(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return destroyed_;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == WatchedWindow()) destroyed_ = true;
+  return destroyed_ || XWindowGone();
+}
+
+bool SdlDisplay::WindowDestroyed() {
+  if (XWindowGone()) destroyed_ = true;
+  return destroyed_;
 }
 
 bool SdlDisplay::DisplayGone() {

@@ -4,7 +4,8 @@
 // the mode's aspect, each scan line the same whole number of screen lines,
 // letterboxed or pillarboxed, never stretched. The mode's picture is widened
 // and heightened by whole factors with sharp pixels, and a smooth scale then
-// brings it to the picture's width (its height is already exact).
+// brings it to the picture's width (its height is already exact), both in
+// one pass on the CPU (picture_scaler.h) into the window's surface.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/display_geometry.h"
+#include "frontend/window/picture_scaler.h"
 #include "platform/render/render.h"
 
 namespace frontend {
@@ -43,35 +46,52 @@ class SdlDisplay {
   // True once the connection to the display server has closed (X11); the
   // window and SDL must then be left alone.
   bool DisplayGone();
+  // True once the window was destroyed from outside (X11): `event` may be
+  // the window's DestroyNotify, or an X error on the window was seen.
+  bool WindowDestroyed(const SDL_Event& event);
+  bool WindowDestroyed();
   void ToggleFullscreen();
   void SetKeyboardGrab(bool grab);
   bool keyboardGrab() const { return grab_; }
   uint32_t windowId() const { return SDL_GetWindowID(window_); }
-  // The SDL render driver drawing the window ("opengl", "software" ...).
+  // How the window is drawn, for the frame log.
   std::string rendererName() const;
 
  private:
-  SdlDisplay(DisplaySettings settings, SDL_Window* window, SDL_Renderer* renderer);
+  SdlDisplay(DisplaySettings settings, SDL_Window* window);
   // Sizes and centres the window in the usable desktop, frame included.
   void PlaceWindow();
   SDL_Rect UsableBounds() const;
-  // The streaming texture, made again when its size changes.
-  void UseTexture(int width, int height, bool smooth);
+  // Scales the picture into the window surface; `whole`: the black around
+  // it and the whole window too.
+  void Draw(bool whole);
+  static unsigned long WatchedWindow();
+  static bool XWindowGone();
+
+  // What the scaler was set up for.
+  struct Layout {
+    int width = 0;
+    int height = 0;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    Box box;
+    const SDL_Surface* surface = nullptr;
+    friend bool operator==(const Layout&, const Layout&) = default;
+  };
 
   DisplaySettings settings_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
   int width_ = 0;  // the mode's picture
   int height_ = 0;
-  std::vector<uint32_t> source_;   // its pixels
-  std::vector<uint32_t> widened_;  // widened by whole factors
+  std::vector<uint32_t> source_;  // its pixels
+  PictureScaler scaler_;
+  Layout layout_;
+  std::vector<uint32_t> scaled_;  // for surfaces of other pixel formats
   std::string title_;
   bool grab_ = true;
   int connectionFd_ = -1;
   bool gone_ = false;
+  bool destroyed_ = false;
 };
 
 }  // namespace frontend

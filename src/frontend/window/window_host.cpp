@@ -18,10 +18,10 @@ namespace {
 
 using platform::HostKey;
 
-// Frames follow the adapter's own clock (platform::FrameAt, FrameStart):
-// frame n starts at n/70 s after the machine started, whatever the waits
-// before it took, so presenting never drifts against the retrace the
-// program sees.
+// Key releases and the prompt's cursor go by the hosts' 1/70 s frames
+// (platform::FrameAt, FrameStart). Presenting follows the display's own
+// frames (Vga::DisplayFrame), at the mode's rate, so it never drifts
+// against the retrace the program sees.
 using platform::FrameAt;
 using platform::FrameStart;
 
@@ -48,16 +48,21 @@ WindowHost::WindowHost(platform::Machine& machine, SdlDisplay& display, FrameLog
   if (frameLog_ != nullptr) frameLog_->Start(start_);
 }
 
-int64_t WindowHost::NowMicros() {
+int64_t WindowHost::RealMicros() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start_)
       .count();
 }
 
+int64_t WindowHost::NowMicros() {
+  return RealMicros() - lagMicros_;
+}
+
 int64_t WindowHost::NowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               start_)
-      .count();
+             .count() -
+         lagMicros_ * 1000;
 }
 
 int64_t WindowHost::Frame() {
@@ -70,7 +75,21 @@ void WindowHost::WaitUntil(int64_t micros) {
     PresentIfDue();
     int64_t now = NowMicros();
     if (now >= micros) return;
-    int64_t nextFrame = FrameStart(FrameAt(now) + 1);
+    const platform::Vga& vga = machine_.vga();
+    if (lagMicros_ > 0) {
+      // The clock catches up where no state a poll waits for is skipped:
+      // in a wait for a later time, and during the display up to a
+      // millisecond before the next retrace.
+      int64_t room = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1) - now - 1000;
+      if (vga.InputStatusNow() & platform::kStatusRetrace) room = 0;
+      if (micros - now > 2000) room = std::max(room, micros - now - 1000);
+      const int64_t give = std::min(lagMicros_, room);
+      if (give > 0) {
+        lagMicros_ -= give;
+        continue;
+      }
+    }
+    int64_t nextFrame = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1);
     Sleep(std::min({micros, nextFrame, NextDeviceEventMicros()}) - now);
   }
 }
@@ -78,6 +97,7 @@ void WindowHost::WaitUntil(int64_t micros) {
 void WindowHost::WaitForInput() {
   // The program has just drawn what it waits over: show it at once.
   Present();
+  lagMicros_ = 0;  // blocked on the keyboard: the clock catches up
   if (frameLog_ != nullptr) frameLog_->WaitingForKey(NowMicros());
   for (;;) {
     if (PumpEvents()) return;
@@ -98,7 +118,14 @@ bool WindowHost::Sleep(int64_t micros) {
     int64_t left = deadline - NowMicros();
     if (left <= 0) return false;
     if (left < 2000) {
-      std::this_thread::sleep_for(std::chrono::microseconds(left));
+      // The last stretch, and the short waits of a program polling 3DAh (a
+      // read costs a microsecond), are spun: a sleep this short wakes tens of
+      // microseconds late, longer than the two-line retrace of 80x25.
+      if (left > 200) {
+        std::this_thread::sleep_for(std::chrono::microseconds(left - 150));
+      } else {
+        std::this_thread::yield();
+      }
       continue;
     }
     SDL_Event event;
@@ -109,6 +136,7 @@ bool WindowHost::Sleep(int64_t micros) {
 
 bool WindowHost::PumpEvents() {
   if (display_.DisplayGone()) throw platform::HostStop{kExitNoDisplay, "the display went away"};
+  if (display_.WindowDestroyed()) throw platform::HostStop{kExitWindowClosed, "window destroyed"};
   bool delivered = DeliverDueReleases();
   delivered |= machine_.RunDueDeviceEvents();
   SDL_Event event;
@@ -120,6 +148,10 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       throw platform::HostStop{kExitWindowClosed, "window closed"};
+    case SDL_SYSWMEVENT:
+      if (display_.WindowDestroyed(event))
+        throw platform::HostStop{kExitWindowClosed, "window destroyed"};
+      return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return HandleKey(event.key);
@@ -214,14 +246,14 @@ bool WindowHost::ReleaseAllKeys() {
 }
 
 void WindowHost::PresentIfDue() {
-  if (Frame() != presentedFrame_) Present();
+  if (machine_.vga().DisplayFrame() != presentedFrame_) Present();
 }
 
 // Renders the frame and shows it when it differs from the one on screen, so
 // a still screen costs one render per wake and no drawing.
 void WindowHost::Present() {
   int64_t begin = NowMicros();
-  presentedFrame_ = FrameAt(begin);
+  presentedFrame_ = machine_.vga().DisplayFrame();
   platform::RenderScreen(machine_.vga(), presentedFrame_, picture_);
   bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
                  picture_.pixels != shown_.pixels;
@@ -230,6 +262,7 @@ void WindowHost::Present() {
     std::swap(picture_, shown_);
   }
   if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);
+  lagMicros_ += NowMicros() - begin;
 }
 
 }  // namespace frontend

@@ -1,19 +1,24 @@
-// The window front end's Host: real time, SDL events and 70 Hz frames.
+// The window front end's Host: real time, SDL events and the display's frames.
 //
 // While the program waits for a time, the host sleeps in SDL's event wait
-// until that time or the next frame boundary, delivering key events and
-// presenting a frame at each boundary. While it waits for a key, the host
-// wakes only for input, window events and the next cursor-blink toggle, so
-// an idle viewer costs almost no CPU. Key-down and key-up events go to the
-// machine as make and break codes; SDL's own key repeats are dropped, since
-// the machine's keyboard repeats a held key itself (the host wakes for its
-// device events as for frames). A break comes no sooner than two frame
-// starts after its make, so even a very quick tap is seen by a program that
-// samples the keys once a frame.
+// until that time or the next frame boundary of the display (at the mode's
+// rate), delivering key events and presenting a frame at each boundary. While it waits for a key,
+// the host wakes only for input, window events and the next cursor-blink toggle, so an idle viewer
+// costs almost no CPU. Key-down and key-up events go to the machine as make and break codes; SDL's
+// own key repeats are dropped, since the machine's keyboard repeats a held key itself (the host
+// wakes for its device events as for frames). A break comes no sooner than two frame starts after
+// its make, so even a very quick tap is seen by a program that samples the keys once a frame.
+//
+// The machine's clock is real time less the time the host spends
+// presenting: a frame is shown at its retrace, and a program polling 3DAh
+// there must not find the retrace gone while the picture went out. The lag
+// is given back where no state a poll waits for is skipped: during the
+// display short of the next retrace, in waits for a later time, and for a key.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
-// toggles full screen; neither reaches the program. Closing the window ends
-// the run with exit code 0; losing the display ends it with 1.
+// toggles full screen; neither reaches the program. Closing the window, or
+// its being destroyed from outside, ends the run with exit code 0; losing
+// the display ends it with 1.
 #pragma once
 
 #include <SDL.h>
@@ -65,12 +70,14 @@ class WindowHost : public platform::Host {
   // Sleeps `micros`, or until an event arrives (handled; true when it was
   // key input for the machine).
   bool Sleep(int64_t micros);
+  int64_t RealMicros() const;  // since the start, with no lag taken off
 
   platform::Machine& machine_;
   SdlDisplay& display_;
   FrameLog* frameLog_;
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
+  int64_t lagMicros_ = 0;  // presenting time the machine's clock has not seen
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
   std::array<bool, kKeys> down_{};
   std::array<bool, kKeys> releasePending_{};

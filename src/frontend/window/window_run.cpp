@@ -96,6 +96,10 @@ int RunWindow(const FrontendOptions& options, const std::function<void()>& progr
     std::fprintf(stderr, "zirconia: the display went away\n");
     return exitCode;  // no SDL teardown on a closed connection
   }
+  if (display->WindowDestroyed()) {
+    // Destroying it again, or SDL's teardown, would only fail on the server.
+    return exitCode;
+  }
   display.reset();
   SDL_Quit();
   return exitCode;

@@ -1,11 +1,13 @@
 // INT 10h dispatch, mode set, cursor and page services, and the BIOS data
 // area fields they keep: 0449h mode, 044Ah columns, 044Ch page size, 044Eh
 // page start, 0450h cursor positions (8 pages), 0460h cursor shape, 0462h
-// active page, 0463h CRTC port, 0484h rows - 1, 0485h character height,
-// 0487h bit 7 = memory kept by the last mode set.
+// active page, 0463h CRTC port, 0465h the CGA mode select value (bit 5:
+// blink), 0484h rows - 1, 0485h character height, 0487h bit 7 = memory kept
+// by the last mode set.
 #include "platform/bios/video_bios.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/fonts/rom_fonts.h"
@@ -24,10 +26,14 @@ constexpr uint16_t kBdaCursorPositions = 0x50;
 constexpr uint16_t kBdaCursorShape = 0x60;
 constexpr uint16_t kBdaActivePage = 0x62;
 constexpr uint16_t kBdaCrtcPort = 0x63;
+constexpr uint16_t kBdaModeSelect = 0x65;
 constexpr uint16_t kBdaRowsMinusOne = 0x84;
 constexpr uint16_t kBdaCharHeight = 0x85;
 constexpr uint16_t kBdaVideoControl = 0x87;
 constexpr uint16_t kBdaVgaFlags = 0x89;
+
+// The CGA mode select register's value for modes 0-7, kept at 0465h.
+constexpr std::array<uint8_t, 8> kModeSelect = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
 
 }  // namespace
 
@@ -158,11 +164,13 @@ bool VideoBios::SetBiosMode(uint8_t al) {
 void VideoBios::ProgramMode(const VideoMode& mode, bool keepMemory, uint8_t biosModeByte) {
   vga_.SetMode(mode);
   // Text modes come up with the machine's cell width: the sequencer's
-  // clocking mode bit 0 chooses 8-dot characters.
+  // clocking mode bit 0 chooses 8-dot characters, shown with the 25 MHz
+  // clock so that the lines keep their rate.
   if (mode.IsText() && machine_.config().textDots == 8) {
     Sequencer& sequencer = vga_.sequencer();
     sequencer.SetRegister(Sequencer::kClockingMode,
                           sequencer.Register(Sequencer::kClockingMode) | 0x01);
+    vga_.SetMiscOutput(vga_.MiscOutput() & ~0x0C);
   }
   vga_.SetDualWindows(machine_.config().vesaWindowB);
   vga_.SetGranularityBytes(uint32_t{std::max<uint16_t>(machine_.config().granularityKb, 1)} * 1024);
@@ -180,8 +188,24 @@ void VideoBios::ProgramMode(const VideoMode& mode, bool keepMemory, uint8_t bios
   for (int i = 0; i < 16; ++i) SetBdaByte(kBdaCursorPositions + i, 0);
   SetBdaByte(kBdaActivePage, 0);
   SetBdaWord(kBdaCrtcPort, mode.monochrome ? 0x3B4 : 0x3D4);
-  SetBdaByte(kBdaRowsMinusOne, static_cast<uint8_t>(mode.rows - 1));
-  SetBdaWord(kBdaCharHeight, mode.charHeight);
+  // Characters in graphics modes: 8x16 on 480 lines, 8x14 on 350, as the
+  // mode's table row says on the others; INT 43h points at that font.
+  int charHeight = mode.charHeight;
+  int rows = mode.rows;
+  if (!mode.IsText()) {
+    if (mode.height == 480) charHeight = 16;
+    if (mode.height == 350) charHeight = 14;
+    rows = std::max(mode.height / std::max(charHeight, 1), 1);
+    const uint16_t font = charHeight == 16   ? kRomOffsetFont8x16
+                          : charHeight == 14 ? kRomOffsetFont8x14
+                                             : kRomOffsetFont8x8;
+    machine_.SetVector(0x43, FarPtr{font, kVideoRomSegment});
+  } else {
+    machine_.SetVector(0x43, FarPtr{kRomOffsetFont8x8, kVideoRomSegment});
+  }
+  SetBdaByte(kBdaRowsMinusOne, static_cast<uint8_t>(rows - 1));
+  SetBdaWord(kBdaCharHeight, static_cast<uint16_t>(charHeight));
+  if (mode.number < kModeSelect.size()) SetBdaByte(kBdaModeSelect, kModeSelect[mode.number]);
   SetBdaByte(kBdaVideoControl,
              static_cast<uint8_t>((BdaByte(kBdaVideoControl) & 0x7F) | (keepMemory ? 0x80 : 0)));
   SetBdaByte(kBdaVgaFlags, 0x11);  // 400-line text, palette loading on

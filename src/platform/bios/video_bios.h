@@ -75,6 +75,7 @@ class VideoBios {
   void Teletype(Registers& regs);
   void ScrollUpOneLine(uint8_t fill);
   void DrawGraphicsChar(int column, int row, uint8_t code, uint8_t colour);
+  int GraphicsCellHeight() const;  // scan lines of a graphics-mode character
   void FillCellRect(int top, int left, int bottom, int right, uint8_t fill);
   void MoveCellRow(int fromRow, int toRow, int left, int right);
 
@@ -84,6 +85,7 @@ class VideoBios {
 
   // video_bios_palette.cpp
   void Palette(Registers& regs);
+  void SetBlink(bool blink);
   void Font(Registers& regs);
   void AdapterInfo(Registers& regs);
 

@@ -27,12 +27,9 @@ void VideoBios::Palette(Registers& regs) {
         attribute.SetRegister(static_cast<uint8_t>(i == 16 ? AttributeController::kOverscan : i),
                               machine_.Read8(buffer.Linear() + i));
       break;
-    case 0x03: {  // blink (BL=1) or bright backgrounds (BL=0)
-      uint8_t control = attribute.Register(AttributeController::kModeControl);
-      control = regs.bl() ? control | 0x08 : control & ~0x08;
-      attribute.SetRegister(AttributeController::kModeControl, control);
+    case 0x03:  // blink (BL=1) or bright backgrounds (BL=0); other values do nothing
+      if (regs.bl() <= 1) SetBlink(regs.bl() == 1);
       break;
-    }
     case 0x07:
       regs.set_bh(attribute.Register(regs.bl() & 0x0F));
       break;
@@ -75,16 +72,34 @@ void VideoBios::Palette(Registers& regs) {
   }
 }
 
+// The attribute controller's blink bit and its copy in the BIOS data area's
+// mode select byte (0465h bit 5).
+void VideoBios::SetBlink(bool blink) {
+  AttributeController& attribute = vga_.attribute();
+  uint8_t control = attribute.Register(AttributeController::kModeControl);
+  control = blink ? control | 0x08 : control & ~0x08;
+  attribute.SetRegister(AttributeController::kModeControl, control);
+  uint8_t select = BdaByte(0x65);
+  SetBdaByte(0x65, static_cast<uint8_t>(blink ? select | 0x20 : select & ~0x20));
+}
+
 void VideoBios::Font(Registers& regs) {
   uint8_t function = regs.al();
   auto recalculate = [&](int height) {
     // Rows follow from the 400 scan lines; the cell height goes into the
-    // maximum scan line register and the cursor is re-fitted to the cell.
+    // maximum scan line register, the lines the rows fill into the vertical
+    // display end (12h, bits 8-9 in 07h bits 1 and 6), and the cursor is
+    // re-fitted to the cell.
     Crtc& crtc = vga_.crtc();
     crtc.SetRegister(
         Crtc::kMaxScanLine,
         static_cast<uint8_t>((crtc.Register(Crtc::kMaxScanLine) & 0xE0) | (height - 1)));
     int rows = 400 / height;
+    const int displayEnd = rows * height - 1;
+    crtc.SetRegister(Crtc::kVerticalDisplayEnd, static_cast<uint8_t>(displayEnd));
+    crtc.SetRegister(Crtc::kOverflow,
+                     static_cast<uint8_t>((crtc.Register(Crtc::kOverflow) & ~0x42) |
+                                          (displayEnd >> 7 & 0x02) | (displayEnd >> 3 & 0x40)));
     SetBdaByte(0x84, static_cast<uint8_t>(rows - 1));
     SetBdaWord(0x85, static_cast<uint16_t>(height));
     SetBdaWord(0x4C, static_cast<uint16_t>((Columns() * rows * 2 + 0x7FF) & ~0x7FF));

@@ -1,7 +1,9 @@
 // Character services: scrolling a window, reading and writing characters at
 // the cursor, and the teletype the console uses when it writes through the
-// BIOS. In graphics modes characters are drawn with the ROM 8x8 font on the
-// mode's grid of 8x8 cells; scrolling moves whole cell rows of pixels.
+// BIOS. In graphics modes characters are drawn from the font INT 43h points
+// to, on the mode's grid of cells 8 dots wide and the BIOS data area's
+// character height high (8x16 in the 480-line modes, 8x14 in the 350-line
+// ones, 8x8 in the others); scrolling moves whole cell rows of pixels.
 #include <algorithm>
 
 #include "platform/bios/video_bios.h"
@@ -12,9 +14,13 @@
 namespace platform {
 namespace {
 
-constexpr int kCellSize = 8;  // graphics-mode character cells
+constexpr int kCellWidth = 8;  // graphics-mode character cells
 
 }  // namespace
+
+int VideoBios::GraphicsCellHeight() const {
+  return std::clamp<int>(BdaByte(0x85), 1, kFontBytesPerChar);
+}
 
 // Moves one row of the window [left, right] from fromRow to toRow.
 void VideoBios::MoveCellRow(int fromRow, int toRow, int left, int right) {
@@ -30,9 +36,10 @@ void VideoBios::MoveCellRow(int fromRow, int toRow, int left, int right) {
     }
     return;
   }
-  for (int line = 0; line < kCellSize; ++line)
-    for (int x = left * kCellSize; x < (right + 1) * kCellSize; ++x)
-      WritePixel(x, toRow * kCellSize + line, ReadPixel(x, fromRow * kCellSize + line));
+  const int height = GraphicsCellHeight();
+  for (int line = 0; line < height; ++line)
+    for (int x = left * kCellWidth; x < (right + 1) * kCellWidth; ++x)
+      WritePixel(x, toRow * height + line, ReadPixel(x, fromRow * height + line));
 }
 
 // Blanks a rectangle of cells: spaces in `fill` in text modes, pixels of
@@ -49,9 +56,10 @@ void VideoBios::FillCellRect(int top, int left, int bottom, int right, uint8_t f
         text[at + 1] = fill;
       }
     } else {
-      for (int line = 0; line < kCellSize; ++line)
-        for (int x = left * kCellSize; x < (right + 1) * kCellSize; ++x)
-          WritePixel(x, r * kCellSize + line, fill);
+      const int height = GraphicsCellHeight();
+      for (int line = 0; line < height; ++line)
+        for (int x = left * kCellWidth; x < (right + 1) * kCellWidth; ++x)
+          WritePixel(x, r * height + line, fill);
     }
   }
 }
@@ -120,12 +128,14 @@ void VideoBios::DrawGraphicsChar(int column, int row, uint8_t code, uint8_t colo
   // Bit 7 of the colour XORs the character onto the screen, except in
   // 256-colour modes where it is part of the colour.
   bool xorMode = (colour & 0x80) && mode.bits < 8;
-  const uint8_t* glyph = &kRomFont8x8[code * kCellSize];
-  for (int line = 0; line < kCellSize; ++line) {
-    int y = row * kCellSize + line;
-    for (int dot = 0; dot < kCellSize; ++dot) {
-      int x = column * kCellSize + dot;
-      bool on = glyph[line] & (0x80 >> dot);
+  const int height = GraphicsCellHeight();
+  const uint32_t glyph = machine_.GetVector(0x43).Linear() + uint32_t{code} * height;
+  for (int line = 0; line < height; ++line) {
+    int y = row * height + line;
+    const uint8_t bits = machine_.Read8(glyph + line);
+    for (int dot = 0; dot < kCellWidth; ++dot) {
+      int x = column * kCellWidth + dot;
+      bool on = bits & (0x80 >> dot);
       if (xorMode) {
         if (on) WritePixel(x, y, colour);  // WritePixel applies the XOR
       } else {

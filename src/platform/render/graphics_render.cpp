@@ -154,7 +154,7 @@ void RenderGraphics(const Vga& vga, RgbImage& out) {
     }
     case MemoryModel::Planar: {
       const Planes& planes = vga.planes();
-      const uint32_t start = vga.crtc().StartAddress();
+      const uint32_t start = vga.Displayed().startAddress;
       const uint32_t pitch = uint32_t(vga.crtc().Offset()) * 2;
       for (int y = 0; y < height; ++y) {
         uint32_t address = start + uint32_t(y) * pitch;

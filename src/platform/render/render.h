@@ -20,8 +20,9 @@
 // the DAC, 16-colour and CGA modes through the attribute palette and the DAC,
 // direct-colour modes straight from their pixels' colour fields.
 //
-// The frame number counts 1/70 s display frames from the machine's start;
-// FrameAt (vga/input_status.h) turns the machine's clock into it.
+// The frame number counts the display's frames from the machine's start
+// (Vga::DisplayFrame, at the mode's rate); the renderer shows the register
+// values the adapter latched for the frame on show (Vga::Displayed).
 #pragma once
 
 #include <cstdint>

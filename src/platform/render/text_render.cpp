@@ -1,14 +1,19 @@
 // Text modes: the 400 scan lines of the screen, each the cell line it shows
 // after the preset row scan. A row of cells is decoded once (colours after
-// blink, the glyph's font block, the ninth-dot rule) and then drawn line by
-// line: each glyph line's eight dots come from a table of pixel masks, so a
-// cell line is eight selects between background and foreground with no
+// blink, the glyph's font block, the ninth-dot rule) and then drawn a cell
+// at a time down the row's lines (line by line when panned or in 40
+// columns): each glyph line's eight dots come from a table of pixel masks,
+// so a cell line is eight selects between background and foreground with no
 // per-dot shifting. The attribute controller's horizontal pixel panning
 // moves the picture left by up to a cell; below the CRTC's line compare the
 // split screen shows memory from address 0. The cursor is drawn over its
 // cell on the lines of the CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/render/render_internal.h"
 #include "platform/vga/vga.h"
@@ -42,8 +47,8 @@ struct Cell {
 // The picture never overlaps the cells: `__restrict` lets the eight dots
 // go out as vector stores without reloading the cell between them.
 template <int Dots>
-void DrawCellLine(const Cell* __restrict cells, int columns, int line, uint32_t* __restrict pixel,
-                  bool underlineLine) {
+inline void DrawCellLineBody(const Cell* __restrict cells, int columns, int line,
+                             uint32_t* __restrict pixel, bool underlineLine) {
   for (int c = 0; c < columns; ++c, pixel += Dots) {
     const Cell& cell = cells[c];
     const uint32_t background = cell.background;
@@ -54,6 +59,108 @@ void DrawCellLine(const Cell* __restrict cells, int columns, int line, uint32_t*
     for (int d = 0; d < 8; ++d) pixel[d] = background ^ (difference & mask[d]);
     if constexpr (Dots == 9) pixel[8] = background ^ (difference & (0u - (bits & cell.ninthMask)));
   }
+}
+
+template <int Dots>
+void DrawCellLine(const Cell* __restrict cells, int columns, int line, uint32_t* __restrict pixel,
+                  bool underlineLine) {
+  DrawCellLineBody<Dots>(cells, columns, line, pixel, underlineLine);
+}
+
+// Lines `first` to `first + count - 1` of a row of cells, a cell at a time
+// down its lines: a cell's colours are loaded once for all its lines, so a
+// cell line is a glyph byte, its mask and one AND, one XOR and one store.
+// Lines are `pitch` pixels apart; `underline` is the line that mono
+// underlined cells light (or -1).
+template <int Dots>
+inline void DrawRowBody(const Cell* __restrict cells, int columns, int first, int count,
+                        uint32_t* __restrict pixel, std::size_t pitch, int underline) {
+  for (int c = 0; c < columns; ++c, pixel += Dots) {
+    const Cell& cell = cells[c];
+    const uint32_t background = cell.background;
+    const uint32_t difference = cell.difference;
+    const uint8_t* glyph = cell.glyph + first;
+    const int lit = cell.underline ? underline - first : -1;
+    uint32_t* at = pixel;
+    for (int l = 0; l < count; ++l, at += pitch) {
+      const unsigned bits = l == lit ? 0xFFu : glyph[l];
+      const uint32_t* mask = kDotMasks.masks[bits].data();
+      for (int d = 0; d < 8; ++d) at[d] = background ^ (difference & mask[d]);
+      if constexpr (Dots == 9) at[8] = background ^ (difference & (0u - (bits & cell.ninthMask)));
+    }
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same where the processor has AVX2: a cell line's eight dots are one
+// 32-byte vector.
+template <int Dots>
+__attribute__((target("avx2"))) void DrawRowAvx2(const Cell* __restrict cells, int columns,
+                                                 int first, int count, uint32_t* __restrict pixel,
+                                                 std::size_t pitch, int underline) {
+  for (int c = 0; c < columns; ++c, pixel += Dots) {
+    const Cell& cell = cells[c];
+    const __m256i background = _mm256_set1_epi32(static_cast<int>(cell.background));
+    const __m256i difference = _mm256_set1_epi32(static_cast<int>(cell.difference));
+    const uint8_t* glyph = cell.glyph + first;
+    const int lit = cell.underline ? underline - first : -1;
+    uint32_t* at = pixel;
+    for (int l = 0; l < count; ++l, at += pitch) {
+      const unsigned bits = l == lit ? 0xFFu : glyph[l];
+      const __m256i mask =
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(kDotMasks.masks[bits].data()));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                          _mm256_xor_si256(background, _mm256_and_si256(difference, mask)));
+      if constexpr (Dots == 9)
+        at[8] = cell.background ^ (cell.difference & (0u - (bits & cell.ninthMask)));
+    }
+  }
+}
+
+// With AVX-512 a 9-dot cell line is one masked 9-lane store: the eighth
+// dot's lane and the ninth's come from the same mask line.
+__attribute__((target("avx512f"))) void DrawRow9Avx512(const Cell* __restrict cells, int columns,
+                                                       int first, int count,
+                                                       uint32_t* __restrict pixel,
+                                                       std::size_t pitch, int underline) {
+  const __mmask16 nineLanes = 0x1FF;
+  for (int c = 0; c < columns; ++c, pixel += 9) {
+    const Cell& cell = cells[c];
+    const __m512i background = _mm512_set1_epi32(static_cast<int>(cell.background));
+    const __m512i difference = _mm512_set1_epi32(static_cast<int>(cell.difference));
+    const uint8_t* glyph = cell.glyph + first;
+    const int lit = cell.underline ? underline - first : -1;
+    const unsigned ninth = cell.ninthMask;
+    uint32_t* at = pixel;
+    for (int l = 0; l < count; ++l, at += pitch) {
+      const unsigned bits = l == lit ? 0xFFu : glyph[l];
+      __m512i mask = _mm512_castsi256_si512(
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(kDotMasks.masks[bits].data())));
+      mask = _mm512_mask_set1_epi32(mask, 0x100, static_cast<int>(0u - (bits & ninth)));
+      _mm512_mask_storeu_epi32(at, nineLanes,
+                               _mm512_xor_si512(background, _mm512_and_si512(difference, mask)));
+    }
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512f");
+#endif
+
+template <int Dots>
+void DrawRow(const Cell* cells, int columns, int first, int count, uint32_t* pixel,
+             std::size_t pitch, int underline) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (Dots == 9 && kHasAvx512) {
+    DrawRow9Avx512(cells, columns, first, count, pixel, pitch, underline);
+    return;
+  }
+  if (kHasAvx2) {
+    DrawRowAvx2<Dots>(cells, columns, first, count, pixel, pitch, underline);
+    return;
+  }
+#endif
+  DrawRowBody<Dots>(cells, columns, first, count, pixel, pitch, underline);
 }
 
 // 40-column modes: each dot twice.
@@ -104,9 +211,11 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
   const int cellWidth = wide ? dots * 2 : dots;
   out.Resize(80 * dots, kTextScanLines);
 
+  // Colours through the attribute palette, the DAC's pel mask and the DAC.
   std::array<uint32_t, 16> colours{};
+  const uint8_t pixelMask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i)
-    colours[i] = DacToRgb(vga.dac().Color(attribute.DacIndex(static_cast<uint8_t>(i))));
+    colours[i] = DacToRgb(vga.dac().Color(attribute.DacIndex(static_cast<uint8_t>(i)) & pixelMask));
   if (!attribute.VideoEnabled()) {
     uint32_t overscan =
         DacToRgb(vga.dac().Color(attribute.Register(AttributeController::kOverscan)));
@@ -135,12 +244,19 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
     int preset;
     int shift;  // horizontal panning in dots (the row is drawn a cell wider)
   };
-  const int shift = wide ? 0 : attribute.PixelShift(dots);
-  const int split = std::min(crtc.LineCompare() + 1, kTextScanLines);
+  // What the hardware latched for the frame on show.
+  const DisplayLatches latched = vga.Displayed();
+  const int shift = wide ? 0 : AttributeController::PixelShiftOf(latched.panning, dots);
+  // Lines past the CRTC's vertical display end show the border colour.
+  const int shownLines = std::clamp(crtc.DisplayLines(), 0, kTextScanLines);
+  const int split = std::min(latched.lineCompare + 1, shownLines);
   const bool splitPans = !(attribute.Register(AttributeController::kModeControl) & 0x20);
   const Window windows[2] = {
-      {0, split, uint32_t{crtc.StartAddress()} * 2, crtc.PresetRowScan(), shift},
-      {split, kTextScanLines, 0, 0, splitPans ? shift : 0}};
+      {0, split, uint32_t{latched.startAddress} * 2, latched.presetRowScan & 0x1F, shift},
+      {split, shownLines, 0, 0, splitPans ? shift : 0}};
+  std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(shownLines) * out.width,
+            out.pixels.end(),
+            DacToRgb(vga.dac().Color(attribute.Register(AttributeController::kOverscan))));
 
   std::array<Cell, kMaxColumns + 1> cells{};
   for (const Window& window : windows) {
@@ -164,17 +280,26 @@ void RenderText(const Vga& vga, int64_t frame, RgbImage& out) {
         cell.underline = (attr & 0x07) == 0x01;
       }
       // The lines of this row that are on screen.
-      for (int line = scan % cellHeight; line < cellHeight && y < window.bottom; ++line, ++y) {
+      const int first = scan % cellHeight;
+      const int count = std::min(cellHeight - first, window.bottom - y);
+      if (!wide && window.shift == 0) {
+        uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
+        const auto pitch = static_cast<std::size_t>(out.width);
+        if (dots == 9) {
+          DrawRow<9>(cells.data(), columns, first, count, pixel, pitch, underline);
+        } else {
+          DrawRow<8>(cells.data(), columns, first, count, pixel, pitch, underline);
+        }
+        y += count;
+        continue;
+      }
+      for (int line = first; line < first + count; ++line, ++y) {
         uint32_t* pixel = &out.pixels[static_cast<std::size_t>(y) * out.width];
         const bool underlineLine = line == underline;
         if (wide) {
           DrawWideCellLine(cells.data(), columns, dots, line, pixel, underlineLine);
-        } else if (window.shift > 0) {
-          DrawPannedLine(cells.data(), columns, dots, window.shift, line, pixel, underlineLine);
-        } else if (dots == 9) {
-          DrawCellLine<9>(cells.data(), columns, line, pixel, underlineLine);
         } else {
-          DrawCellLine<8>(cells.data(), columns, line, pixel, underlineLine);
+          DrawPannedLine(cells.data(), columns, dots, window.shift, line, pixel, underlineLine);
         }
       }
     }

@@ -38,8 +38,9 @@ class AttributeController {
   // Dots the text picture moves left by, from the horizontal pixel panning
   // register: with 9-dot cells 8 means none and 0-7 mean 1-8; with 8-dot
   // cells 0-7 (and 8-15 as their low three bits).
-  int PixelShift(int dots) const {
-    int value = registers_[kPanning] & 0x0F;
+  int PixelShift(int dots) const { return PixelShiftOf(registers_[kPanning], dots); }
+  static int PixelShiftOf(uint8_t panning, int dots) {
+    int value = panning & 0x0F;
     if (dots == 9) return value >= 8 ? 0 : value + 1;
     return value & 7;
   }

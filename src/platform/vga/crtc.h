@@ -22,9 +22,10 @@ class Crtc : public IndexedRegisters<0x19, 0x1F> {
   static constexpr uint8_t kStartLow = 0x0D;
   static constexpr uint8_t kCursorHigh = 0x0E;  // cursor location, in character cells
   static constexpr uint8_t kCursorLow = 0x0F;
-  static constexpr uint8_t kOffset = 0x13;       // row pitch: cells / 2 in text modes
-  static constexpr uint8_t kUnderline = 0x14;    // bits 0-4: underline scan line (mono)
-  static constexpr uint8_t kLineCompare = 0x18;  // bits 0-7 of the split screen's last line
+  static constexpr uint8_t kVerticalDisplayEnd = 0x12;  // bits 0-7 of the last line shown
+  static constexpr uint8_t kOffset = 0x13;              // row pitch: cells / 2 in text modes
+  static constexpr uint8_t kUnderline = 0x14;           // bits 0-4: underline scan line (mono)
+  static constexpr uint8_t kLineCompare = 0x18;         // bits 0-7 of the split screen's last line
 
   int PresetRowScan() const { return registers_[kPresetRowScan] & 0x1F; }
   int CellHeight() const { return (registers_[kMaxScanLine] & 0x1F) + 1; }
@@ -43,6 +44,12 @@ class Crtc : public IndexedRegisters<0x19, 0x1F> {
   }
   int Offset() const { return registers_[kOffset]; }
   int UnderlineLine() const { return registers_[kUnderline] & 0x1F; }
+  // Scan lines shown: the vertical display end + 1.
+  int DisplayLines() const {
+    return (registers_[kVerticalDisplayEnd] | (registers_[kOverflow] & 0x02) << 7 |
+            (registers_[kOverflow] & 0x40) << 3) +
+           1;
+  }
   // The scan line after which the split screen begins (3FFh: none).
   int LineCompare() const {
     return registers_[kLineCompare] | (registers_[kOverflow] & 0x10) << 4 |

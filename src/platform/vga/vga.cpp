@@ -17,8 +17,34 @@ constexpr std::array<uint8_t, Crtc::kRegisterCount> kTextCrtc = {
     0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
 
+// The vertical timing registers (06h, 07h, 10h-12h, 15h, 16h) of the
+// 480-line and 350-line modes; the 400-line ones (and the 200-line ones,
+// double-scanned) are those of kTextCrtc.
+constexpr std::array<uint8_t, 7> kVerticalRegisters = {0x06, 0x07, 0x10, 0x11, 0x12, 0x15, 0x16};
+constexpr std::array<uint8_t, 7> kVertical480 = {0x0B, 0x3E, 0xEA, 0x8C, 0xDF, 0xE7, 0x04};
+constexpr std::array<uint8_t, 7> kVertical350 = {0xBF, 0x1F, 0x83, 0x85, 0x5D, 0x63, 0xBA};
+
+// The miscellaneous output register of a mode: colour ports, RAM on, and
+// the clock with the sync polarities that tell the monitor the line count
+// (400: 28 MHz for 9-dot text, 25 MHz otherwise; 350; 480); the SuperVGA
+// resolutions select the external clock.
+uint8_t MiscOutputFor(const VideoMode& mode) {
+  uint8_t colour = mode.monochrome ? 0x02 : 0x03;
+  if (ExtendedTiming(mode.width, mode.height) != nullptr) return colour | 0xEC;
+  if (mode.IsText()) return colour | 0x64;
+  if (mode.height == 480) return colour | 0xE0;
+  if (mode.height == 350) return colour | 0xA0;
+  return colour | 0x60;
+}
+
 std::array<uint8_t, Crtc::kRegisterCount> CrtcFor(const VideoMode& mode) {
   std::array<uint8_t, Crtc::kRegisterCount> regs = kTextCrtc;
+  const std::array<uint8_t, 7>* vertical = mode.height == 480   ? &kVertical480
+                                           : mode.height == 350 ? &kVertical350
+                                                                : nullptr;
+  if (vertical != nullptr)
+    for (std::size_t i = 0; i < kVerticalRegisters.size(); ++i)
+      regs[kVerticalRegisters[i]] = (*vertical)[i];
   if (mode.IsText()) {
     if (mode.columns == 40) regs[Crtc::kOffset] = 0x14;
     if (mode.monochrome) regs[Crtc::kUnderline] = 0x0E;
@@ -70,8 +96,7 @@ Vga::Vga(Machine& machine)
     : machine_(machine),
       planeStore_(sizeof(Planes)),
       planes_(reinterpret_cast<Planes*>(planeStore_.data())),
-      linear_(kLinearMemoryBytes),
-      inputStatus_(machine) {
+      linear_(kLinearMemoryBytes) {
   dualWindows_ = machine.config().vesaWindowB;
   SetMode(*FindVideoMode(0x03));
   RegisterPorts();
@@ -82,14 +107,14 @@ Vga::~Vga() = default;
 void Vga::RegisterPorts() {
   Machine& m = machine_;
   m.RegisterPort(0x3C0, {[this] { return attribute_.ReadIndex(); },
-                         [this](uint8_t v) { attribute_.Write(v); }});
+                         [this](uint8_t v) { attribute().Write(v); }});
   m.RegisterPort(0x3C1, {[this] { return attribute_.ReadData(); }, nullptr});
-  m.RegisterPort(0x3C2, {nullptr, [this](uint8_t v) { miscOutput_ = v; }});
+  m.RegisterPort(0x3C2, {nullptr, [this](uint8_t v) { SetMiscOutput(v); }});
   m.RegisterPort(0x3CC, {[this] { return miscOutput_; }, nullptr});
   m.RegisterPort(0x3C4, {[this] { return sequencer_.Index(); },
                          [this](uint8_t v) { sequencer_.SetIndex(v); }});
   m.RegisterPort(0x3C5, {[this] { return sequencer_.ReadData(); },
-                         [this](uint8_t v) { sequencer_.WriteData(v); }});
+                         [this](uint8_t v) { sequencer().WriteData(v); }});
   m.RegisterPort(
       0x3C6, {[this] { return dac_.PixelMask(); }, [this](uint8_t v) { dac_.SetPixelMask(v); }});
   m.RegisterPort(0x3C7,
@@ -105,20 +130,18 @@ void Vga::RegisterPorts() {
   for (uint16_t base : {uint16_t{0x3D0}, uint16_t{0x3B0}}) {
     m.RegisterPort(base + 4,
                    {[this] { return crtc_.Index(); }, [this](uint8_t v) { crtc_.SetIndex(v); }});
-    m.RegisterPort(
-        base + 5, {[this] { return crtc_.ReadData(); }, [this](uint8_t v) { crtc_.WriteData(v); }});
-    // Reading the status also resets the attribute controller's flip-flop.
-    m.RegisterPort(base + 0xA, {[this] {
-                                  attribute_.ResetFlipFlop();
-                                  return inputStatus_.Read();
-                                },
-                                nullptr});
+    m.RegisterPort(base + 5, {[this] { return crtc_.ReadData(); },
+                              [this](uint8_t v) { crtc().WriteData(v); }});
+    m.RegisterPort(base + 0xA, {[this] { return ReadInputStatus(); }, nullptr});
   }
 }
 
 void Vga::SetMode(const VideoMode& mode) {
+  SyncDisplay();
   mode_ = &mode;
   crtc_.Load(CrtcFor(mode));
+  miscOutput_ = MiscOutputFor(mode);
+  extendedTiming_ = ExtendedTiming(mode.width, mode.height);
   sequencer_.Load(SequencerFor(mode));
   graphics_.Load(GraphicsFor(mode));
   attribute_.Load(mode.attributePalette, mode.modeControl, mode.colorPlaneEnable);
@@ -127,6 +150,68 @@ void Vga::SetMode(const VideoMode& mode) {
   windowPosition_ = {0, 0};
   linearDisplay_ = LinearDisplay{mode.BytesPerScanLine(), 0, 0};
   if (mode.IsText()) LoadFont(kRomFont8x16.data(), 0, 256, 16);
+  // The new registers show at once; the new timing from the next frame.
+  liveChanged_ = true;
+  clock_.Reset(LiveLatches());
+}
+
+// --- Display timing -----------------------------------------------------------------
+
+DisplayTiming Vga::LiveTiming() const {
+  return TimingFromRegisters(crtc_, sequencer_, miscOutput_, extendedTiming_);
+}
+
+DisplayLatches Vga::LiveLatches() const {
+  return {crtc_.StartAddress(), crtc_.Register(Crtc::kPresetRowScan),
+          attribute_.Register(AttributeController::kPanning),
+          static_cast<int>(crtc_.LineCompare())};
+}
+
+void Vga::SyncDisplay() const {
+  if (liveChanged_) {
+    liveTiming_ = LiveTiming();
+    liveLatches_ = LiveLatches();
+    liveChanged_ = false;
+  }
+  clock_.Advance(machine_.NowNanos(), liveTiming_, liveLatches_);
+}
+
+uint8_t Vga::ReadInputStatus() {
+  attribute_.ResetFlipFlop();
+  machine_.WaitUntil(machine_.NowMicros() + kStatusReadMicros);
+  SyncDisplay();
+  return clock_.Status();
+}
+
+uint8_t Vga::InputStatusNow() const {
+  SyncDisplay();
+  return clock_.Status();
+}
+
+int64_t Vga::DisplayFrame() const {
+  SyncDisplay();
+  return clock_.Frame();
+}
+
+int64_t Vga::DisplayFrameAt(int64_t micros) const {
+  SyncDisplay();
+  return clock_.FrameAtNanos(micros * 1000, liveTiming_);
+}
+
+int64_t Vga::DisplayFrameStartMicros(int64_t frame) const {
+  SyncDisplay();
+  return (clock_.FrameStartNanos(frame, liveTiming_) + 999) / 1000;
+}
+
+double Vga::FrameRateHz() const {
+  SyncDisplay();
+  const DisplayTiming& timing = clock_.Timing();
+  return static_cast<double>(timing.dotClockHz) / static_cast<double>(timing.FrameDots());
+}
+
+DisplayLatches Vga::Displayed() const {
+  SyncDisplay();
+  return clock_.Displayed();
 }
 
 bool Vga::WindowReachesPlanes() const {
@@ -191,12 +276,13 @@ void Vga::WriteWindow(uint32_t offset, uint8_t value) {
 int Vga::TextRows() const {
   if (!mode_->IsText()) return mode_->rows;
   int height = crtc_.CellHeight();
-  return (400 + height - 1) / height;
+  int lines = std::clamp(crtc_.DisplayLines(), 1, 400);
+  return (lines + height - 1) / height;
 }
 
 uint16_t Vga::TextCell(int row, int column) const {
   uint32_t address =
-      (uint32_t{crtc_.StartAddress()} * 2 + uint32_t(row) * crtc_.Offset() * 4 + column * 2u) &
+      (uint32_t{Displayed().startAddress} * 2 + uint32_t(row) * crtc_.Offset() * 4 + column * 2u) &
       (kTextMemoryBytes - 1);
   // The odd byte cannot run past the buffer: addresses are even.
   return static_cast<uint16_t>(textMemory_[address] | textMemory_[address + 1] << 8);

@@ -19,7 +19,13 @@
 //            planes in text modes too.
 //
 // The video BIOS programs the adapter for a mode through SetMode; the
-// renderer reads everything through the const accessors.
+// renderer reads everything through the const accessors, and what the
+// hardware takes once a frame (start address, preset row scan, panning,
+// line compare) through Displayed().
+//
+// The display runs on the machine clock (display_timing.h). Before any
+// change to a register the clock is brought up to the moment of the change,
+// so that each latch takes what the register held when its moment came.
 #pragma once
 
 #include <array>
@@ -30,6 +36,7 @@
 #include "platform/vga/attribute_controller.h"
 #include "platform/vga/crtc.h"
 #include "platform/vga/dac.h"
+#include "platform/vga/display_timing.h"
 #include "platform/vga/graphics_controller.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/sequencer.h"
@@ -89,14 +96,49 @@ class Vga {
   void SetLinearDisplay(const LinearDisplay& display) { linearDisplay_ = display; }
 
   // --- Register groups ---
+  // The writable groups whose registers the display latches or times by
+  // bring the display clock up to now first.
   Dac& dac() { return dac_; }
   const Dac& dac() const { return dac_; }
-  Crtc& crtc() { return crtc_; }
+  Crtc& crtc() {
+    SyncDisplay();
+    liveChanged_ = true;
+    return crtc_;
+  }
   const Crtc& crtc() const { return crtc_; }
-  AttributeController& attribute() { return attribute_; }
+  AttributeController& attribute() {
+    SyncDisplay();
+    liveChanged_ = true;
+    return attribute_;
+  }
   const AttributeController& attribute() const { return attribute_; }
-  Sequencer& sequencer() { return sequencer_; }
+  Sequencer& sequencer() {
+    SyncDisplay();
+    liveChanged_ = true;
+    return sequencer_;
+  }
   const Sequencer& sequencer() const { return sequencer_; }
+  uint8_t MiscOutput() const { return miscOutput_; }
+  void SetMiscOutput(uint8_t value) {
+    SyncDisplay();
+    liveChanged_ = true;
+    miscOutput_ = value;
+  }
+
+  // --- The display's timing (display_timing.h) ---
+  // A read of input status 1 (3DAh): resets the attribute flip-flop, takes
+  // kStatusReadMicros of machine time and gives bits 3 and 0 as they are then.
+  uint8_t ReadInputStatus();
+  // The status bits now, with no time passing (for tests and diagnostics).
+  uint8_t InputStatusNow() const;
+  // The display frame now, the frame a moment falls in, when a frame
+  // starts (at or after the current one), and the current frame's rate.
+  int64_t DisplayFrame() const;
+  int64_t DisplayFrameAt(int64_t micros) const;
+  int64_t DisplayFrameStartMicros(int64_t frame) const;
+  double FrameRateHz() const;
+  // The latched values the frame on show displays.
+  DisplayLatches Displayed() const;
   GraphicsController& graphics() { return graphics_; }
   const GraphicsController& graphics() const { return graphics_; }
 
@@ -114,10 +156,11 @@ class Vga {
 
   // --- The text screen as a monitor shows it (text modes) ---
   int TextColumns() const { return mode_->columns; }
-  // Rows on screen: the 400 scan lines over the cell height (25 or 50).
+  // Rows on screen: the scan lines shown (the vertical display end, at most
+  // 400) over the cell height (25, 28 or 50).
   int TextRows() const;
   // The cell (character, attribute) at a 0-based row and column of the
-  // screen, from the display start address with the CRTC's row pitch.
+  // screen, from the displayed start address with the CRTC's row pitch.
   uint16_t TextCell(int row, int column) const;
 
  private:
@@ -130,6 +173,11 @@ class Vga {
   // Whether the A000h window reaches the planes: in planar modes, and in
   // text modes while the graphics controller maps memory at A000h.
   bool WindowReachesPlanes() const;
+  DisplayTiming LiveTiming() const;
+  DisplayLatches LiveLatches() const;
+  // Brings the display clock up to the machine's now. Const: the display
+  // runs by itself, and looking at it only catches up with it.
+  void SyncDisplay() const;
 
   Machine& machine_;
   const VideoMode* mode_ = nullptr;
@@ -142,8 +190,14 @@ class Vga {
   AttributeController attribute_;
   Sequencer sequencer_;
   GraphicsController graphics_;
-  InputStatus inputStatus_;
   uint8_t miscOutput_ = 0x67;
+  const DisplayTiming* extendedTiming_ = nullptr;  // the SuperVGA clock of the mode
+  mutable DisplayClock clock_;
+  // The timing and latched values the registers give, worked out again
+  // after a register group was reached for a change.
+  mutable bool liveChanged_ = true;
+  mutable DisplayTiming liveTiming_;
+  mutable DisplayLatches liveLatches_;
   uint32_t granularityBytes_ = 64 * 1024;
   std::array<uint16_t, 2> windowPosition_{};
   bool dualWindows_ = true;
