@@ -5,7 +5,9 @@
 // Ctrl-Z, repeated) and once with generated art, so the benchmark also runs
 // in a clone without the shared folder. The same bytes go through a plain
 // 80-column state machine writing into host memory in the same run, and the
-// ratio of the two times is reported (peer_ratio = ours / plain).
+// ratio of the two times is reported (peer_ratio = ours / plain), and so is
+// the floor: the file read from the host and one pass over its bytes
+// (floor_ratio = ours / floor). MB/s is ours.
 //
 // Clears: files of nothing but ESC[2J, and of the cursor parked far down
 // and back between clears, at 1 MB and 10 MB in the Fast and Big pages; the
@@ -275,8 +277,18 @@ class PlainAnsi {
   std::array<uint16_t, 11> params_{};
 };
 
+// The floor of a load: the file read into memory and one pass that counts
+// its escape bytes.
+std::size_t ReadAndPass(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\x1b'));
+}
+
 // One open of `art` in the Fast page, timed, with the plain state machine's
-// time on the same bytes in the same run.
+// time and the floor's on the same bytes in the same run.
 void LoadTenMb(benchmark::State& state, const std::string& art) {
   BenchPc pc(16384);
   std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << art;
@@ -284,6 +296,7 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
   PlainAnsi plain(kFastRows);
   int64_t ourNanos = 0;
   int64_t plainNanos = 0;
+  int64_t floorNanos = 0;
   for (auto _ : state) {
     int32_t highWater = 0;
     const int64_t ourStart = ThreadCpuNanos();
@@ -295,9 +308,15 @@ void LoadTenMb(benchmark::State& state, const std::string& art) {
     const int64_t start = ThreadCpuNanos();
     benchmark::DoNotOptimize(plain.Run(art));
     plainNanos += ThreadCpuNanos() - start;
+    const int64_t floorStart = ThreadCpuNanos();
+    benchmark::DoNotOptimize(ReadAndPass(pc.directory + "/ART.ANS"));
+    floorNanos += ThreadCpuNanos() - floorStart;
     state.ResumeTiming();
   }
   state.counters["peer_ratio"] = static_cast<double>(ourNanos) / static_cast<double>(plainNanos);
+  state.counters["floor_ratio"] = static_cast<double>(ourNanos) / static_cast<double>(floorNanos);
+  state.counters["floor_ms"] =
+      static_cast<double>(floorNanos) * 1e-6 / static_cast<double>(state.iterations());
   const double seconds = static_cast<double>(plainNanos) * 1e-9;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
   state.counters["plain_MB/s"] =
@@ -348,22 +367,27 @@ void LoadRepeated(benchmark::State& state, const std::string& unit, std::size_t 
 
 // 10 MB files made to be slow: each line a row clear, rows far apart that
 // share a cache slot in turn, backspaces, line feeds at the bottom, and
-// page clears in alternating colours. range(1): the Big page.
+// page clears in alternating colours, erases below and above rows far
+// apart. range(1): the Big page.
 void BM_HostileTenMb(benchmark::State& state) {
   static const char* const kUnits[] = {
-      "\x1b[K",                             // 0
-      "\x1b[1;1Hx\x1b[65;1Hy\x1b[129;1Hz",  // 1
-      "ab\b\b\b",                           // 2
-      "\n",                                 // 3
-      "\x1b[44m\x1b[2J\x1b[0m\x1b[1J",      // 4
-      "\x1b[999999Hq\x1b[2J",               // 5
-      "\x1b[64Ax\x1b[64Bx",                 // 6
+      "\x1b[K",                                    // 0
+      "\x1b[1;1Hx\x1b[65;1Hy\x1b[129;1Hz",         // 1
+      "ab\b\b\b",                                  // 2
+      "\n",                                        // 3
+      "\x1b[44m\x1b[2J\x1b[0m\x1b[1J",             // 4
+      "\x1b[999999Hq\x1b[2J",                      // 5
+      "\x1b[64Ax\x1b[64Bx",                        // 6
+      "\x1b[999Bx\x1b[H\x1b[J",                    // 7: erase below from the top
+      "\x1b[999Bx\x1b[2H\x1b[J",                   // 8: and from row 2
+      "\x1b[999Bx\x1b[1J",                         // 9: erase above from far down
+      "\x1b[44m\x1b[2H\x1b[J\x1b[m\x1b[2H\x1b[J",  // 10: erase below in turns of colour
   };
   LoadRepeated(state, kUnits[state.range(0)], kTenMb, state.range(1) == 1);
 }
 BENCHMARK(BM_HostileTenMb)
     ->ArgNames({"text", "big"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Files of clears: range(0) selects the text, range(1) megabytes, range(2)

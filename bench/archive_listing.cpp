@@ -4,9 +4,11 @@
 // of 500 members should list well under 100 ms, and the cost per member
 // should stay flat from 500 to 5000. The counter "vs_7z" is our time over
 // the time of `7z l` listing the same file (from p7zip, when installed), a
-// peer that only reads the headers. The shuffled tar holds its members out
+// peer that only reads the headers. "worker_cpu_ms" is the CPU of the
+// archive worker processes per entry. The shuffled tar holds its members out
 // of name order, so the scan opens them out of the stream's order.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +89,15 @@ void EnterArchive(benchmark::State& state, const std::string& kind) {
   }
   int listed = 0;
   double seconds = 0;
+  // The archive worker processes' CPU, which the process's own CPU time
+  // leaves out: they are reaped as each machine is dropped.
+  auto childSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double childrenBefore = childSeconds();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     platform::MachineConfig config;
@@ -100,6 +111,8 @@ void EnterArchive(benchmark::State& state, const std::string& kind) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["listed"] = listed;
+  state.counters["worker_cpu_ms"] =
+      (childSeconds() - childrenBefore) * 1000 / static_cast<double>(state.iterations());
   // The program lists at most 1500 entries, so the scan's share stops
   // growing there; the listing of the archive itself does not.
   state.counters["per_member"] = benchmark::Counter(

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ansi/interpret_ansi.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "textart/text_art.h"
 #include "xms/xms.h"
 
 namespace {
@@ -117,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zirconia::AnsiInterpreter reference(expected, width, rows);
   reference.ClearPage();
   const uint8_t* text = data + 2;
-  const std::size_t textBytes = size - 2;
+  // The text ends where the SAUCE data starts.
+  zirconia::MemorySource source(std::span<const uint8_t>(text, size - 2));
+  const std::size_t textBytes = zirconia::ReadSauceTail(source).dataEnd;
   // A byte at a time, so that no sequence is read in one go: the program's
   // path, in 4096-byte reads, must agree with the states stepped singly.
   for (std::size_t at = 0; at < textBytes; ++at)

@@ -1,8 +1,8 @@
 // libFuzzer target: the input as an archive file beside the program, walked
 // through the emulated DOS: every directory listed and entered (archives
 // inside it too, a few levels deep), every member opened, read whole and
-// read again at its end as the SAUCE reader does, and the directory scan of
-// the program run in each directory.
+// read again at its end as the SAUCE reader does, the directory scan of the
+// program and the archive's notes in each directory.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +46,8 @@ void Walk(int depth) {
     if (record.name != "." && record.name != "..") found.push_back(record);
   }
   zirconia::ScanDirectory();
+  platform::ArchiveNotes notes;
+  platform::ReadArchiveNotes(".", notes);
   for (const platform::SearchRecord& entry : found) {
     if ((entry.attributes & platform::kAttrDirectory) == 0) {
       ReadWhole(entry.name);

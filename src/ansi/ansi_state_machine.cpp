@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 namespace zirconia {
 namespace {
@@ -14,8 +16,9 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kBell = 7;
 constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kTabStop = 8;
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
 // to PC colour numbers.
@@ -41,18 +44,18 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-// Bytes that the Normal state hands to PutChar and that PutChar draws as a
-// cell: everything but NUL, BS, TAB, LF, FF, CR, Ctrl-Z and ESC.
+// Bytes that the Normal state draws as their own glyph: everything but
+// NUL (a blank cell), BS, TAB, LF, CR, Ctrl-Z and ESC.
 constexpr std::array<bool, 256> kPlainText = [] {
   std::array<bool, 256> plain{};
   plain.fill(true);
-  for (uint8_t byte : {0, 8, 9, 10, 12, 13, 26, 27}) plain[byte] = false;
+  for (uint8_t byte : {0, 8, 9, 10, 13, 26, 27}) plain[byte] = false;
   return plain;
 }();
 
 // What each SGR code below 108 does to the attribute: keep the bits of
 // `keep`, then set those of `set`. Both zero marks 7, 38 and 48, which need
-// more than a mask.
+// more than a mask. 7 and 27 switch reverse video, which is not a mask.
 struct SgrStep {
   uint8_t keep;
   uint8_t set;
@@ -66,6 +69,7 @@ constexpr std::array<SgrStep, 108> kSgrSteps = [] {
   steps[7] = {0, 0};
   steps[22] = {0xF7, 0x00};
   steps[25] = {0x7F, 0x00};
+  steps[27] = {0, 0};
   steps[38] = {0, 0};
   steps[39] = {0xF8, 0x07};
   steps[48] = {0, 0};
@@ -95,6 +99,84 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
   return kinds;
 }();
 
+// Bytes that a sequence or text scan reads at once.
+constexpr std::size_t kScanBytes = 16;
+// Text runs up to this long are copied without a scan.
+constexpr std::size_t kShortRun = 8;
+
+#if defined(__SSE2__)
+// 16 bytes as one SSE2 register, through the compiler's vector types.
+using ByteBlock = char __attribute__((vector_size(16)));
+using UnsignedBlock = unsigned char __attribute__((vector_size(16)));
+
+inline UnsignedBlock LoadBlock(const uint8_t* at) {
+  UnsignedBlock block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// A bit for each byte of the block whose mask byte is all ones.
+inline unsigned MaskBits(ByteBlock mask) {
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(mask));
+}
+#endif
+
+// How many of the 16 bytes at `at` are parameter digits or separators
+// (30h-3Bh) before the first that is not; 16 when all are.
+inline unsigned ParameterSpan(const uint8_t* at) {
+#if defined(__SSE2__)
+  const UnsignedBlock offsets = LoadBlock(at) - static_cast<unsigned char>('0');
+  const auto outside = MaskBits(reinterpret_cast<ByteBlock>(offsets >= 12)) & 0xFFFF;
+  return outside == 0 ? 16 : static_cast<unsigned>(std::countr_zero(outside));
+#else
+  unsigned k = 0;
+  while (k < kScanBytes && at[k] >= '0' && at[k] <= ';') ++k;
+  return k;
+#endif
+}
+
+// A bit for each of the 16 bytes at `at` below 20h, where every byte that
+// is not plain text lies.
+inline unsigned ControlBytes(const uint8_t* at) {
+#if defined(__SSE2__)
+  return MaskBits(reinterpret_cast<ByteBlock>(LoadBlock(at) < 0x20));
+#else
+  unsigned bits = 0;
+  for (unsigned k = 0; k < kScanBytes; ++k) bits |= (at[k] < 0x20 ? 1u : 0u) << k;
+  return bits;
+#endif
+}
+
+// Where the run of plain text that goes on past its first kShortRun bytes
+// ends, at `limit` at most: blocks of 16 are passed over while they hold no
+// control byte.
+std::size_t LongTextEnd(const uint8_t* bytes, std::size_t count, std::size_t limit) {
+  std::size_t run = kShortRun;
+  while (run < limit && run + kScanBytes <= count) {
+    const unsigned controls = ControlBytes(bytes + run);
+    if (controls == 0) {
+      run += kScanBytes;
+      continue;
+    }
+    run += static_cast<unsigned>(std::countr_zero(controls));
+    if (run >= limit || !kPlainText[bytes[run]]) break;
+    ++run;  // a control byte drawn as a glyph
+  }
+  run = std::min(run, limit);
+  while (run < limit && kPlainText[bytes[run]]) ++run;
+  return run;
+}
+
+// Cells of `count` characters in one attribute, character and attribute
+// bytes in turn.
+inline void SpreadCells(uint8_t* cells, const uint8_t* characters, std::size_t count,
+                        uint8_t attribute) {
+  for (std::size_t k = 0; k < count; ++k) {
+    cells[k * 2] = characters[k];
+    cells[k * 2 + 1] = attribute;
+  }
+}
+
 }  // namespace
 
 // The steps of Feed's hot loop, kept in it.
@@ -106,6 +188,19 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
     : sink(cellSink), pageWidth(width), bufferRows(rows) {}
+
+void AnsiInterpreter::AskForIce() {
+  ice = IceRequest::Ice;
+}
+
+void AnsiInterpreter::SetColour(uint8_t colour, bool background) {
+  if (!background) {
+    attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
+    return;
+  }
+  attribute = static_cast<uint8_t>((attribute & 0x0F) | colour << 4);
+  if (colour & 0x08) AskForIce();
+}
 
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue) {
   uint8_t best = 0;
@@ -138,6 +233,8 @@ uint8_t TextColourOf256(uint8_t index) {
 void AnsiInterpreter::ClearPage() {
   FlushText();
   sink.FillPage(bufferRows, kSpace, kBlankAttribute);
+  writtenRows_ = 0;
+  fillAttribute_ = kBlankAttribute;
 }
 
 void AnsiInterpreter::OpenParam() {
@@ -214,17 +311,18 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       column = static_cast<uint16_t>(std::max(1, col - std::max(1, p1)));
       break;
     case 'J':
-      if (p1 == 0) {
-        ClearToRowEnd();
-      } else if (p1 == 1 || p1 == 2) {
-        FlushText();
-        sink.FillPage(bufferRows, kSpace, attribute);
-        column = 1;
-        row = 1;
-      }
+      EraseInDisplay(p1);
       break;
     case 'K':
-      ClearToRowEnd();
+      EraseInLine(p1);
+      break;
+    case 't':
+      // 0;R;G;B and 1;R;G;B: a background and a foreground in RGB, the
+      // nearest of the sixteen. Other 't' sequences are window requests.
+      if (paramCount == 4 && p1 <= 1) {
+        auto level = [&](uint32_t k) { return static_cast<uint8_t>(std::min(Param(k, 0), 255)); };
+        SetColour(NearestTextColour(level(2), level(3), level(4)), p1 == 0);
+      }
       break;
     case 'm':
       ApplySgr();
@@ -244,8 +342,46 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
 
 void AnsiInterpreter::ClearToRowEnd() {
   FlushText();
+  writtenRows_ = std::max(writtenRows_, row);
   if (column <= pageWidth)
-    sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace, attribute);
+    sink.FillCells(column, row, static_cast<uint16_t>(pageWidth - column + 1), kSpace,
+                   CellAttribute());
+}
+
+void AnsiInterpreter::EraseInLine(int32_t mode) {
+  if (mode == 1 || mode == 2) {
+    FlushText();
+    writtenRows_ = std::max(writtenRows_, row);
+    const uint16_t end = mode == 1 ? std::min(column, pageWidth) : pageWidth;
+    sink.FillCells(1, row, end, kSpace, CellAttribute());
+  } else {
+    ClearToRowEnd();
+  }
+}
+
+void AnsiInterpreter::EraseInDisplay(int32_t mode) {
+  FlushText();
+  const uint8_t erased = CellAttribute();
+  const bool fromHome = column == 1 && row == 1;
+  if (mode == 2 || (mode == 0 && fromHome)) {
+    sink.FillPage(bufferRows, kSpace, erased);
+    writtenRows_ = 0;
+    fillAttribute_ = erased;
+    if (mode == 2) {
+      column = 1;
+      row = 1;
+    }
+  } else if (mode == 0) {
+    ClearToRowEnd();
+    // Rows below those written still hold the last fill's blank.
+    const int32_t last = erased == fillAttribute_ ? writtenRows_ : bufferRows;
+    if (last > row) sink.FillRows(row + 1, last, kSpace, erased);
+    writtenRows_ = erased == fillAttribute_ ? row : bufferRows;
+  } else if (mode == 1) {
+    if (row > 1) sink.FillRows(1, row - 1, kSpace, erased);
+    writtenRows_ = std::max(writtenRows_, row);
+    sink.FillCells(1, row, std::min(column, pageWidth), kSpace, erased);
+  }
 }
 
 // A cell at the cursor carries on the queued run when it sits right after
@@ -267,14 +403,21 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
   StartRunUnlessQueued();
   const std::size_t room = column <= pageWidth ? pageWidth - column + 1u : 1u;
   const std::size_t limit = std::min({count, room, std::size_t{kPendingCells} - pendingCells_});
+  // The run ends at the first byte that is not plain text. Most runs in
+  // art are short and copied a byte at a time; a longer one is scanned.
   uint8_t* at = pending_ + std::size_t{pendingCells_} * 2;
-  const uint8_t cellAttribute = attribute;
+  const uint8_t cellAttribute = CellAttribute();
   std::size_t run = 0;
   do {
     at[run * 2] = bytes[run];
     at[run * 2 + 1] = cellAttribute;
     ++run;
-  } while (run < limit && kPlainText[bytes[run]]);
+  } while (run < limit && run < kShortRun && kPlainText[bytes[run]]);
+  if (run == kShortRun && run < limit && kPlainText[bytes[run]]) {
+    const std::size_t end = LongTextEnd(bytes, count, limit);
+    SpreadCells(at + run * 2, bytes + run, end - run, cellAttribute);
+    run = end;
+  }
   pendingCells_ = static_cast<uint16_t>(pendingCells_ + run);
   column = static_cast<uint16_t>(column + run);
   // A wrap stops one row above the line feed's limit.
@@ -289,12 +432,13 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
 void AnsiInterpreter::QueueCell(uint8_t character) {
   StartRunUnlessQueued();
   pending_[pendingCells_ * 2u] = character;
-  pending_[pendingCells_ * 2u + 1] = attribute;
+  pending_[pendingCells_ * 2u + 1] = CellAttribute();
   ++pendingCells_;
 }
 
 void AnsiInterpreter::FlushText() {
   if (pendingCells_ == 0) return;
+  writtenRows_ = std::max(writtenRows_, pendingRow_);
   sink.PutCellPairs(pendingColumn_, pendingRow_, pending_, pendingCells_);
   pendingCells_ = 0;
 }
@@ -302,11 +446,8 @@ void AnsiInterpreter::FlushText() {
 void AnsiInterpreter::PutChar(uint8_t byte) {
   switch (byte) {
     case kBackspace:
-      if (column > 1) {
-        --column;
-        FlushText();
-        sink.PutCell(column, row, kSpace, attribute);
-      }
+      // Back one column; the cell keeps what it holds.
+      if (column > 1) --column;
       break;
     case kLineFeed:
       if (row < bufferRows) ++row;
@@ -314,12 +455,15 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
     case kCarriageReturn:
       column = 1;
       break;
-    case 0:
     case kTab:
-    case kFormFeed:
-      break;
+      // The next stop of every eight columns (9, 17, ...), never past the
+      // last column.
+      column = static_cast<uint16_t>(
+          std::min<int32_t>((column - 1) / kTabStop * kTabStop + kTabStop + 1, pageWidth));
+      return;  // not text: the row does not count yet
     default:
-      QueueCell(byte);
+      // NUL is a blank cell, as DOS writes it.
+      QueueCell(byte == 0 ? kSpace : byte);
       ++column;
       // A wrap stops one row above the line feed's limit.
       if (column > pageWidth) {
@@ -344,10 +488,10 @@ ZC_HOT_INLINE void AnsiInterpreter::SgrSteps() {
     const SgrStep step = kSgrSteps[static_cast<std::size_t>(value)];
     if (step.keep != 0 || step.set != 0) {
       attribute = static_cast<uint8_t>((attribute & step.keep) | step.set);
-    } else if (value == 7) {
-      const uint8_t foreground = attribute & 0x07;
-      const uint8_t background = (attribute >> 4) & 0x07;
-      attribute = static_cast<uint8_t>((attribute & 0x80) | (foreground << 4) | background);
+      if (value == 0) reverse = false;
+      if (value >= 100) AskForIce();  // 100-107, bright backgrounds
+    } else if (value == 7 || value == 27) {
+      reverse = value == 7;
     } else if (value == 38 || value == 48) {
       i += ExtendedColour(i, value == 48);
     }
@@ -370,12 +514,7 @@ uint32_t AnsiInterpreter::ExtendedColour(uint32_t i, bool background) {
   } else {
     return 0;  // an unknown colour kind: only the 38 or 48 itself
   }
-  if (background) {
-    attribute = static_cast<uint8_t>((attribute & 0x0F) | (colour & 0x07) << 4 |
-                                     ((colour & 0x08) ? 0x80 : 0));
-  } else {
-    attribute = static_cast<uint8_t>((attribute & 0xF0) | colour);
-  }
+  SetColour(colour, background);
   return consumed;
 }
 
@@ -419,12 +558,139 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::WholeSequence(const uint8_t* bytes, s
   return k + 1;
 }
 
+void AnsiInterpreter::EscapeByte(uint8_t byte) {
+  state = AnsiState::Normal;
+  switch (byte) {
+    case '[':
+      state = AnsiState::Csi;
+      paramCount = 0;
+      params[1] = 0;
+      givenParams = 0;
+      privateMarker = 0;
+      hasIntermediate = false;
+      return;
+    case 'P':  // device control string
+    case 'X':  // start of string
+    case '^':  // privacy message
+    case '_':  // application program command
+    case ']':  // operating system command
+      state = AnsiState::String;
+      oscString_ = byte == ']';
+      return;
+    case '7':
+      savedColumn = column;
+      savedRow = row;
+      return;
+    case '8':
+      column = savedColumn;
+      row = savedRow;
+      return;
+    default:
+      break;
+  }
+  if (byte >= 0x20 && byte <= 0x2F) {
+    state = AnsiState::EscapeIntermediate;
+  } else if (byte < 0x30 || byte > 0x7E) {
+    // ESC before a byte that cannot follow it is drawn, and so is the byte.
+    PutChar(kEscape);
+    PutChar(byte);
+  }
+  // Otherwise a two-byte escape sequence this page has no use for.
+}
+
+bool AnsiInterpreter::StringByte(uint8_t byte) {
+  if (byte == kCtrlZ) {
+    state = AnsiState::Normal;
+    FlushText();
+    return false;
+  }
+  if (state == AnsiState::StringEscape && byte == '\\') {
+    state = AnsiState::Normal;  // the string terminator, ESC backslash
+  } else if (byte == kEscape) {
+    state = AnsiState::StringEscape;
+  } else if (byte == kBell && oscString_) {
+    state = AnsiState::Normal;
+  } else {
+    state = AnsiState::String;
+  }
+  return true;
+}
+
+AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::size_t count) {
+  // A colour list is a mask on each attribute bit (kept, set or cleared)
+  // and a choice on reverse video, whatever the attribute: its effect is
+  // learned from two runs on probes, and the state put back.
+  const uint8_t attributeBefore = attribute;
+  const bool reverseBefore = reverse;
+  const IceRequest iceBefore = ice;
+  ice = IceRequest::None;
+  attribute = 0x00;
+  reverse = false;
+  WholeSequence(bytes, count);
+  const uint8_t fromClear = attribute;
+  const bool reverseFromOff = reverse;
+  const bool asksForIce = ice == IceRequest::Ice;
+  attribute = 0xFF;
+  reverse = true;
+  WholeSequence(bytes, count);
+  SgrEffect effect;
+  effect.keep = static_cast<uint8_t>(attribute & ~fromClear);
+  effect.set = fromClear;
+  effect.reverse = reverseFromOff == reverse ? (reverse ? kReverseOn : kReverseOff) : kReverseKept;
+  effect.asksForIce = asksForIce;
+  attribute = attributeBefore;
+  reverse = reverseBefore;
+  ice = iceBefore;
+  return effect;
+}
+
+ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, std::size_t count) {
+  // The sequence from its first parameter byte to its 'm', at most 8
+  // bytes, inside the 16 that can be read.
+  if (count < kScanBytes) return 0;
+  const unsigned length = ParameterSpan(bytes) + 1;
+  if (length > kSgrKeyBytes || bytes[length - 1] != 'm') return 0;
+  uint64_t key = 0;
+  std::memcpy(&key, bytes, kSgrKeyBytes);
+  // The bytes of the sequence only, zero after them.
+  key &= ~uint64_t{0} >> (64 - length * 8);
+  SgrEffect& effect =
+      sgrEffects_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kSgrEffectBits))];
+  if (effect.key != key) [[unlikely]] {
+    effect = LearnSgr(bytes, count);
+    effect.key = key;
+  }
+  attribute = static_cast<uint8_t>((attribute & effect.keep) | effect.set);
+  if (effect.reverse != kReverseKept) reverse = effect.reverse == kReverseOn;
+  if (effect.asksForIce) AskForIce();
+  return length;
+}
+
 bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
     const uint8_t byte = bytes[i];
     switch (state) {
-      case AnsiState::Normal:
+      case AnsiState::Normal: {
+        // Text and colour lists seen before, most of art, without going
+        // back through the states.
+        const std::size_t start = i;
+        uint8_t next = byte;
+        for (;;) {
+          if (kPlainText[next]) {
+            i += PutText(bytes + i, count - i);
+          } else if (next == kEscape && count - i > 2 && bytes[i + 1] == '[') {
+            const std::size_t taken = RememberedSgr(bytes + i + 2, count - i - 2);
+            if (taken == 0) break;
+            i += 2 + taken;
+          } else {
+            break;
+          }
+          if (i == count) break;
+          next = bytes[i];
+        }
+        if (i != start) continue;
+      }
         if (kPlainText[byte]) {
           i += PutText(bytes + i, count - i);
           continue;
@@ -437,35 +703,37 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
           // A whole sequence of digits and separators in the buffer is read
           // in one go; anything else goes through the states byte by byte.
           if (count - i > 2 && bytes[i + 1] == '[') {
-            const std::size_t taken = WholeSequence(bytes + i + 2, count - i - 2);
+            // A colour list is most often one seen before.
+            std::size_t taken = RememberedSgr(bytes + i + 2, count - i - 2);
+            if (taken == 0) taken = WholeSequence(bytes + i + 2, count - i - 2);
             if (taken != 0) {
               i += 2 + taken;
               continue;
             }
           }
           state = AnsiState::Escape;
-        } else if (byte == kTab) {
-          if (int32_t{pageWidth} - 8 > int32_t{column}) column = (column / 8 + 1) * 8;
         } else {
           PutChar(byte);
         }
         break;
       case AnsiState::Escape:
-        if (byte == '[') {
-          state = AnsiState::Csi;
-          paramCount = 0;
-          params[1] = 0;
-          givenParams = 0;
-          privateMarker = 0;
-          hasIntermediate = false;
-        } else {
-          PutChar(kEscape);
-          PutChar(byte);
-          state = AnsiState::Normal;
-        }
+        EscapeByte(byte);
         break;
       case AnsiState::Csi:
         CsiByte(byte);
+        break;
+      case AnsiState::EscapeIntermediate:
+        if (byte >= 0x20 && byte <= 0x7E) {
+          if (byte >= 0x30) state = AnsiState::Normal;  // the final byte: nothing to do
+        } else {
+          // Not a sequence after all: the byte is text again.
+          state = AnsiState::Normal;
+          continue;
+        }
+        break;
+      case AnsiState::String:
+      case AnsiState::StringEscape:
+        if (!StringByte(byte)) return false;
         break;
     }
     ++i;

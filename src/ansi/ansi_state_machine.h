@@ -5,6 +5,7 @@
 // InterpretAnsi in interpret_ansi.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -41,15 +42,22 @@ class CellSink {
     for (uint32_t k = 0; k < count; ++k)
       PutCell(static_cast<uint16_t>(column + k), row, character, attribute);
   }
+  // Every cell of rows first..last, first row first.
+  virtual void FillRows(int32_t first, int32_t last, uint8_t character, uint8_t attribute) {
+    for (int32_t r = first; r <= last; ++r) FillRow(r, character, attribute);
+  }
   // Every cell of rows 1..rows, the whole page, first row first.
   virtual void FillPage(int32_t rows, uint8_t character, uint8_t attribute) {
-    for (int32_t r = 1; r <= rows; ++r) FillRow(r, character, attribute);
+    FillRows(1, rows, character, attribute);
   }
   // The text has ended: whatever the sink still holds goes into the page.
   virtual void Finish() {}
 };
 
-enum class AnsiState : uint8_t { Normal, Escape, Csi };
+// Escape: after ESC. EscapeIntermediate: ESC and bytes 20h-2Fh, waiting
+// for the final byte. String: inside a control string (ESC P, ], X, ^ or
+// _), skipped up to ESC \ (and BEL for ESC ]); StringEscape: an ESC in it.
+enum class AnsiState : uint8_t { Normal, Escape, Csi, EscapeIntermediate, String, StringEscape };
 using CsiParam = uint16_t;
 
 // Cells of text the interpreter gathers before handing them on.
@@ -97,6 +105,14 @@ struct AnsiInterpreter {
   bool hasIntermediate = false;
   uint32_t givenParams = 0;  // bit i: parameter i had digits
   IceRequest ice = IceRequest::None;
+  // ESC[7m: cells are written with foreground and background exchanged,
+  // intensity going with its colour; `attribute` stays the unexchanged one.
+  bool reverse = false;
+
+  // The attribute a cell written now gets.
+  uint8_t CellAttribute() const {
+    return reverse ? static_cast<uint8_t>(attribute << 4 | attribute >> 4) : attribute;
+  }
 
  private:
   void CsiByte(uint8_t byte);
@@ -108,6 +124,17 @@ struct AnsiInterpreter {
   void FinalByte(uint8_t byte);
   void PrivateFinalByte(uint8_t byte);
   void ClearToRowEnd();
+  void EraseInDisplay(int32_t mode);
+  void EraseInLine(int32_t mode);
+  // The first byte after ESC that is not '['.
+  void EscapeByte(uint8_t byte);
+  // Feed's step for a byte inside a control string; false when a Ctrl-Z
+  // ended the text there.
+  bool StringByte(uint8_t byte);
+  // A colour of the sixteen into the foreground or the background (bit 7
+  // its intensity, which asks for intensity backgrounds).
+  void SetColour(uint8_t colour, bool background);
+  void AskForIce();
   void SgrSteps();  // ApplySgr's work, inlined into the sequence reader
   // Parameter i, or `fallback` when it was left out.
   int32_t Param(uint32_t i, int32_t fallback) const;
@@ -124,6 +151,10 @@ struct AnsiInterpreter {
   // are gathered and reach the sink in one call, when something else is to
   // be written, the run breaks or the bytes fed so far are done.
   void QueueCell(uint8_t character);
+  // A colour list (ESC [ parameters m) of at most 8 bytes after the ESC [,
+  // with 16 bytes to read, acted on from what the same bytes did before;
+  // gives the bytes it took after the ESC [, or 0 for the general reader.
+  std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
   void FlushText();
 
@@ -131,6 +162,28 @@ struct AnsiInterpreter {
   uint16_t pendingColumn_ = 0;
   uint16_t pendingCells_ = 0;
   uint8_t pending_[kPendingCells * 2] = {};
+
+  // What colour lists of up to 8 bytes did, by their bytes (zero-padded,
+  // as one word): the attribute bits kept and set, and reverse video.
+  static constexpr uint8_t kReverseKept = 0;
+  static constexpr uint8_t kReverseOff = 1;
+  static constexpr uint8_t kReverseOn = 2;
+  static constexpr unsigned kSgrKeyBytes = 8;
+  static constexpr unsigned kSgrEffectBits = 10;
+  struct SgrEffect {
+    uint64_t key = 0;  // 0: unused (a list never starts with a NUL)
+    uint8_t keep = 0;
+    uint8_t set = 0;
+    uint8_t reverse = kReverseKept;
+    bool asksForIce = false;
+  };
+  std::array<SgrEffect, std::size_t{1} << kSgrEffectBits> sgrEffects_{};
+  SgrEffect LearnSgr(const uint8_t* bytes, std::size_t count);
+  // Rows a cell may have been written on since the last page fill, and
+  // that fill's attribute: rows below them need no erasing in it.
+  int32_t writtenRows_ = 0;
+  uint8_t fillAttribute_ = kBlankAttribute;
+  bool oscString_ = false;  // the control string ends at BEL too
 };
 
 // The nearest of the sixteen text colours (PC numbering) to an RGB colour,

@@ -9,6 +9,7 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
 #include "platform/pc.h"
+#include "sauce/sauce.h"
 
 namespace zirconia {
 namespace {
@@ -22,6 +23,14 @@ std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandl
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
   const uint16_t file = opened.handle();
+  // The text ends where the SAUCE data starts, whether or not a Ctrl-Z
+  // comes before it.
+  uint32_t textLeft = UINT32_MAX;
+  {
+    DosSource source(fileName);
+    if (const std::optional<SauceRecord> record = ReadSauce(source))
+      textLeft = SauceContentSize(source, *record);
+  }
 
   XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
@@ -34,8 +43,10 @@ std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandl
     // One unreadable file, or archive member, must not end the session.
     if (error != platform::DosError::None) return InterpretResult{.readFailed = true};
     got = std::min(got, kReadBlockBytes);
-    const bool goOn = interpreter.Feed(block.data(), got);
-    if (!goOn || got < kReadBlockBytes) break;
+    const uint32_t text = std::min(got, textLeft);
+    textLeft -= text;
+    const bool goOn = interpreter.Feed(block.data(), text);
+    if (!goOn || got < kReadBlockBytes || textLeft == 0) break;
   }
   sink.Finish();
   const platform::DosError error = opened.Close();

@@ -15,12 +15,15 @@
 // fill starts as blank cells in the cache; rows that no text reached after
 // the last fill are written blank once, in large moves, by Finish. A clear
 // therefore costs the rows written since the previous one, not the page.
+// Fills of some rows (erases above or below the cursor) are lazy the same
+// way: the blank is kept for runs of rows.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "ansi/ansi_state_machine.h"
 #include "platform/pc.h"
@@ -64,6 +67,8 @@ class XmsPageSink final : public CellSink {
   void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
   void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
                  uint8_t attribute) override;
+  // Lazy as a page fill: the rows only record their blank.
+  void FillRows(int32_t first, int32_t last, uint8_t character, uint8_t attribute) override;
   void FillPage(int32_t rows, uint8_t character, uint8_t attribute) override;
   // Writes every cached row back and blanks the rows no text reached. The
   // sink can go on being used after it.
@@ -99,7 +104,13 @@ class XmsPageSink final : public CellSink {
   }
   void MarkReached(int32_t row);
   void ForgetReached();
-  void FillCache(uint8_t* at, uint32_t bytes) const;
+  // Cells of `bytes` bytes at `at`, all the blank cell (character, then
+  // attribute, as one little-endian word).
+  static void FillCache(uint8_t* at, uint32_t bytes, uint16_t blank);
+  // The blank a row holds while no text reached it after the fills.
+  uint16_t BlankOf(int32_t row) const { return std::prev(blanks_.upper_bound(row))->second; }
+  // Clears the reached bits of rows first..last.
+  void ForgetRows(int32_t first, int32_t last);
   uint32_t RowOffset(int32_t row) const { return static_cast<uint32_t>(row - 1) * rowBytes_; }
 
   XmsHandle handle_;
@@ -118,10 +129,11 @@ class XmsPageSink final : public CellSink {
   // writes that filled the list have paid for.
   std::array<int32_t, kReachedListSize> reachedList_{};
   uint32_t reachedCount_ = 0;
-  // The cell every row holds after the last page fill; until the first fill
-  // a row's cells are whatever the block held.
+  // The cell the rows hold after the fills, as runs of rows from the row
+  // that starts each (the first is row 1); until the first page fill a
+  // row's cells are whatever the block held.
   bool blankKnown_ = false;
-  uint8_t blank_[2] = {0, 0};
+  std::map<int32_t, uint16_t> blanks_;
 };
 
 }  // namespace zirconia

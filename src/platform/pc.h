@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -192,6 +193,22 @@ DosError FileSize(uint16_t handle, uint32_t& size);
 DosError SeekFile(uint16_t handle, uint32_t position);  // from the start
 DosError ReadFile(uint16_t handle, void* buffer, uint32_t count, uint32_t& bytesRead);
 DosError CloseFile(uint16_t handle);
+
+// What DOS knows of the archive a directory path lies in (the archive itself
+// or a directory inside it); FileNotFound when it lies in none. The pack's
+// own words come as stored (CP437 in packs of the time).
+struct ArchiveNotes {
+  bool damaged = false;     // the listing stopped at damage, or the reader failed on it
+  bool cut = false;         // the listing stopped at a bound; what was read is listed
+  uint32_t entries = 0;     // files and subdirectories in this directory of it
+  std::string description;  // FILE_ID.DIZ in the archive's root
+  std::string comment;      // a ZIP archive's comment
+  // 8.3 names of the files here that will not open: encrypted ones, and the
+  // others (links, past the bounds, damaged).
+  std::vector<std::string> encryptedNames;
+  std::vector<std::string> refusedNames;
+};
+DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes);
 
 // A file opened read-only; closed when it goes out of scope, or earlier by
 // Close, which reports what DOS said (None when nothing was open).

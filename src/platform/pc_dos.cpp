@@ -29,6 +29,9 @@ DosError FindNext(SearchRecord& record) {
   return TheDos().FindNext(record);
 }
 
+DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes) {
+  return TheDos().ReadArchiveNotes(directory, notes);
+}
 DosError OpenFile(std::string_view name, uint16_t& handle) {
   return TheDos().OpenFile(name, handle);
 }

@@ -1,8 +1,10 @@
 // ScanDirectory: a directory pass and then a file pass over "*.*", each in
 // the order the directory search yields names. Every file is probed once for
 // a SAUCE record, which gives its listed size, title and author.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "sauce/sauce.h"
@@ -29,6 +31,33 @@ void FillFromSauce(FileEntry& entry, ByteSource& file, const SauceRecord& record
   entry.HasSauce = true;
 }
 
+// A ZIP pack's row: the first line of its FILE_ID.DIZ as its title, or what
+// cut its listing short. Only ZIPs, whose directory lists without
+// decompressing anything, so a folder of other packs scans at once.
+void DescribeArchive(FileEntry& entry) {
+  std::string_view name = entry.Name.View();
+  if (name.size() < 4 || name.substr(name.size() - 4) != ".ZIP") return;
+  platform::ArchiveNotes notes;
+  if (platform::ReadArchiveNotes(entry.Name.View(), notes) != platform::DosError::None) return;
+  std::string line;
+  for (char c : notes.description) {
+    if (c == '\r' || c == '\n') {
+      TrimRight(line);
+      if (!line.empty()) break;
+      continue;
+    }
+    line.push_back(c);
+  }
+  TrimRight(line);
+  if (!line.empty()) {
+    entry.Title = line;
+  } else if (notes.damaged) {
+    entry.Title = "Damaged archive";
+  } else if (notes.cut) {
+    entry.Title = "Archive, cut short";
+  }
+}
+
 }  // namespace
 
 int16_t ScanDirectory() {
@@ -46,9 +75,17 @@ int16_t ScanDirectory() {
     entry.Size = 0;
     entry.IsDirectory = isDirectory;
     // The search also yields plain files; their record is reused.
+    if (isDirectory && found.name != "." && found.name != "..") DescribeArchive(entry);
     if (isDirectory && found.name != ".") ++i;
     status = platform::FindNext(found);
   }
+
+  // Inside an archive, the members that will not open are marked.
+  platform::ArchiveNotes notes;
+  platform::ReadArchiveNotes(".", notes);
+  auto among = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
 
   if (i <= kFileTableSlots) {
     status = platform::FindFirst("*.*", platform::kAttrArchive, found);
@@ -62,7 +99,9 @@ int16_t ScanDirectory() {
       if (const std::optional<SauceRecord> record = ReadSauce(file)) {
         FillFromSauce(entry, file, *record);
       } else {
-        entry.Title = "";
+        entry.Title = among(notes.encryptedNames, found.name) ? "Encrypted"
+                      : among(notes.refusedNames, found.name) ? "Cannot be opened"
+                                                              : "";
         entry.Author = "";
       }
       ++i;

@@ -11,6 +11,7 @@
 
 #include "ansi/keyboard_state.h"
 #include "platform/pc.h"
+#include "shell/archive_notes_screen.h"
 #include "shell/file_table.h"
 #include "shell/names.h"
 #include "shell/screens.h"
@@ -240,6 +241,8 @@ bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
         if (entry != nullptr && !entry->IsDirectory) {
           RunFade(FadeDirection::Out, 25, false);
           ShowSauceRecord(entry->Name.View());
+          selector.RedrawScreen = true;
+        } else if (entry != nullptr && ShowArchiveNotes(entry->Name.View())) {
           selector.RedrawScreen = true;
         }
       }

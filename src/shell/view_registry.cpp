@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint8_t kCharacterData = 1;
 constexpr uint8_t kPcBoardFile = 4;
+constexpr uint8_t kTundraFile = 8;
 constexpr uint8_t kBinaryTextData = 5;
 constexpr uint8_t kXBinData = 6;
 
@@ -54,6 +55,10 @@ bool IdfSignature(std::span<const uint8_t> head) {
                     "1.4");
 }
 
+bool TundraSignature(std::span<const uint8_t> head) {
+  return StartsWith(head, "\x18TUNDRA24");
+}
+
 bool BinSauce(uint8_t dataType, uint8_t) {
   return dataType == kBinaryTextData;
 }
@@ -62,6 +67,9 @@ bool XBinSauce(uint8_t dataType, uint8_t) {
 }
 bool PcBoardSauce(uint8_t dataType, uint8_t fileType) {
   return dataType == kCharacterData && fileType == kPcBoardFile;
+}
+bool TundraSauce(uint8_t dataType, uint8_t fileType) {
+  return dataType == kCharacterData && fileType == kTundraFile;
 }
 
 template <TextArtFormat format>
@@ -77,9 +85,10 @@ constexpr std::array<std::string_view, 1> kXBinNames = {".XB"};
 constexpr std::array<std::string_view, 1> kAdfNames = {".ADF"};
 constexpr std::array<std::string_view, 1> kIdfNames = {".IDF"};
 constexpr std::array<std::string_view, 1> kPcBoardNames = {".PCB"};
+constexpr std::array<std::string_view, 1> kTundraNames = {".TND"};
 
 // ANSI, the viewer of everything else, is last.
-const std::array<ViewerEntry, 9> kViewers = {{
+const std::array<ViewerEntry, 10> kViewers = {{
     {"GIF", GifSignature, kGifNames, nullptr, ViewGifFile},
     {"PCX", PcxSignature, kPcxNames, nullptr, ViewPcxFile},
     {"BMP", BmpSignature, kBmpNames, nullptr, ViewBmpFile},
@@ -88,6 +97,7 @@ const std::array<ViewerEntry, 9> kViewers = {{
     {"ADF", nullptr, kAdfNames, nullptr, ViewTextArt<TextArtFormat::Adf>},
     {"BIN", nullptr, kBinNames, BinSauce, ViewTextArt<TextArtFormat::Bin>},
     {"PCBoard", nullptr, kPcBoardNames, PcBoardSauce, ViewTextArt<TextArtFormat::PcBoard>},
+    {"TundraDraw", TundraSignature, kTundraNames, TundraSauce, ViewTextArt<TextArtFormat::Tundra>},
     {"ANSI", nullptr, {}, nullptr, ViewAnsiFile},
 }};
 

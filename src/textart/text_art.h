@@ -22,7 +22,7 @@
 
 namespace zirconia {
 
-enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard };
+enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard, Tundra };
 
 // What a SAUCE record behind the art says, and where the art itself ends
 // (before the record and its comment block; an end-of-file byte 1Ah before
@@ -82,7 +82,8 @@ DecodeResult DecodeIdf(ByteSource& source, PageSink& sink);
 
 // PCBoard text through the ANSI interpreter: "@X" and two hex digits
 // (background, foreground) set its attribute, "@CLS@" clears its page and
-// homes the cursor, everything else is fed to it as ANSI. Stops at a Ctrl-Z
+// homes the cursor, "@CLREOL@" clears the rest of the row, "@POS:nn@"
+// moves to column nn; everything else is fed to it as ANSI. Stops at a Ctrl-Z
 // or at the SAUCE record. The interpreter's page must have been cleared.
 void InterpretPcBoard(ByteSource& source, AnsiInterpreter& interpreter);
 
@@ -101,8 +102,10 @@ class PcBoardFilter {
   bool Plain(uint8_t byte);
   bool Flush();
 
+  static constexpr std::size_t kLongestCode = 9;  // "@POS:nnn@"
+
   AnsiInterpreter& ansi_;
-  std::array<uint8_t, 5> pending_{};
+  std::array<uint8_t, kLongestCode> pending_{};
   std::size_t pendingCount_ = 0;
   bool ended_ = false;
 };

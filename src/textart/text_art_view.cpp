@@ -13,6 +13,7 @@
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textart/page_store.h"
+#include "textart/tundra_decoder.h"
 #include "textart/wide_view.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -115,6 +116,8 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
       return DecodeAdf(source, sink);
     case TextArtFormat::Idf:
       return DecodeIdf(source, sink);
+    case TextArtFormat::Tundra:
+      return DecodeTundra(source, sink);
     default:
       return {};
   }

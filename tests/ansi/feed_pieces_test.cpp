@@ -69,9 +69,16 @@ std::string RandomArt(std::mt19937& random, std::size_t tokens) {
         if (random() % 4 != 0) text += kFinals[random() % 20];
         break;
       }
-      case 4:  // an escape without its bracket
+      case 4:  // an escape without its bracket, or a control string
         text += '\x1b';
-        text += static_cast<char>(random());
+        if (random() % 3 == 0) {
+          static const char kEnds[][3] = {"\x1b\\", "\x07", "\x1b", "x"};
+          text += "P]X^_"[random() % 5];
+          text += std::string(random() % 12, static_cast<char>(0x20 + random() % 0x60));
+          text += kEnds[random() % 4];
+        } else {
+          text += static_cast<char>(random());
+        }
         break;
       case 5: {  // controls
         static const char kControls[] = {0, 8, 9, 10, 12, 13, 10, 13};

@@ -72,6 +72,33 @@ TEST_F(InterpretFile, EndsAtCtrlZAndNeverDrawsTheRecordBehindIt) {
   for (uint32_t i = 0; i < 100 * kRowBytes; i += 2) ASSERT_NE(block[i], 'S') << "cell " << i / 2;
 }
 
+TEST_F(InterpretFile, TheSauceDataIsNeverTextWithOrWithoutCtrlZ) {
+  // A record announcing one comment line, behind the block of that line.
+  std::string record = "SAUCE00" + std::string(121, 'S');
+  record[104] = 1;
+  const std::string comments = "COMNT" + std::string(64, 'C');
+  struct Case {
+    std::string text;  // the art before the SAUCE data
+    std::string tail;  // what follows it
+  };
+  const std::string longText = std::string(4094, 'x');  // the record straddles the first block
+  const Case cases[] = {
+      {"HELLO", record},
+      {"HELLO", comments + record},
+      {"HELLO", "\x1a" + comments + record},
+      {longText, record},
+      {longText + "\x1b[1", "m" + record},  // a sequence cut by the record is not finished by it
+  };
+  for (const Case& c : cases) {
+    int32_t highWater = -1;
+    const std::vector<uint8_t> block = Interpret(c.text + c.tail, 100, highWater);
+    int32_t expectedHighWater = -1;
+    EXPECT_EQ(block, Expected(c.text, 100, expectedHighWater))
+        << c.text.size() << " " << c.tail.size();
+    EXPECT_EQ(highWater, expectedHighWater);
+  }
+}
+
 TEST_F(InterpretFile, FilesOfWholeBlocksAndEmptyFiles) {
   for (std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{8192}}) {
     std::string bytes;

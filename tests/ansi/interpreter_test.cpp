@@ -64,8 +64,7 @@ TEST(AnsiInterpreter, SgrChangesTheAttribute) {
       {"\x1b[1;32m\x1b[;5m", 0x87},
       {"\x1b[1;32m\x1b[0m", 0x07},
       {"\x1b[1;33;44m", 0x1E},
-      {"\x1b[1;33;44m\x1b[7m", 0x61},  // swap, intensity cleared
-      {"\x1b[5;31;42m\x1b[7m", 0xC2},  // blink kept through the swap
+      {"\x1b[1;33;44m\x1b[7m", 0x1E},  // reverse video leaves the attribute
       {"\x1b[5m", 0x87},
       {"\x1b[5;25m", 0x07},
       {"\x1b[1;31m", 0x0C},             // foreground keeps intensity
@@ -110,7 +109,7 @@ TEST(AnsiInterpreter, AttributeGoesIntoEveryCellWritten) {
   EXPECT_EQ(run.sink.Char(1, 1), 'A');
   EXPECT_EQ(run.sink.Attr(1, 1), 0x1E);
   EXPECT_EQ(run.sink.Char(2, 1), 'B');
-  EXPECT_EQ(run.sink.Attr(2, 1), 0x61);
+  EXPECT_EQ(run.sink.Attr(2, 1), 0xE1);
   EXPECT_EQ(run.sink.Attr(3, 1), 0x07);
 }
 
@@ -227,22 +226,100 @@ TEST(AnsiInterpreter, Mode33AsksForIntensityBackgrounds) {
   }
 }
 
-TEST(AnsiInterpreter, EscapeWithoutBracketDrawsBothBytes) {
-  Rendered run(
-      "\x1b"
-      "AB");
-  EXPECT_EQ(run.sink.Text(1, 1, 3),
-            "\x1b"
-            "AB");
-  EXPECT_EQ(run.ansi.state, AnsiState::Normal);
-  // A second ESC is drawn, not taken as a new sequence.
-  Rendered twice("\x1b\x1b[1m");
-  EXPECT_EQ(twice.sink.Text(1, 1, 5), "\x1b\x1b[1m");
-  EXPECT_EQ(twice.ansi.attribute, 0x07);
-  // ESC then Ctrl-Z draws 1Ah and does not end the text.
-  Rendered ctrlZ("\x1b\x1aQ");
-  EXPECT_FALSE(ctrlZ.ended);
-  EXPECT_EQ(ctrlZ.sink.Text(1, 1, 3), "\x1b\x1aQ");
+TEST(AnsiInterpreter, EscapesOtherThanCsiAreConsumed) {
+  const PageCase cases[] = {
+      {"\x1b"
+       "AB",
+       "B           ", 0x07},                    // a two-byte sequence
+      {"\x1b(0x\x1b#8y", "xy          ", 0x07},  // intermediates, then a final
+      {"\x1b(\x01z", "\x01z          ", 0x07},   // not a sequence: the byte is text
+      {"A\x1b]0;t\x07"
+       "B",
+       "AB          ", 0x07},                                    // OSC up to BEL
+      {"A\x1b]0;t\x1b\\B", "AB          ", 0x07},                // or up to ST
+      {"A\x1bPq#0;2\x07\x1b[31m\x1b\\B", "AB          ", 0x07},  // DCS only up to ST
+      {"A\x1bX\x1b"
+       "x\x1b\\B",
+       "AB          ", 0x07},  // SOS; an ESC inside stays in
+      {"A\x1b^pm\x1b\\\x1b_apc\x1b\\B", "AB          ", 0x07},
+      {"\x1b[5;5HA\x1b"
+       "7\x1b[H\x1b"
+       "8B",
+       "            ", 0x07},  // ESC 7 / ESC 8
+      // ESC before a control byte or ESC draws both, as before.
+      {"\x1b\x1b[1mQ", "\x1b\x1b[1mQ      ", 0x07},
+      {"\x1b\x1aQ", "\x1b\x1aQ         ", 0x07},
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.sink.Text(1, 1, 12), c.row1) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.sink.Attr(1, 1), c.attribute) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.ansi.state, AnsiState::Normal) << testing::PrintToString(std::string(c.bytes));
+  }
+  Rendered saved(
+      "\x1b[5;5HA\x1b"
+      "7\x1b[H\x1b"
+      "8B");
+  EXPECT_EQ(saved.sink.Text(5, 5, 2), "AB");
+  // A control string runs to the end of the text, or to a Ctrl-Z, which
+  // still ends it.
+  Rendered open("A\x1b]no end");
+  EXPECT_EQ(open.sink.Text(1, 1, 3), "A  ");
+  EXPECT_EQ(open.ansi.state, AnsiState::String);
+  Rendered cut(
+      "A\x1bPdata\x1b\x1a"
+      "B");
+  EXPECT_TRUE(cut.ended);
+  EXPECT_EQ(cut.sink.Text(1, 1, 3), "A  ");
+}
+
+TEST(AnsiInterpreter, ReverseVideoIsAMode) {
+  struct ReverseCase {
+    const char* bytes;
+    uint8_t first;  // the attributes of cells 1 and 2
+    uint8_t second;
+  };
+  const ReverseCase cases[] = {
+      {"\x1b[7m\x1b[31mA", 0x40, 0x07},        // later colours change what is under it
+      {"\x1b[7mA\x1b[27mB", 0x70, 0x07},       // 27 ends it
+      {"\x1b[7mA\x1b[0mB", 0x70, 0x07},        // and so does 0
+      {"\x1b[1;33;44m\x1b[7mAB", 0xE1, 0xE1},  // bright foreground: bright background
+      {"\x1b[5;31;42m\x1b[7mA", 0x4A, 0x07},   // bright background: bright foreground
+      {"\x1b[7m\x1b[41m\x1b[K", 0x74, 0x74},   // erased cells are written reversed too
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.sink.Attr(1, 1), c.first) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.sink.Attr(2, 1), c.second) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(AnsiInterpreter, RgbAndBrightBackgroundsAskForIntensityBackgrounds) {
+  struct ColourCase {
+    const char* bytes;
+    uint8_t attribute;
+    IceRequest ice;
+  };
+  const ColourCase cases[] = {
+      {"\x1b[0;0;0;170t", 0x17, IceRequest::None},    // 0;R;G;B: the background
+      {"\x1b[1;255;85;85t", 0x0C, IceRequest::None},  // 1;R;G;B: the foreground
+      {"\x1b[0;85;255;255t", 0xB7, IceRequest::Ice},  // bright: intensity backgrounds
+      {"\x1b[8;25;80t", 0x07, IceRequest::None},      // a window request: nothing
+      {"\x1b[2;1;2;3t", 0x07, IceRequest::None},
+      {"\x1b[103m", 0xE7, IceRequest::Ice},
+      {"\x1b[48;5;9m", 0xC7, IceRequest::Ice},
+      {"\x1b[48;5;1m", 0x47, IceRequest::None},
+      {"\x1b[48;2;255;255;85m", 0xE7, IceRequest::Ice},
+      {"\x1b[48;2;170;0;0m", 0x47, IceRequest::None},
+      {"\x1b[5;44m", 0x97, IceRequest::None},         // blink is not a request
+      {"\x1b[?33l\x1b[105m", 0xD7, IceRequest::Ice},  // the last word counts
+      {"\x1b[105m\x1b[?33l", 0xD7, IceRequest::Blink},
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.ansi.attribute, c.attribute) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(run.ansi.ice, c.ice) << testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST(AnsiInterpreter, RightEdgeWrapsToTheNextRow) {
@@ -289,8 +366,8 @@ struct TabCase {
   uint16_t to;
 };
 
-TEST(AnsiInterpreter, TabStopsEveryEightColumnsUpTo72) {
-  const TabCase cases[] = {{1, 8}, {7, 8}, {8, 16}, {15, 16}, {71, 72}, {72, 72}, {79, 79}};
+TEST(AnsiInterpreter, TabStopsEveryEightColumnsUpToTheLast) {
+  const TabCase cases[] = {{1, 9}, {7, 9}, {8, 9}, {9, 17}, {16, 17}, {72, 73}, {73, 80}, {80, 80}};
   for (const auto& c : cases) {
     Rendered run("\x1b[4;" + std::to_string(c.from) + "H\t");
     EXPECT_EQ(run.ansi.column, c.to) << "from " << c.from;
@@ -298,28 +375,45 @@ TEST(AnsiInterpreter, TabStopsEveryEightColumnsUpTo72) {
     // A TAB is not text: the row it is on does not count yet.
     EXPECT_EQ(run.ansi.highWater, 0);
   }
+  Rendered narrow("\x1b[1;3H\t", 5, 5);
+  EXPECT_EQ(narrow.ansi.column, 5);
+  Rendered text("A\tB");
+  EXPECT_EQ(text.sink.Char(9, 1), 'B');
 }
 
 TEST(AnsiInterpreter, ControlBytes) {
-  // BS in column 1 does nothing; elsewhere it blanks the cell it moves to.
-  Rendered bs1("x\r\b");
-  EXPECT_EQ(bs1.sink.Char(1, 1), 'x');
-  EXPECT_EQ(bs1.ansi.column, 1);
-  Rendered bs("\x1b[44mabcd\b\b");
-  EXPECT_EQ(bs.sink.Text(1, 1, 4), "ab  ");
-  EXPECT_EQ(bs.sink.Attr(3, 1), 0x17);
+  struct ControlCase {
+    std::string bytes;
+    const char* row1;
+  };
+  const ControlCase cases[] = {
+      {std::string("A\0B", 3), "A B         "},  // NUL is a blank cell
+      {"A\x0c"
+       "B",
+       "A\x0c"
+       "B         "},  // FF is a glyph
+      {"\x01\x07\x0b\x0e\x1f", "\x01\x07\x0b\x0e\x1f       "},
+      {"ABC\b\bX", "AXC         "},  // BS moves back, erasing nothing
+      {"x\r\bY", "Y           "},    // and does nothing in column 1
+  };
+  for (const auto& c : cases) {
+    Rendered run(c.bytes);
+    EXPECT_EQ(run.sink.Text(1, 1, 12), c.row1) << testing::PrintToString(c.bytes);
+  }
+  // The NUL cell is in the current attribute and moves the cursor.
+  Rendered nul(std::string("\x1b[7;5H\x1b[44m\0", 12));
+  EXPECT_EQ(nul.sink.Char(5, 7), ' ');
+  EXPECT_EQ(nul.sink.Attr(5, 7), 0x17);
+  EXPECT_EQ(nul.ansi.column, 6);
+  EXPECT_EQ(nul.ansi.highWater, 7);
+  // BS counts the row; LF keeps the column.
+  Rendered bs("\x1b[3;4H\b");
   EXPECT_EQ(bs.ansi.column, 3);
-  // LF keeps the column; NUL and form feed draw nothing but count the row.
+  EXPECT_EQ(bs.ansi.highWater, 3);
+  EXPECT_EQ(bs.sink.cellWrites, 0);
   Rendered lf("abc\n");
   EXPECT_EQ(lf.ansi.column, 4);
   EXPECT_EQ(lf.ansi.row, 2);
-  Rendered quiet(std::string("\x1b[7;5H\0\x0c", 8));
-  EXPECT_EQ(quiet.sink.cellWrites, 0);
-  EXPECT_EQ(quiet.ansi.column, 5);
-  EXPECT_EQ(quiet.ansi.highWater, 7);
-  // Every other control byte is drawn as a character.
-  Rendered drawn("\x01\x07\x0b\x0e\x1f");
-  EXPECT_EQ(drawn.sink.Text(1, 1, 5), "\x01\x07\x0b\x0e\x1f");
 }
 
 TEST(AnsiInterpreter, CursorMovesCountOnlyWithTheNextByte) {
@@ -343,22 +437,55 @@ TEST(AnsiInterpreter, EraseSequences) {
     EXPECT_EQ(all.sink.Attr(80, r), 0x17);
   }
   EXPECT_EQ(all.sink.Char(1, 7), kUntouched);
-  Rendered one("abc\x1b[1J", 6);
-  EXPECT_EQ(one.sink.Char(1, 1), ' ');
-  EXPECT_EQ(one.ansi.column, 1);
 
-  // ESC[J and ESC[K clear from the cursor to the end of its row only.
-  for (const char* erase : {"\x1b[J", "\x1b[0J", "\x1b[K", "\x1b[1K", "\x1b[7K"}) {
-    Rendered rest(std::string(80, 'a') + std::string(80, 'b') + "\x1b[1;4H\x1b[41m" + erase);
-    EXPECT_EQ(rest.sink.Text(1), "aaa" + std::string(77, ' ')) << erase + 1;
-    EXPECT_EQ(rest.sink.Attr(4, 1), 0x47);
-    EXPECT_EQ(rest.sink.Attr(3, 1), 0x07);
-    EXPECT_EQ(rest.sink.Text(2), std::string(80, 'b'));
-    EXPECT_EQ(rest.ansi.column, 4);
+  // Three rows of text, the cursor at row 2, column 4, then an erase in
+  // red: which cells of rows 1-3 are blank (.), kept (#), and the cursor.
+  struct EraseCase {
+    const char* erase;
+    const char* rows;  // rows 1-3, 8 columns each
+    uint16_t column;
+  };
+  const EraseCase cases[] = {
+      {"\x1b[J", "######## ###..... ........", 4},  {"\x1b[0J", "######## ###..... ........", 4},
+      {"\x1b[1J", "........ ....#### ########", 4}, {"\x1b[K", "######## ###..... ########", 4},
+      {"\x1b[0K", "######## ###..... ########", 4}, {"\x1b[7K", "######## ###..... ########", 4},
+      {"\x1b[1K", "######## ....#### ########", 4}, {"\x1b[2K", "######## ........ ########", 4},
+      {"\x1b[3J", "######## ######## ########", 4},  // other values do nothing
+  };
+  for (const auto& c : cases) {
+    // Rows of 8 columns: the text wraps onto rows 2 and 3.
+    Rendered run(std::string(24, '#') + "\x1b[2;4H\x1b[41m" + c.erase, 6, 8);
+    std::string rows;
+    for (int32_t r = 1; r <= 3; ++r) {
+      if (r > 1) rows += ' ';
+      for (uint16_t k = 1; k <= 8; ++k) rows += run.sink.Char(k, r) == ' ' ? '.' : '#';
+    }
+    EXPECT_EQ(rows, c.rows) << c.erase + 1;
+    EXPECT_EQ(run.ansi.column, c.column) << c.erase + 1;
+    EXPECT_EQ(run.ansi.row, 2) << c.erase + 1;
+    for (int32_t r = 1; r <= 6; ++r) {
+      for (uint16_t k = 1; k <= 8; ++k) {
+        if (run.sink.Char(k, r) == '#') {
+          EXPECT_EQ(run.sink.Attr(k, r), 0x07);
+        }
+      }
+    }
+    if (rows.find('.') != std::string::npos) {
+      EXPECT_EQ(run.sink.Attr(4, 2), 0x47) << c.erase + 1;
+    }
   }
-  // Other ESC[nJ values do nothing.
-  Rendered none("abc\x1b[3J");
-  EXPECT_EQ(none.sink.Text(1, 1, 3), "abc");
+  // The examples as given: ESC[J from the top clears everything, ESC[1J
+  // up to and including the cursor.
+  Rendered top("XXXX\r\nYYYY\x1b[H\x1b[J");
+  EXPECT_EQ(top.sink.Text(1, 1, 4) + top.sink.Text(2, 1, 4), "        ");
+  Rendered upTo("XXXX\x1b[2D\x1b[1JZ");
+  EXPECT_EQ(upTo.sink.Text(1, 1, 5), "  ZX ");
+  Rendered line("XXXXXXXX\x1b[4D\x1b[1K");
+  EXPECT_EQ(line.sink.Text(1, 1, 9), "     XXX ");
+  // Erasing below in a new colour reaches rows no text has reached yet.
+  Rendered below("A\x1b[44m\x1b[J", 6);
+  EXPECT_EQ(below.sink.Attr(1, 6), 0x17);
+  EXPECT_EQ(below.sink.Attr(1, 1), 0x07);
 }
 
 TEST(AnsiInterpreter, CtrlZEndsTheText) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,7 @@ TEST_F(XmsPage, SinkDrivenDirectlyKeepsTheBlockUntilTheFirstFill) {
     const uint32_t blockBytes = (kRows + 1) * kRowBytes;
     const XmsHandle handle = FilledBlock(blockBytes, kMarker);
     zctest::PageSink memory(80, kRows);
+    std::array<uint8_t, 2> lastFill = {' ', 0x07};
     {
       XmsPageSink sink(handle, 80, kRows);
       for (int op = 0; op < 400; ++op) {
@@ -182,7 +184,14 @@ TEST_F(XmsPage, SinkDrivenDirectlyKeepsTheBlockUntilTheFirstFill) {
         const auto character = static_cast<uint8_t>(pick(256));
         const auto attribute = static_cast<uint8_t>(pick(256));
         std::vector<CellSink*> both = {&sink, &memory};
-        const uint32_t kind = pick(op > 200 && seed % 2 == 0 ? 6 : 5);
+        const uint32_t kind = pick(op > 200 && seed % 2 == 0 ? 8 : 5);
+        // Rows filled in the blank of the last page fill, or in another.
+        const auto first = static_cast<int32_t>(1 + pick(kRows));
+        const auto last = static_cast<int32_t>(first + pick(kRows - first + 1));
+        if (kind == 5) lastFill = {character, attribute};
+        const bool sameBlank = pick(2) == 0;
+        const uint8_t fillCharacter = sameBlank ? lastFill[0] : character;
+        const uint8_t fillAttribute = sameBlank ? lastFill[1] : attribute;
         const auto count = static_cast<uint16_t>(1 + pick(81 - column));
         const uint8_t text[80] = {character, attribute, 'x', 'y'};
         const bool finish = kind == 4 && pick(40) == 0;
@@ -193,6 +202,7 @@ TEST_F(XmsPage, SinkDrivenDirectlyKeepsTheBlockUntilTheFirstFill) {
           if (kind == 3) target->PutCells(column, row, text, count, attribute);
           if (finish) target->Finish();
           if (kind == 5) target->FillPage(kRows, character, attribute);
+          if (kind >= 6) target->FillRows(first, last, fillCharacter, fillAttribute);
         }
       }
       sink.Finish();

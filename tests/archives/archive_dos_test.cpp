@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,61 @@ open('g.lzh', 'wb').write(bytes([len(body), sum(body) & 0xFF]) + body + data + b
     platform::ReadFile(handle, buffer, sizeof buffer, got);
     EXPECT_EQ(std::string(buffer, got), "made by a tool\r\n") << path;
     platform::CloseFile(handle);
+  }
+}
+
+// Names outside ASCII, which the library gives only under a locale that can
+// spell them: every member is listed (under an alias) and opens.
+TEST(ArchiveNames, MembersNamedOutsideAsciiAreListedAndOpen) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  zctest::TempDir dir;
+  ASSERT_TRUE(zctest::RunPython(dir.path(), R"(
+import io, os, tarfile
+with tarfile.open('pax.tar', 'w', format=tarfile.PAX_FORMAT) as t:
+    for name in ('caf\u00e9.ans', '\u65e5\u672c.ans', 'plain.ans'):
+        info = tarfile.TarInfo(name); info.size = 4
+        t.addfile(info, io.BytesIO(b'art!'))
+import zipfile
+zipfile.ZipFile('utf8.zip', 'w').writestr('caf\u00e9.ans', b'art!')
+os.makedirs('src', exist_ok=True)
+open('src/caf\u00e9.ans', 'wb').write(b'art!')
+)"));
+  // Kept in CP437 where every character has a place there (é is 82h),
+  // else as the archive spells them.
+  using Names = std::set<std::string>;
+  auto namesIn = [&](const char* file) {
+    Names names;
+    auto archive = platform::Archive::FromHostFile((dir / file).string());
+    for (const auto& entry : archive->EntriesOf(platform::Archive::kRoot)) names.insert(entry.name);
+    return names;
+  };
+  EXPECT_EQ(namesIn("pax.tar"), (Names{"caf\x82.ans", "\u65e5\u672c.ans", "plain.ans"}));
+  EXPECT_EQ(namesIn("utf8.zip"), (Names{"caf\x82.ans"}));
+
+  std::vector<std::string> archives = {"PAX.TAR"};
+  if (zctest::HaveTool("7z") &&
+      zctest::RunIn(dir.path(), "cd src && LC_ALL=C.UTF-8 7z a -bd ../names.7z *.ans"))
+    archives.push_back("NAMES.7Z");
+  MachineConfig config;
+  config.startDirectory = dir.path().string();
+  Machine machine(config);
+  MachineBinding binding(machine);
+  for (const std::string& archive : archives) {
+    V names;
+    SearchRecord record;
+    for (DosError e = platform::FindFirst(archive + "\\*.*", 0x20, record); e == DosError::None;
+         e = platform::FindNext(record))
+      names.push_back(record.name);
+    EXPECT_EQ(names.size(), archive == "PAX.TAR" ? 3u : 1u) << archive;
+    for (const std::string& name : names) {
+      uint16_t handle = 0;
+      ASSERT_EQ(platform::OpenFile(archive + "\\" + name, handle), DosError::None) << name;
+      char buffer[8];
+      uint32_t got = 0;
+      platform::ReadFile(handle, buffer, sizeof buffer, got);
+      EXPECT_EQ(std::string(buffer, got), "art!") << archive << "\\" << name;
+      platform::CloseFile(handle);
+    }
   }
 }
 

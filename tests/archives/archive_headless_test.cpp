@@ -83,6 +83,7 @@ TEST_F(ArchiveProgram, AZipIsASubdirectoryWhoseMembersListWithTheirTitles) {
   EXPECT_EQ(NameAt(screen, 17), "..          ");
   EXPECT_EQ(NameAt(screen, 18), "SUB         ");
   EXPECT_EQ(NameAt(screen, 19), "BOMB.ANS    ");
+  EXPECT_EQ(TitleAt(screen, 19), "Cannot be opened");
   EXPECT_EQ(NameAt(screen, 20), "HELLO.ANS   ");
   EXPECT_EQ(TitleAt(screen, 20), "Packed sunrise  ");
   EXPECT_EQ(NameAt(screen, 21), "PIC.GIF     ");
@@ -128,6 +129,43 @@ TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {
   int lit = 0;
   for (uint8_t level : packed.rgb) lit += level > 0;
   EXPECT_GT(lit, 48 * 32 / 2) << "the picture shows";
+}
+
+// A pack's FILE_ID.DIZ gives its row a title, and Tab shows it whole with
+// the ZIP comment; an archive nothing can be read from says so.
+TEST(ArchiveRows, APackIsTitledByItsDescription) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir art, out;
+  ASSERT_TRUE(zctest::RunPython(art.path(), R"(
+import zipfile
+with zipfile.ZipFile('cool.zip', 'w') as z:
+    z.writestr('file_id.diz', b'\r\n Cool Pack 1996  \r\nsecond line\r\n')
+    z.writestr('art.ans', b'art')
+    z.comment = b'Call our board'
+open('junk.zip', 'wb').write(b'not an archive at all' * 20)
+)"));
+  zctest::RunResult run = zctest::RunHeadless(
+      {"--keys", "idle dump:" + (out / "d").string() + " Esc", art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  std::vector<std::string> screen = ReadLines(out / "d");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 18), "COOL.ZIP    ");
+  EXPECT_EQ(TitleAt(screen, 18), " Cool Pack 1996 ");
+  EXPECT_EQ(NameAt(screen, 19), "JUNK.ZIP    ");
+  EXPECT_EQ(TitleAt(screen, 19), "Damaged archive ");
+
+  // Tab on it: the whole description and the comment.
+  run = zctest::RunHeadless({"--keys",
+                             "idle Down Tab idle dump:" + (out / "t").string() + " Esc Esc Esc",
+                             art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  screen = ReadLines(out / "t");
+  ASSERT_EQ(screen.size(), 25u);
+  std::vector<std::string> expected = {
+      "file_id.diz", "", " Cool Pack 1996", "second line", "", "comment", "Call our board"};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(Columns(screen[2 + i], 2, 20), (expected[i] + std::string(20, ' ')).substr(0, 20))
+        << "row " << 3 + i;
 }
 
 }  // namespace

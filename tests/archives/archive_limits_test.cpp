@@ -58,6 +58,29 @@ open('junk.zip', 'wb').write(bytes(r.getrandbits(8) for _ in range(5000)))
 open('empty.zip', 'wb').write(b'')
 with zipfile.ZipFile('mangled.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('text.ans', b''.join(b'line %d of the text\r\n' % i for i in range(2000)))
+# A pack that describes itself.
+with zipfile.ZipFile('diz.zip', 'w') as z:
+    z.writestr('FILE_ID.DIZ', b'\r\n  Cool Pack 1996\r\n\xb0\xb1\xb2 by the group\r\n')
+    z.writestr('art.ans', b'art')
+    z.comment = b'Call our board!'
+# A directory made on DOS: attribute 10h, no trailing slash.
+with zipfile.ZipFile('dosdir.zip', 'w') as z:
+    info = zipfile.ZipInfo('jkl'); info.create_system = 0; info.external_attr = 0x10
+    z.writestr(info, b'')
+    z.writestr('file.ans', b'file')
+# A member whose central record declares more than its data holds.
+with zipfile.ZipFile('short.zip', 'w', zipfile.ZIP_STORED) as z:
+    z.writestr('short.ans', b'abc')
+short = bytearray(open('short.zip', 'rb').read())
+at = short.rindex(b'PK\x01\x02')
+short[at + 24:at + 28] = (10).to_bytes(4, 'little')
+open('short.zip', 'wb').write(bytes(short))
+# A hard link beside its target.
+with tarfile.open('links.tar', 'w') as t:
+    info = tarfile.TarInfo('target.ans'); info.size = 6
+    t.addfile(info, io.BytesIO(b'target'))
+    link = tarfile.TarInfo('link.ans'); link.type = tarfile.LNKTYPE; link.linkname = 'target.ans'
+    t.addfile(link)
 data = bytearray(open('mangled.zip', 'rb').read())
 data[200:1200] = bytes(r.getrandbits(8) for _ in range(1000))
 open('mangled.zip', 'wb').write(bytes(data))
@@ -203,6 +226,54 @@ TEST_F(ArchiveLimits, DamagedArchivesListWhatCanBeRead) {
   EXPECT_EQ(error, DosError::ReadFault);
 }
 
+// Entries as the packer meant them: a DOS directory is a directory, and a
+// member that cannot be read whole (less data than declared, a hard link)
+// is listed but refuses, never opening as a short file.
+TEST_F(ArchiveLimits, MembersListAsMeantAndOpenWholeOrNotAtAll) {
+  EXPECT_EQ(List("DOSDIR.ZIP\\*.*"), (V{"FILE.ANS", "JKL\\"}));
+  EXPECT_EQ(List("LINKS.TAR\\*.*"), (V{"LINK.ANS", "TARGET.ANS"}));
+  struct Case {
+    const char* path;
+    DosError error;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"SHORT.ZIP\\SHORT.ANS", DosError::ReadFault, ""},
+      {"LINKS.TAR\\LINK.ANS", DosError::AccessDenied, ""},
+      {"LINKS.TAR\\TARGET.ANS", DosError::None, "target"},
+  };
+  for (const Case& c : cases) {
+    DosError error = DosError::None;
+    EXPECT_EQ(Slurp(c.path, error), c.bytes) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+}
+
+// What DOS tells of an archive: whether its listing is whole, the pack's
+// own description and comment, and which members will not open.
+TEST_F(ArchiveLimits, NotesTellHowTheListingEndedAndWhatThePackSays) {
+  platform::ArchiveNotes notes;
+  ASSERT_EQ(platform::ReadArchiveNotes("DIZ.ZIP", notes), DosError::None);
+  EXPECT_EQ(notes.description, "\r\n  Cool Pack 1996\r\n\xb0\xb1\xb2 by the group\r\n");
+  EXPECT_EQ(notes.comment, "Call our board!");
+  EXPECT_EQ(notes.entries, 2u);
+  EXPECT_FALSE(notes.damaged || notes.cut);
+
+  List("BIG.ZIP\\*.*");
+  ASSERT_EQ(platform::ReadArchiveNotes("BIG.ZIP", notes), DosError::None);
+  EXPECT_EQ(notes.refusedNames, (V{"BIG.BIN"}));
+  EXPECT_EQ(notes.encryptedNames, V{});
+  EXPECT_EQ(notes.description, "");
+
+  for (const char* damaged : {"CUT.TGZ", "JUNK.ZIP"}) {
+    ASSERT_EQ(platform::ReadArchiveNotes(damaged, notes), DosError::None) << damaged;
+    EXPECT_TRUE(notes.damaged) << damaged;
+  }
+  // Not in an archive, or not there at all.
+  EXPECT_EQ(platform::ReadArchiveNotes(".", notes), DosError::FileNotFound);
+  EXPECT_EQ(platform::ReadArchiveNotes("NOWHERE.ZIP", notes), DosError::PathNotFound);
+}
+
 TEST_F(ArchiveLimits, EncryptedMembersAreListedButRefuseToOpen) {
   zctest::WriteFile(dir_ / "plain.ans", "secret art");
   bool madeZip = zctest::HaveTool("zip") &&
@@ -215,6 +286,9 @@ TEST_F(ArchiveLimits, EncryptedMembersAreListedButRefuseToOpen) {
     DosError error = DosError::None;
     EXPECT_EQ(Slurp("LOCKED.ZIP\\PLAIN.ANS", error), "");
     EXPECT_EQ(error, DosError::AccessDenied);
+    platform::ArchiveNotes notes;
+    ASSERT_EQ(platform::ReadArchiveNotes("LOCKED.ZIP", notes), DosError::None);
+    EXPECT_EQ(notes.encryptedNames, (V{"PLAIN.ANS"}));
   }
   // With its names encrypted too, nothing can be listed.
   if (made7z) {

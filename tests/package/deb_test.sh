@@ -42,7 +42,8 @@ check "cpack made $(basename "${deb:-no package}")" test -n "$deb"
 [ -n "$deb" ] || exit 1
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$work/contents"
-for file in /usr/bin/zirconia /usr/lib/zirconia/zirconia-window.so /usr/share/man/man1/zirconia.1.gz \
+for file in /usr/bin/zirconia /usr/lib/zirconia/zirconia-window.so /usr/lib/zirconia/zirconia-archive \
+  /usr/share/man/man1/zirconia.1.gz \
   /usr/share/applications/zirconia.desktop /usr/share/icons/hicolor/scalable/apps/zirconia.svg \
   /usr/share/zirconia/samples/TOWER.ANS /usr/share/zirconia/samples/MORE/NIGHT.ANS; do
   check "the package holds $file" grep -qx "$file" "$work/contents"
@@ -61,6 +62,12 @@ code=$?
 check "the unpacked binary runs headless to the list and out (exit $code)" \
   sh -c "[ $code -eq 0 ] && grep -q ZiRCoNiA '$work/dump.txt'"
 check "the packaged gallery is the source tree's" diff -r "$gallery" "$work/root/usr/share/zirconia/samples"
+# Archives are read by the helper beside the window module.
+mkdir -p "$work/pack"
+python3 -c "import zipfile; zipfile.ZipFile('$work/pack/a.zip', 'w').writestr('inside.ans', 'x')"
+"$bin" --headless --keys "idle Down Enter idle dump:$work/pack.txt Esc Esc" "$work/pack" 2>"$work/pack.err"
+check "the unpacked binary lists an archive through its helper in ../lib/zirconia" \
+  grep -q INSIDE.ANS "$work/pack.txt"
 # No X server at the display named: the module must load (its message, not
 # the loader's) and then refuse.
 dead=97

@@ -26,15 +26,16 @@ TEST(ViewRegistry, ExtensionThenSauceTypeThenAnsi) {
     std::string_view viewer;
   };
   const Case cases[] = {
-      {"A.GIF", false, 0, 0, "GIF"},  {"A.PCX", false, 0, 0, "PCX"},
-      {"A.BMP", false, 0, 0, "BMP"},  {"A.BIN", false, 0, 0, "BIN"},
-      {"A.XB", false, 0, 0, "XBIN"},  {"A.ADF", true, 1, 0, "ADF"},
-      {"A.IDF", false, 0, 0, "IDF"},  {"A.PCB", false, 0, 0, "PCBoard"},
-      {"A.ANS", true, 5, 80, "BIN"},  {"A", true, 6, 0, "XBIN"},
-      {"A.ANS", false, 5, 0, "ANSI"}, {"A.ANS", true, 1, 1, "ANSI"},
-      {"A.BI", false, 0, 0, "ANSI"},  {"A.TXT", true, 1, 4, "PCBoard"},
+      {"A.GIF", false, 0, 0, "GIF"},       {"A.PCX", false, 0, 0, "PCX"},
+      {"A.BMP", false, 0, 0, "BMP"},       {"A.BIN", false, 0, 0, "BIN"},
+      {"A.XB", false, 0, 0, "XBIN"},       {"A.ADF", true, 1, 0, "ADF"},
+      {"A.IDF", false, 0, 0, "IDF"},       {"A.PCB", false, 0, 0, "PCBoard"},
+      {"A.ANS", true, 5, 80, "BIN"},       {"A", true, 6, 0, "XBIN"},
+      {"A.ANS", false, 5, 0, "ANSI"},      {"A.ANS", true, 1, 1, "ANSI"},
+      {"A.BI", false, 0, 0, "ANSI"},       {"A.TXT", true, 1, 4, "PCBoard"},
       {"A.GIF", true, 5, 80, "GIF"},  // the extension before the record
-      {"A.", false, 0, 0, "ANSI"},
+      {"A.", false, 0, 0, "ANSI"},         {"A.TND", false, 0, 0, "TundraDraw"},
+      {"A.ANS", true, 1, 8, "TundraDraw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +63,7 @@ TEST(ViewRegistry, SignaturesOfNamesWithoutExtension) {
       {"\x04"
        "1.4\0\0"s,
        "IDF"},
+      {"\x18TUNDRA24\x01"s, "TundraDraw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);

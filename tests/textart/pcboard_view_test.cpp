@@ -53,12 +53,42 @@ TEST(PcBoardText, ColourCodesClearAndAnsiWhateverThePieces) {
   EXPECT_EQ(before.page.Attr(6, 1), 0x4A);  // SGR works on the @X colour
 }
 
+TEST(PcBoardText, PositionAndClearToRowEndWhateverThePieces) {
+  struct Case {
+    const char* text;
+    const char* row1;  // the first 12 cells
+  };
+  const Case cases[] = {
+      {"ab@POS:6@cd", "ab   cd     "},
+      {"abcdef@POS:2@X", "aXcdef      "},
+      {"a@POS:0@b", "b           "},  // before the first column: the first
+      {"abcdef\r@CLREOL@", "            "},
+      {"abcdef\x1b[3D@CLREOL@x", "abcx        "},  // from the cursor
+      {"a@POS:@b@POS:1234@c", "a@POS:@b@POS"},     // not a position: text
+      {"@USER@ @pos:3@ @CLREOL", "@USER@ @pos:"},  // other macros stay as text
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      PcBoardPage run;
+      run.Feed(c.text, piece);
+      EXPECT_EQ(run.page.Text(1, 1, 12), c.row1) << c.text << " in pieces of " << piece;
+    }
+  }
+  PcBoardPage far;
+  far.Feed("@POS:200@z", 1);
+  EXPECT_EQ(far.page.Char(80, 1), 'z');
+  PcBoardPage coloured;
+  coloured.Feed("abcdef@X1F\x1b[4D@CLREOL@", 2);
+  EXPECT_EQ(coloured.page.Attr(3, 1), 0x1F);
+  EXPECT_EQ(coloured.page.Text(1, 1, 3), "ab ");
+}
+
 TEST(PcBoardText, CodesInsideEscapeSequencesAndAfterCtrlZAreNotCodes) {
   PcBoardPage run;
   run.Feed("\x1b@X1Fa\x1a@X2Fb", 1);
-  // ESC followed by '@' is not a sequence: both are drawn, then the code text.
-  EXPECT_EQ(run.page.Text(1, 1, 7), "\x1b@X1Fa ");
-  EXPECT_EQ(run.page.Attr(6, 1), 0x07);
+  // ESC '@' is a two-byte escape sequence: the '@' is not a code's.
+  EXPECT_EQ(run.page.Text(1, 1, 7), "X1Fa   ");
+  EXPECT_EQ(run.page.Attr(4, 1), 0x07);
 }
 
 TEST(BinView, ModeSettingDecidesColumnsAndCellHeight) {

@@ -257,6 +257,21 @@ TEST(TextArtViewer, PcBoardColourCodesReachTheAttributes) {
   EXPECT_EQ(attrs[1].substr(0, 8), "0C0C0C07");
 }
 
+TEST(TextArtViewer, TundraPagesShowInTheNearestTextColours) {
+  // "hi" in bright yellow on red, then a bright cyan background: text
+  // colours, so intensity backgrounds.
+  Bytes file{24, 'T', 'U', 'N', 'D', 'R', 'A', '2', '4'};
+  zctest::Append(file, {6, 'h', 0, 0xFF, 0xFF, 0x40, 0, 0xB0, 0x10, 0x00, 'i'});
+  zctest::Append(file, {4, '!', 0, 0x50, 0xF0, 0xFF});
+  ArtRun run("ART.TND", file);
+  const zctest::RunResult result =
+      run.Run("attrs:attrs.txt dump:text.txt shot:art.png Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  EXPECT_EQ(run.Lines("text.txt").at(0).substr(0, 4), "hi! ");
+  EXPECT_EQ(run.Lines("attrs.txt").at(0).substr(0, 8), "4E4EBE07");
+  EXPECT_EQ(zctest::ReadPng(run.File("art.png")).At(2 * 9 + 1, 1), (Pixel{85, 255, 255}));
+}
+
 TEST(TextArtViewer, BadFilesGoBackToTheSelector) {
   struct Case {
     const char* name;

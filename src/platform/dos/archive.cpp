@@ -1,7 +1,8 @@
-// Archive listing and member extraction through libarchive.
+// Archive listing and member extraction, through libarchive in a worker.
 #include "platform/dos/archive.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos/archive_library.h"
+#include "platform/dos/archive_channel.h"
+#include "platform/dos/archive_client.h"
+#include "platform/dos/archive_worker.h"
+#include "platform/fonts/cp437.h"
 
 namespace platform {
 namespace {
@@ -49,10 +53,37 @@ std::vector<std::string> SafeParts(std::string_view path) {
   return parts;
 }
 
-const char* PathOf(const ArchiveLibrary& lib, archive_entry* entry) {
-  const char* path = lib.archive_entry_pathname(entry);
-  if (path == nullptr) path = lib.archive_entry_pathname_utf8(entry);
-  return path;
+// A name the library gave in UTF-8, in CP437 when every character has a
+// place there (what DOS shows); otherwise, or when it is not UTF-8, as it is.
+std::string InCp437(const std::string& name) {
+  static const std::unordered_map<char32_t, char> kUpperHalf = [] {
+    std::unordered_map<char32_t, char> map;
+    for (int byte = 0x80; byte < 0x100; ++byte)
+      map.emplace(kCp437ToUnicode[static_cast<std::size_t>(byte)], static_cast<char>(byte));
+    return map;
+  }();
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    auto lead = static_cast<unsigned char>(name[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > name.size()) return name;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return name;
+      code = code << 6 | (next & 0x3F);
+    }
+    auto found = kUpperHalf.find(code);
+    if (found == kUpperHalf.end()) return name;
+    out.push_back(found->second);
+    i += length;
+  }
+  return out;
 }
 
 uint16_t Le16(const uint8_t* p) {
@@ -74,113 +105,10 @@ bool IsArchiveName(std::string_view name) {
   return false;
 }
 
-// One pass of libarchive over the archive's bytes from `start` on. With
-// `zipMember` only a ZIP's local header and data are read from there.
-struct Archive::Reader {
-  Reader(const Archive& source, uint64_t from, bool zipMember)
-      : owner(source),
-        lib(*source.library_),
-        start(from),
-        position(from),
-        handle(lib.archive_read_new()) {
-    if (handle == nullptr) return;
-    // Formats and filters are named one by one: none reads files named by
-    // the archive (as mtree would) and none starts an external program.
-    if (zipMember) {
-      lib.archive_read_support_format_zip_streamable(handle);
-    } else {
-      lib.archive_read_support_format_zip(handle);
-      lib.archive_read_support_format_7zip(handle);
-      lib.archive_read_support_format_rar(handle);
-      lib.archive_read_support_format_rar5(handle);
-      lib.archive_read_support_format_lha(handle);
-      lib.archive_read_support_format_cab(handle);
-      lib.archive_read_support_format_tar(handle);
-      lib.archive_read_support_filter_gzip(handle);
-      lib.archive_read_support_filter_bzip2(handle);
-      lib.archive_read_support_filter_xz(handle);
-      lib.archive_read_support_filter_lzma(handle);
-      lib.archive_read_support_filter_zstd(handle);
-    }
-    lib.archive_read_set_callback_data(handle, this);
-    lib.archive_read_set_read_callback(handle, &Reader::ReadCallback);
-    lib.archive_read_set_seek_callback(handle, &Reader::SeekCallback);
-    lib.archive_read_set_skip_callback(handle, &Reader::SkipCallback);
-    int result = lib.archive_read_open1(handle);
-    open = result == ARCHIVE_OK || result == ARCHIVE_WARN;
-  }
-  ~Reader() {
-    if (handle != nullptr) lib.archive_read_free(handle);
-  }
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-
-  // The next header, or nullptr at the end or at damage it cannot pass.
-  archive_entry* Next() {
-    if (!open) return nullptr;
-    for (int retries = 0; retries < 4; ++retries) {
-      archive_entry* entry = nullptr;
-      int result = lib.archive_read_next_header(handle, &entry);
-      if (result == ARCHIVE_OK || result == ARCHIVE_WARN) return entry;
-      if (result != ARCHIVE_RETRY) break;
-    }
-    open = false;
-    return nullptr;
-  }
-
-  static la_ssize_t ReadCallback(archive*, void* data, const void** out) {
-    auto* self = static_cast<Reader*>(data);
-    const uint64_t size = self->owner.sourceSize_;
-    if (self->position >= size) return 0;
-    auto count = static_cast<std::size_t>(std::min<uint64_t>(kBlock, size - self->position));
-    if (!self->owner.bytes_.empty() || self->owner.fd_ < 0) {
-      *out = self->owner.bytes_.data() + self->position;
-    } else {
-      if (!self->buffer) self->buffer = std::make_unique<uint8_t[]>(kBlock);
-      ssize_t got;
-      do {
-        got =
-            ::pread(self->owner.fd_, self->buffer.get(), count, static_cast<off_t>(self->position));
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) return ARCHIVE_FATAL;
-      count = static_cast<std::size_t>(got);
-      *out = self->buffer.get();
-    }
-    self->position += count;
-    return static_cast<la_ssize_t>(count);
-  }
-  static la_int64_t SeekCallback(archive*, void* data, la_int64_t offset, int whence) {
-    auto* self = static_cast<Reader*>(data);
-    const auto size = static_cast<int64_t>(self->owner.sourceSize_ - self->start);
-    int64_t from = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<int64_t>(self->position - self->start)
-                                        : size;
-    int64_t to = std::clamp<int64_t>(from + offset, 0, size);
-    if (from + offset < 0) return ARCHIVE_FATAL;
-    self->position = self->start + static_cast<uint64_t>(to);
-    return to;
-  }
-  static la_int64_t SkipCallback(archive*, void* data, la_int64_t request) {
-    auto* self = static_cast<Reader*>(data);
-    if (request <= 0) return 0;
-    uint64_t left = self->owner.sourceSize_ - std::min(self->position, self->owner.sourceSize_);
-    auto skipped = std::min<uint64_t>(static_cast<uint64_t>(request), left);
-    self->position += skipped;
-    return static_cast<la_int64_t>(skipped);
-  }
-
-  static constexpr std::size_t kBlock = 64 * 1024;
-  const Archive& owner;
-  const ArchiveLibrary& lib;
-  uint64_t start;
-  uint64_t position;
-  std::unique_ptr<uint8_t[]> buffer;
-  archive* handle;
-  bool open = false;
-};
+Archive::Archive() = default;
 
 Archive::~Archive() {
-  cursor_.reset();
+  worker_.reset();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -194,25 +122,37 @@ std::shared_ptr<Archive> Archive::FromHostFile(const std::string& path) {
   } else if (fd >= 0) {
     ::close(fd);
   }
-  if (archive->fd_ >= 0) archive->List();
-  if (archive->directories_.empty()) archive->directories_.assign(1, Directory{});
+  archive->List();
   return archive;
 }
 
 std::shared_ptr<Archive> Archive::FromBytes(std::vector<uint8_t> bytes) {
   std::shared_ptr<Archive> archive(new Archive());
-  archive->bytes_ = std::move(bytes);
-  archive->sourceSize_ = archive->bytes_.size();
+  // A memory file, so the worker reads a nested archive as it reads a host
+  // file, and a new worker can read it again.
+  int fd = ::memfd_create("zirconia-archive", MFD_CLOEXEC);
+  std::size_t written = 0;
+  while (fd >= 0 && written < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    written += static_cast<std::size_t>(put);
+  }
+  if (fd >= 0 && written == bytes.size()) {
+    archive->fd_ = fd;
+    archive->sourceSize_ = bytes.size();
+    archive->heldBytes_ = bytes.size();
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+  std::vector<uint8_t>().swap(bytes);
   archive->List();
   return archive;
 }
 
 bool Archive::ReadAt(uint64_t offset, void* to, std::size_t count) const {
   if (offset > sourceSize_ || count > sourceSize_ - offset) return false;
-  if (fd_ < 0) {
-    if (count > 0) std::memcpy(to, bytes_.data() + offset, count);
-    return true;
-  }
+  if (fd_ < 0) return false;
   auto* at = static_cast<uint8_t*>(to);
   while (count > 0) {
     ssize_t got = ::pread(fd_, at, count, static_cast<off_t>(offset));
@@ -279,20 +219,24 @@ void Archive::AddMember(const std::string& stored, bool isDirectory, Entry entry
   for (std::size_t i = 0; i < walk; ++i) directory = ChildDirectory(directory, parts[i]);
   if (isDirectory) return;
   entry.name = parts.back();
-  entry.path = stored;
+  if (entry.path.empty()) entry.path = stored;
   AddFile(directory, std::move(entry));
 }
 
 void Archive::List() {
   // Without libarchive no member could be read: the archive lists nothing.
   directories_.assign(1, Directory{});
-  library_ = LoadArchiveLibrary();
-  if (library_ == nullptr) return;
+  if (fd_ < 0) return;
+  worker_ = std::make_unique<ArchiveWorkerClient>(fd_);
+  // A ZIP's own directory is read here: its worker starts with the first
+  // member read, once a worker has shown the library loads.
+  if (!ArchiveLibraryKnownToLoad() && !worker_->Start()) {
+    if (!worker_->libraryMissing()) state_ = State::Damaged;
+    return;
+  }
+  libraryLoaded_ = true;
   if (ListZipDirectory()) return;
   ListByHeaders();
-  for (const Directory& directory : directories_)
-    for (const Entry& entry : directory.entries)
-      if (!entry.isDirectory) filesByHeader_[entry.member] = &entry;
 }
 
 bool Archive::ListZipDirectory() {
@@ -313,6 +257,7 @@ bool Archive::ListZipDirectory() {
                        end + kEndBytes + Le16(&tail[end + 20]) > tailSize));
   if (Le32(&tail[end]) != kEndSignature) return false;
   const uint16_t count = Le16(&tail[end + 10]);
+  const uint16_t commentBytes = Le16(&tail[end + 20]);
   const uint32_t directorySize = Le32(&tail[end + 12]);
   const uint32_t directoryOffset = Le32(&tail[end + 16]);
   if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
@@ -350,124 +295,214 @@ bool Archive::ListZipDirectory() {
     const uint32_t unixType = (external >> 16) & 0170000;
     if (madeBy == kUnix && unixType != 0 && unixType != 0100000 && unixType != 0040000)
       continue;  // links and special files
+    // Made on DOS, OS/2, NTFS or VFAT, a directory may be marked only by
+    // its attribute 10h.
+    constexpr uint32_t kDosDirectory = 0x10;
+    const bool dosHost = madeBy == 0 || madeBy == 6 || madeBy == 11 || madeBy == 14;
     const bool isDirectory = (!stored.empty() && (stored.back() == '/' || stored.back() == '\\')) ||
-                             (madeBy == kUnix && unixType == 0040000);
+                             (madeBy == kUnix && unixType == 0040000) ||
+                             (dosHost && (external & kDosDirectory) != 0 && size == 0);
     Entry entry;
     entry.encrypted = (flags & 1) != 0;
     entry.size = size;
     entry.member = listed;
     entry.offset = base + local;
-    AddMember(stored, isDirectory, std::move(entry));
+    constexpr uint64_t kLocalBytes = 30;
+    constexpr uint64_t kSlack = 1024;  // a local extra field longer than the central one
+    entry.span = kLocalBytes + nameBytes + Le16(record + 30) + compressed + kSlack;
+    // Bit 11: the name is in UTF-8; otherwise it is in the packer's code page.
+    constexpr uint16_t kUtf8Name = 0x800;
+    AddMember((flags & kUtf8Name) != 0 ? InCp437(stored) : stored, isDirectory, std::move(entry));
   }
   if (listed == 0 && count != 0) return false;
   indexedZip_ = true;
+  comment_.assign(reinterpret_cast<const char*>(&tail[end + kEndBytes]), commentBytes);
   return true;
 }
 
+uint64_t Archive::CpuSeconds() const {
+  return kCpuSeconds + sourceSize_ / kCpuBytesPerSecond;
+}
+
+int64_t Archive::DeadlineMs() const {
+  return MonotonicMs() + static_cast<int64_t>((kWallFactor * CpuSeconds() + kWallSeconds) * 1000);
+}
+
 void Archive::ListByHeaders() {
-  const ArchiveLibrary& lib = *library_;
   directories_.assign(1, Directory{});
-  Reader reader(*this, 0, false);
-  uint64_t toSkip = 0;  // declared bytes the next header lies behind
-  for (std::size_t header = 0; header < kHeaderLimit; ++header) {
-    // Only a plain tar skips a member by seeking; anything else decompresses
-    // it on the way to the next header, so that stops at a bound.
-    bool skipsBySeeking =
-        lib.archive_filter_count(reader.handle) <= 1 &&
-        (lib.archive_format(reader.handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
-    if (!skipsBySeeking && toSkip > kListingStreamLimit) break;
-    archive_entry* item = reader.Next();
-    if (item == nullptr) break;
-    if (lib.archive_entry_size_is_set(item) && lib.archive_entry_size(item) > 0)
-      toSkip += static_cast<uint64_t>(lib.archive_entry_size(item));
-    const char* stored = PathOf(lib, item);
-    if (stored == nullptr) continue;
-    mode_t type = lib.archive_entry_filetype(item);
-    bool isDirectory = type == AE_IFDIR;
-    if (!isDirectory && (type != AE_IFREG || lib.archive_entry_hardlink(item) != nullptr)) continue;
+  ChannelMessage request;
+  request.kind = ChannelKind::List;
+  request.b = MemberLimit();
+  request.cpuSeconds = CpuSeconds();
+  if (!worker_->Start() || !worker_->Send(request)) {
+    state_ = State::Damaged;
+    return;
+  }
+  const int64_t deadline = DeadlineMs();
+  const uint64_t byteLimit = std::max<uint64_t>(kSauceTailLimit, 64u << 10);
+  std::size_t headers = 0;
+  ChannelMessage reply;
+  for (;;) {
+    if (!worker_->Receive(reply, byteLimit, deadline)) {
+      state_ = State::Damaged;  // the worker faulted or ran out of time
+      break;
+    }
+    if (reply.kind == ChannelKind::End) {
+      state_ = reply.status == static_cast<uint32_t>(ListingEnd::Complete) ? State::Complete
+               : reply.status == static_cast<uint32_t>(ListingEnd::Cut)    ? State::Cut
+                                                                           : State::Damaged;
+      workerBytes_ = static_cast<std::size_t>(reply.b);
+      worker_->Answered();
+      break;
+    }
+    if (reply.kind == ChannelKind::Tail) {
+      Tail tail;
+      tail.error = static_cast<DosError>(reply.status);
+      tail.size = reply.b;
+      tail.bytes = std::move(reply.bytes);
+      KeepTail(static_cast<std::size_t>(reply.a), std::move(tail));
+      continue;
+    }
+    if (reply.kind != ChannelKind::Entry) continue;
+    if (++headers > kHeaderLimit) {
+      worker_->Stop();
+      state_ = State::Cut;
+      break;
+    }
     Entry entry;
-    entry.encrypted = lib.archive_entry_is_encrypted(item) != 0;
-    if (lib.archive_entry_size_is_set(item) && lib.archive_entry_size(item) > 0)
-      entry.size = static_cast<uint64_t>(lib.archive_entry_size(item));
-    entry.member = header;
-    AddMember(stored, isDirectory, std::move(entry));
+    entry.encrypted = (reply.c & entry_flags::kEncrypted) != 0;
+    entry.size = reply.b;
+    entry.member = static_cast<std::size_t>(reply.a);
+    entry.path = reply.text;  // as the worker finds it again
+    AddMember(InCp437(reply.text), (reply.c & entry_flags::kDirectory) != 0, std::move(entry));
   }
 }
 
-DosError Archive::ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes) {
-  std::array<uint8_t, 64 * 1024> block;
-  for (;;) {
-    la_ssize_t got = reader.lib.archive_read_data(reader.handle, block.data(), block.size());
-    if (got == 0) return DosError::None;
-    DosError error = DosError::None;
-    if (got < 0) error = DosError::ReadFault;
-    if (got > 0 && bytes.size() + static_cast<uint64_t>(got) > limit)
-      error = DosError::AccessDenied;
-    if (error != DosError::None) {
-      std::vector<uint8_t>().swap(bytes);
-      return error;
-    }
-    bytes.insert(bytes.end(), block.data(), block.data() + got);
+uint64_t Archive::MemberLimit() const {
+  return std::min(kMemberLimit,
+                  std::max(kRatioFloor, kRatioLimit * std::max<uint64_t>(sourceSize_, 1)));
+}
+
+const std::string& Archive::Description() const {
+  if (describedYet_) return description_;
+  describedYet_ = true;
+  for (const Entry& entry : directories_[kRoot].entries) {
+    if (entry.isDirectory || LowerCase(entry.name) != "file_id.diz") continue;
+    if (entry.size > kDescriptionLimit) break;
+    std::vector<uint8_t> bytes;
+    if (Extract(entry, bytes) == DosError::None) description_.assign(bytes.begin(), bytes.end());
+    break;
   }
+  return description_;
+}
+
+const Archive::Tail* Archive::TailOf(const Entry& entry) const {
+  if (entry.isDirectory) return nullptr;
+  auto it = tails_.find(entry.member);
+  return it == tails_.end() ? nullptr : &it->second;
+}
+
+void Archive::KeepTail(std::size_t header, Tail tail) const {
+  if (tailBytes_ + tail.bytes.size() > kTailBytesLimit) return;
+  tailBytes_ += tail.bytes.size();
+  tails_[header] = std::move(tail);
+}
+
+const Archive::Tail* Archive::ProbeTail(const Entry& entry, std::size_t directory) const {
+  if (!indexedZip_ || !libraryLoaded_ || entry.isDirectory) return TailOf(entry);
+  if (const Tail* known = TailOf(entry)) return known;
+  if (directory >= directories_.size()) return nullptr;
+  // The files from this one on in list order, within the bounds: a scan
+  // probes them next, in much that order.
+  const std::vector<Entry>& files = directories_[directory].entries;
+  if (&entry < files.data() || &entry >= files.data() + files.size()) return nullptr;
+  std::vector<const Entry*> asked;
+  std::vector<ZipTailItem> items;
+  uint64_t total = 0;
+  for (std::size_t i = static_cast<std::size_t>(&entry - files.data());
+       i < files.size() && items.size() < kProbeBatch; ++i) {
+    const Entry& file = files[i];
+    if (file.isDirectory || file.encrypted || file.size > kProbeMemberLimit ||
+        tails_.count(file.member) != 0)
+      continue;
+    if (total + file.size > kProbeBytesLimit) break;
+    total += file.size;
+    asked.push_back(&file);
+    items.push_back({file.offset, file.size, file.span});
+  }
+  if (items.empty()) return nullptr;
+  ChannelMessage request;
+  request.kind = ChannelKind::ZipTails;
+  request.cpuSeconds = CpuSeconds();
+  request.bytes.resize(items.size() * sizeof(ZipTailItem));
+  std::memcpy(request.bytes.data(), items.data(), request.bytes.size());
+  if (!worker_) worker_ = std::make_unique<ArchiveWorkerClient>(fd_);
+  if (!worker_->Start() || !worker_->Send(request)) return nullptr;
+  const int64_t deadline = DeadlineMs();
+  ChannelMessage reply;
+  // A fault part-way keeps the tails read before it; the rest open one by one.
+  while (worker_->Receive(reply, kSauceTailLimit, deadline)) {
+    if (reply.kind == ChannelKind::End) {
+      worker_->Answered();
+      break;
+    }
+    if (reply.kind != ChannelKind::Tail || reply.a >= asked.size()) continue;
+    Tail tail;
+    tail.error = static_cast<DosError>(reply.status);
+    // A read fault is left to the member's own open, which says so.
+    if (tail.error == DosError::ReadFault) continue;
+    tail.size = reply.b;
+    tail.bytes = std::move(reply.bytes);
+    KeepTail(asked[reply.a]->member, std::move(tail));
+  }
+  return TailOf(entry);
+}
+
+DosError Archive::Ask(const ChannelMessage& request, uint64_t limit,
+                      std::vector<uint8_t>& bytes) const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!worker_) worker_ = std::make_unique<ArchiveWorkerClient>(fd_);
+    if (!worker_->Start()) return DosError::ReadFault;
+    const bool fresh = worker_->served() == 0;
+    ChannelMessage reply;
+    if (worker_->Send(request) && worker_->Receive(reply, limit, DeadlineMs()) &&
+        reply.kind == ChannelKind::Data) {
+      worker_->Answered();
+      bytes = std::move(reply.bytes);
+      return static_cast<DosError>(reply.status);
+    }
+    worker_->Stop();
+    // A fault may come of what the worker did before (the library's state
+    // after earlier members): a new one tries once more.
+    if (fresh) break;
+  }
+  return DosError::ReadFault;
 }
 
 DosError Archive::Extract(const Entry& entry, std::vector<uint8_t>& bytes) const {
   bytes.clear();
-  if (library_ == nullptr) return DosError::FileNotFound;
+  if (!libraryLoaded_) return DosError::FileNotFound;
   if (entry.isDirectory || entry.encrypted) return DosError::AccessDenied;
-  const uint64_t limit = std::min(
-      kMemberLimit, std::max(kRatioFloor, kRatioLimit * std::max<uint64_t>(sourceSize_, 1)));
+  const uint64_t limit = MemberLimit();
   if (entry.size > limit) return DosError::AccessDenied;
-
+  ChannelMessage request;
+  request.cpuSeconds = CpuSeconds();
   if (indexedZip_) {
-    // A ZIP member is read from its own header.
-    Reader reader(*this, entry.offset, true);
-    archive_entry* item = reader.Next();
-    if (item == nullptr) return DosError::ReadFault;
-    if (library_->archive_entry_is_encrypted(item)) return DosError::AccessDenied;
-    bytes.reserve(static_cast<std::size_t>(entry.size));
-    return ReadData(reader, limit, bytes);
+    // A ZIP member is read from its own header, and never past what its
+    // central record declared.
+    request.kind = ChannelKind::ExtractZip;
+    request.a = entry.offset;
+    request.b = entry.size;
+    request.c = entry.span;
+  } else {
+    if (const Tail* tail = TailOf(entry); tail != nullptr && tail->error != DosError::None)
+      return tail->error;
+    request.kind = ChannelKind::ExtractHeader;
+    request.a = entry.member;
+    request.b = limit;
+    request.text = entry.path;
   }
-
-  // Any other from the walk over the headers, going on from the last open
-  // when it can, keeping what it passes.
-  if (auto kept = passed_.find(entry.member); kept != passed_.end()) {
-    bytes = kept->second;
-    return DosError::None;
-  }
-  if (!cursor_ || cursorHeader_ > entry.member) {
-    cursor_ = std::make_unique<Reader>(*this, 0, false);
-    cursorHeader_ = 0;
-  }
-  archive_entry* item = nullptr;
-  while (cursorHeader_ <= entry.member) {
-    item = cursor_->Next();
-    if (item == nullptr) break;
-    const std::size_t header = cursorHeader_++;
-    if (header == entry.member) break;
-    auto listed = filesByHeader_.find(header);
-    if (listed == filesByHeader_.end() || passed_.count(header) != 0) continue;
-    const Entry& file = *listed->second;
-    if (file.encrypted || file.size > kPassedMemberLimit ||
-        passedBytes_ + file.size > kPassedBytesLimit)
-      continue;
-    std::vector<uint8_t> data;
-    data.reserve(static_cast<std::size_t>(file.size));
-    uint64_t room = std::min(kPassedMemberLimit, kPassedBytesLimit - passedBytes_);
-    if (ReadData(*cursor_, std::min(room, limit), data) != DosError::None) continue;
-    passedBytes_ += data.size();
-    passed_[header] = std::move(data);
-  }
-  const char* stored = item == nullptr ? nullptr : PathOf(*library_, item);
-  if (stored == nullptr || entry.path != stored) {
-    cursor_.reset();
-    return item == nullptr ? DosError::ReadFault : DosError::FileNotFound;
-  }
-  if (library_->archive_entry_is_encrypted(item)) return DosError::AccessDenied;
-  bytes.reserve(static_cast<std::size_t>(entry.size));
-  DosError error = ReadData(*cursor_, limit, bytes);
-  if (error != DosError::None) cursor_.reset();
-  return error;
+  return Ask(request, limit, bytes);
 }
 
 }  // namespace platform

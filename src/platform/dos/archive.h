@@ -19,19 +19,24 @@
 // A ZIP is listed from its central directory, and a member opens by reading
 // from its own local header, so opening one costs the same wherever it lies.
 // Any other archive, and a ZIP whose central directory cannot be read, is
-// listed by reading every header once; a member then opens by walking the
-// headers up to it, on from where the last open stopped when it lies
-// further on. A compressed or solid stream is decompressed on the way, so
-// the members a walk passes are kept (each up to kPassedMemberLimit, all
-// together up to kPassedBytesLimit per archive): opening every member in
-// any order, as a directory scan does, costs about one pass over the
-// archive rather than one per member.
+// listed by one walk over every header that also reads each file's data on
+// the way: the walk sends each member's tail (its SAUCE record with the
+// comment block, or its last 128 bytes), so a SAUCE probe never needs a
+// second pass, and keeps the smaller members whole for later opens. A member
+// not kept opens by walking the headers up to it, on from where the last
+// open stopped when it lies further on.
+//
+// libarchive runs only in a worker process (archive_worker.h) bounded in
+// address space and CPU time and watched for a late answer; a fault there
+// ends that worker only. A listing cut short by a fault or a bound keeps
+// what was read before it and is marked damaged (or cut); a member whose
+// read faults gives ReadFault, and the next request starts a new worker.
 //
 // A member is decompressed whole into memory when it is opened. It refuses
 // to open (AccessDenied) when it is encrypted, declares or delivers more than
 // kMemberLimit bytes, or more than kRatioLimit times the archive's own size
-// (members up to kRatioFloor always pass that test); a member whose data is
-// damaged gives ReadFault.
+// (members up to kRatioFloor always pass that test), or delivers more than it
+// declared; a member whose data is damaged gives ReadFault.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +51,8 @@
 
 namespace platform {
 
-struct ArchiveLibrary;
+class ArchiveWorkerClient;
+struct ChannelMessage;
 
 bool IsArchiveName(std::string_view name);
 
@@ -55,13 +61,27 @@ class Archive {
   static constexpr uint64_t kMemberLimit = 64ull << 20;
   static constexpr uint64_t kRatioLimit = 250;
   static constexpr uint64_t kRatioFloor = 4ull << 20;
-  // Listing stops after this many headers, or before a header that lies
-  // behind this many bytes of members to decompress (solid and compressed
-  // streams), so no listing takes long.
+  // Listing stops after this many headers, or (in the worker) after
+  // decompressing 512 MB, so no listing takes long.
   static constexpr std::size_t kHeaderLimit = 100000;
-  static constexpr uint64_t kListingStreamLimit = 512ull << 20;
-  static constexpr uint64_t kPassedMemberLimit = 4ull << 20;
-  static constexpr uint64_t kPassedBytesLimit = 32ull << 20;
+  // The worker's CPU for one request: kCpuSeconds plus one second for each
+  // kCpuBytesPerSecond of the archive. An answer later than kWallFactor
+  // times that plus kWallSeconds ends it too: generous, since a loop is
+  // ended by the CPU bound and a busy machine may give the worker little.
+  static constexpr uint64_t kCpuSeconds = 2;
+  // (bzip2 gives about 1 MB of archive a second on a busy machine).
+  static constexpr uint64_t kCpuBytesPerSecond = 1ull << 20;
+  static constexpr uint64_t kWallFactor = 10;
+  static constexpr uint64_t kWallSeconds = 10;
+  // Tails kept from a listing, all together.
+  static constexpr uint64_t kTailBytesLimit = 32ull << 20;
+  // One request for a ZIP directory's tails reads up to kProbeBatch
+  // members, each up to the first bound and all together up to the second.
+  static constexpr std::size_t kProbeBatch = 256;
+  static constexpr uint64_t kProbeMemberLimit = 4ull << 20;
+  static constexpr uint64_t kProbeBytesLimit = 64ull << 20;
+
+  enum class State : uint8_t { Complete, Damaged, Cut };
 
   struct Entry {
     std::string name;  // one path component, as the archive spells it
@@ -70,6 +90,7 @@ class Archive {
     uint64_t size = 0;          // declared, for files
     std::size_t member = 0;     // a file's header number in the archive
     uint64_t offset = 0;        // in an indexed ZIP: its local header
+    uint64_t span = 0;          // and about how many bytes from there it spans
     std::size_t directory = 0;  // a directory's index
     std::string path;           // a file's whole path as stored, to find it again
   };
@@ -90,17 +111,37 @@ class Archive {
   // The member's bytes, decompressed.
   DosError Extract(const Entry& entry, std::vector<uint8_t>& bytes) const;
 
+  // What the listing walk read of a member: its delivered size and tail,
+  // or the error its read gave; nullptr when the walk read none of it.
+  struct Tail {
+    DosError error = DosError::None;
+    uint64_t size = 0;
+    std::vector<uint8_t> bytes;  // the member's last bytes
+  };
+  const Tail* TailOf(const Entry& entry) const;
+  // The same for a file of `directory`, asking the worker for the tails of
+  // that directory's files in one request first when it has none (an
+  // indexed ZIP, whose listing reads no data).
+  const Tail* ProbeTail(const Entry& entry, std::size_t directory) const;
+
+  State state() const { return state_; }
+  // FILE_ID.DIZ of the root (up to kDescriptionLimit bytes), read on the
+  // first call; the ZIP archive comment.
+  static constexpr uint64_t kDescriptionLimit = 16u << 10;
+  const std::string& Description() const;
+  const std::string& Comment() const { return comment_; }
+  uint64_t MemberLimit() const;
   uint64_t SourceSize() const { return sourceSize_; }
-  std::size_t HeldBytes() const { return bytes_.size() + passedBytes_; }
+  // Memory this archive holds: its memory file, tails, and what its worker
+  // keeps of the members.
+  std::size_t HeldBytes() const { return heldBytes_ + tailBytes_ + workerBytes_; }
 
  private:
   struct Directory {
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> byName;
   };
-  struct Reader;
-
-  Archive() = default;
+  Archive();
   void List();
   bool ListZipDirectory();
   void ListByHeaders();
@@ -110,21 +151,26 @@ class Archive {
   void AddFile(std::size_t parent, Entry entry);
   // Files `entry` (or, as a directory, its path) under the parts of `stored`.
   void AddMember(const std::string& stored, bool isDirectory, Entry entry);
-  // Reads the current member's data into `bytes`, up to `limit` bytes.
-  static DosError ReadData(Reader& reader, uint64_t limit, std::vector<uint8_t>& bytes);
+  uint64_t CpuSeconds() const;
+  int64_t DeadlineMs() const;
+  // Sends `request` and waits for its Data reply, starting a worker when
+  // none runs; a worker that had served others before gets one retry.
+  DosError Ask(const ChannelMessage& request, uint64_t limit, std::vector<uint8_t>& bytes) const;
 
-  const ArchiveLibrary* library_ = nullptr;  // loaded when the archive is listed
-  int fd_ = -1;                              // the host file, or -1 for bytes_
-  std::vector<uint8_t> bytes_;
+  int fd_ = -1;  // the host file, or a memory file holding a nested archive
   uint64_t sourceSize_ = 0;
+  std::size_t heldBytes_ = 0;  // of a memory file
+  std::size_t workerBytes_ = 0;
+  bool libraryLoaded_ = false;
   bool indexedZip_ = false;
-  // Where the last walk over the headers stopped, kept for the next open.
-  mutable std::unique_ptr<Reader> cursor_;
-  mutable std::size_t cursorHeader_ = 0;  // headers the cursor has read
-  // Listed files by header number, and the bytes of those a walk passed.
-  std::unordered_map<std::size_t, const Entry*> filesByHeader_;
-  mutable std::unordered_map<std::size_t, std::vector<uint8_t>> passed_;
-  mutable std::size_t passedBytes_ = 0;
+  State state_ = State::Complete;
+  std::string comment_;
+  mutable std::string description_;
+  mutable bool describedYet_ = false;
+  mutable std::unique_ptr<ArchiveWorkerClient> worker_;
+  void KeepTail(std::size_t header, Tail tail) const;
+  mutable std::unordered_map<std::size_t, Tail> tails_;  // by header number
+  mutable std::size_t tailBytes_ = 0;
   std::vector<Directory> directories_;
 };
 

@@ -66,4 +66,10 @@ void SetArchiveLibraryName(const char* name) {
   state.tried = false;
 }
 
+std::string ArchiveLibraryName() {
+  LoaderState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.name;
+}
+
 }  // namespace platform

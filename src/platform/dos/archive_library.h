@@ -10,6 +10,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <string>
+
 namespace platform {
 
 // The functions the archive reader calls, one table entry each.
@@ -61,5 +63,6 @@ const ArchiveLibrary* LoadArchiveLibrary();
 // it elsewhere. Setting it makes the next LoadArchiveLibrary try again.
 inline constexpr const char* kArchiveLibraryName = "libarchive.so.13";
 void SetArchiveLibraryName(const char* name);
+std::string ArchiveLibraryName();
 
 }  // namespace platform

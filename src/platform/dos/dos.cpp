@@ -117,7 +117,7 @@ DirectoryNames& Dos::NamesOf(const std::string& hostDirectory) {
 std::vector<HostEntry> Dos::Scan(const Components& directory, std::vector<std::string>& dosNames) {
   std::string key = HostPath(directory);
   std::vector<HostEntry> entries;
-  Place place = Locate(directory);
+  Place place = Locate(directory, true);
   if (!place.archive) {
     entries = ListHostDirectory(key);
     for (HostEntry& entry : entries) {
@@ -154,8 +154,22 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
   return hostName;
 }
 
-Dos::Place Dos::Locate(const Components& path) {
+Dos::Place Dos::Locate(const Components& path, bool recheck) {
   std::string full = HostPath(path);
+  // Inside a host archive kept from before: no host path is looked at.
+  std::shared_ptr<const Archive> kept;
+  std::size_t keptParts = 0;
+  for (std::size_t parts = path.size() - std::min<std::size_t>(path.size(), 1);
+       parts > 0 && !recheck; --parts) {
+    auto it = archives_.find(HostPath(Components(path.begin(), path.begin() + parts)));
+    if (it != archives_.end() && !it->second.parent) {
+      it->second.lastUse = ++useClock_;
+      kept = it->second.archive;
+      keptParts = parts;
+      break;
+    }
+  }
+  if (kept) return Walk(path, keptParts, kept);
   switch (KindOfHostPath(full)) {
     case HostKind::Directory:
       return Place{true};
@@ -179,6 +193,12 @@ Dos::Place Dos::Locate(const Components& path) {
     archive = HostArchive(host);
   }
   if (!archive) return Place{};
+  return Walk(path, i, archive);
+}
+
+Dos::Place Dos::Walk(const Components& path, std::size_t i,
+                     std::shared_ptr<const Archive> archive) {
+  Components prefix(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
   std::size_t directory = Archive::kRoot;
   for (; i < path.size(); ++i) {
     prefix.push_back(path[i]);
@@ -464,10 +484,64 @@ DosError Dos::OpenPlace(std::string_view name, uint16_t& handle) {
   if (!place.archive) return files_.Open(HostPath(directory), handle);
   if (place.member == nullptr) return DosError::FileNotFound;
   if (!files_.HasFreeSlot()) return DosError::TooManyOpenFiles;
+  if (const Archive::Tail* tail = place.archive->ProbeTail(*place.member, place.directory);
+      tail != nullptr) {
+    // The listing walk read this member: a SAUCE probe is served from its
+    // tail, and only a read of the rest decompresses it.
+    if (tail->error != DosError::None) return tail->error;
+    if (tail->size > std::numeric_limits<uint32_t>::max()) return DosError::AccessDenied;
+    std::shared_ptr<const Archive> archive = place.archive;
+    Archive::Entry member = *place.member;
+    return files_.OpenPartial(
+        static_cast<uint32_t>(tail->size), tail->bytes,
+        [archive, member](std::vector<uint8_t>& bytes) { return archive->Extract(member, bytes); },
+        handle);
+  }
   std::vector<uint8_t> bytes;
   DosError extracted = place.archive->Extract(*place.member, bytes);
   if (extracted != DosError::None) return extracted;
   return files_.OpenMemory(std::move(bytes), handle);
+}
+
+DosError Dos::ReadArchiveNotes(std::string_view directoryPath, ArchiveNotes& notes) {
+  notes = ArchiveNotes{};
+  Components directory;
+  std::string last;
+  if (Resolve(directoryPath, true, directory, last) != DosError::None)
+    return DosError::PathNotFound;
+  if (last != "." && last != "..") {
+    std::string hostName = LookUp(directory, last);
+    if (hostName.empty()) return DosError::PathNotFound;
+    directory.push_back(hostName);
+  } else if (last == "..") {
+    if (!directory.empty()) directory.pop_back();
+  }
+  // A path with no archive's name in it lies on the host: nothing to look at.
+  if (std::none_of(directory.begin(), directory.end(),
+                   [](const std::string& part) { return IsArchiveName(part); }))
+    return DosError::FileNotFound;
+  Place place = Locate(directory);
+  if (!place.isDirectory) return DosError::PathNotFound;
+  if (!place.archive) return DosError::FileNotFound;
+  const Archive& archive = *place.archive;
+  notes.damaged = archive.state() == Archive::State::Damaged;
+  notes.cut = archive.state() == Archive::State::Cut;
+  notes.description = archive.Description();
+  notes.comment = archive.Comment();
+  const std::vector<Archive::Entry>& entries = archive.EntriesOf(place.directory);
+  notes.entries = static_cast<uint32_t>(entries.size());
+  const DirectoryNames& names = NamesOf(HostPath(directory));
+  for (const Archive::Entry& entry : entries) {
+    if (entry.isDirectory) continue;
+    const Archive::Tail* tail = archive.TailOf(entry);
+    bool refused =
+        entry.size > archive.MemberLimit() || (tail != nullptr && tail->error != DosError::None);
+    if (!entry.encrypted && !refused) continue;
+    std::string dosName = names.DosNameOf(entry.name);
+    if (dosName.empty()) continue;
+    (entry.encrypted ? notes.encryptedNames : notes.refusedNames).push_back(std::move(dosName));
+  }
+  return DosError::None;
 }
 
 }  // namespace platform

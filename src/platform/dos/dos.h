@@ -23,7 +23,9 @@
 // archive file and its members' path parts after it. Opening a member
 // decompresses it into the handle's own memory. Listings of recently used
 // archives are kept (nested ones with their bytes) within set bounds, and
-// an archive file that changes on the host is read again.
+// an archive file that changes on the host is read again. ReadArchiveNotes
+// tells what the listing of an archive came to and what the pack says of
+// itself (its FILE_ID.DIZ and ZIP comment).
 //
 // A search holds a cursor into a listing of its directory, shared by every
 // search of that directory while the listing is the same, so unfinished
@@ -59,7 +61,8 @@ class Dos {
   static constexpr uint32_t kHeapLimit = 0xA0000;  // end of conventional memory
   static constexpr std::size_t kSearchLimit = 64;  // unfinished searches kept
   static constexpr std::size_t kArchivesKept = 16;
-  static constexpr std::size_t kArchiveBytesKept = 256u << 20;  // of nested archives
+  // Bytes the kept listings hold, their workers included.
+  static constexpr std::size_t kArchiveBytesKept = 256u << 20;
 
   explicit Dos(Machine& machine);
   ~Dos();
@@ -71,6 +74,7 @@ class Dos {
   DosError FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record);
   DosError FindNext(SearchRecord& record);
   DosError OpenFile(std::string_view name, uint16_t& handle);
+  DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes);
 
   // What unfinished searches hold: for a test of their memory.
   struct SearchUsage {
@@ -153,7 +157,12 @@ class Dos {
   // new scan (shared with searches that hold an equal listing).
   std::shared_ptr<const Listing> ListingOf(const Components& directory);
   bool RecentListingHolds(const std::string& hostDirectory) const;
-  Place Locate(const Components& path);
+  // What `path` names. A path inside an archive already kept is walked in
+  // its listing without looking at the host again, unless `recheck` (a
+  // directory listing) asks whether the archive file changed.
+  Place Locate(const Components& path, bool recheck = false);
+  // The rest of `path` from part `first` on, inside `archive`'s root.
+  Place Walk(const Components& path, std::size_t first, std::shared_ptr<const Archive> archive);
   std::shared_ptr<const Archive> HostArchive(const std::string& hostPath);
   std::shared_ptr<const Archive> NestedArchive(const std::string& key,
                                                const std::shared_ptr<const Archive>& parent,

@@ -40,6 +40,8 @@ void HandleTable::Slot::Close() {
   position = 0;
   name.clear();
   atStart = true;
+  partialSize = 0;
+  fetch = nullptr;
 }
 
 void HandleTable::CloseAll() {
@@ -89,11 +91,22 @@ DosError HandleTable::OpenMemory(std::vector<uint8_t> bytes, uint16_t& handle) {
   return DosError::None;
 }
 
+DosError HandleTable::OpenPartial(uint32_t size, std::vector<uint8_t> tail, Fetch fetch,
+                                  uint16_t& handle) {
+  if (tail.size() >= size) return OpenMemory(std::move(tail), handle);
+  DosError error = OpenMemory(std::move(tail), handle);
+  if (error != DosError::None) return error;
+  Slot& slot = files_[handle - kFirstHandle];
+  slot.partialSize = size;
+  slot.fetch = std::move(fetch);
+  return DosError::None;
+}
+
 DosError HandleTable::Size(uint16_t handle, uint32_t& size) {
   Slot* slot = File(handle);
   if (slot == nullptr) return DosError::InvalidHandle;
   if (slot->inMemory) {
-    size = static_cast<uint32_t>(slot->bytes.size());
+    size = slot->fetch ? slot->partialSize : static_cast<uint32_t>(slot->bytes.size());
     return DosError::None;
   }
   struct stat info {};
@@ -122,6 +135,28 @@ DosError HandleTable::Read(uint16_t handle, void* buffer, uint32_t count, uint32
   if (slot->atStart && !slot->name.empty()) lastReadFromStart_ = slot->name;
   slot->atStart = false;
   if (slot->inMemory) {
+    if (slot->fetch) {
+      const uint64_t tailStart = slot->partialSize - slot->bytes.size();
+      const uint64_t end = std::min<uint64_t>(uint64_t{slot->position} + count, slot->partialSize);
+      if (slot->position >= tailStart || end <= slot->position) {
+        // Within the tail, or at or past the end.
+        uint64_t at = std::min<uint64_t>(slot->position, slot->partialSize);
+        auto take = static_cast<uint32_t>(end > at ? end - at : 0);
+        if (take > 0) std::memcpy(buffer, slot->bytes.data() + (at - tailStart), take);
+        slot->position += take;
+        bytesRead = take;
+        return DosError::None;
+      }
+      std::vector<uint8_t> whole;
+      Fetch fetch = std::move(slot->fetch);
+      slot->fetch = nullptr;
+      DosError error = fetch(whole);
+      if (error != DosError::None) {
+        slot->fetch = std::move(fetch);  // a later read may try again
+        return error;
+      }
+      slot->bytes = std::move(whole);
+    }
     std::size_t size = slot->bytes.size();
     std::size_t at = std::min<std::size_t>(slot->position, size);
     auto take = static_cast<uint32_t>(std::min<std::size_t>(count, size - at));

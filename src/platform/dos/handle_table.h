@@ -2,11 +2,15 @@
 // the standard devices, so files get 5 and up; the table has 20 slots as a
 // DOS of the time would give one program. Each slot reads ahead through its
 // own buffer (buffered_file.h). A slot may instead hold a file's bytes in
-// memory the table owns (an archive member), dropped when it is closed.
+// memory the table owns (an archive member), dropped when it is closed. A
+// member may open with only its last bytes known: reads that fall within
+// them are served at once (a SAUCE probe), and any other read first fetches
+// the whole member.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,10 @@ class HandleTable {
   DosError Open(const std::string& hostPath, uint16_t& handle);
   // Opens a file held in memory; its bytes are the table's until it is closed.
   DosError OpenMemory(std::vector<uint8_t> bytes, uint16_t& handle);
+  // Opens a file of `size` bytes of which `tail` holds the last; `fetch`
+  // gives the whole file when a read needs more.
+  using Fetch = std::function<DosError(std::vector<uint8_t>&)>;
+  DosError OpenPartial(uint32_t size, std::vector<uint8_t> tail, Fetch fetch, uint16_t& handle);
   bool HasFreeSlot() const;
   DosError Size(uint16_t handle, uint32_t& size);
   DosError Seek(uint16_t handle, uint32_t position);
@@ -51,6 +59,9 @@ class HandleTable {
     uint32_t position = 0;
     std::string name;     // as the program opened it
     bool atStart = true;  // the next read begins at byte 0
+    // While only the tail is held: the whole size, and how to fetch the rest.
+    uint32_t partialSize = 0;
+    Fetch fetch;
     bool IsOpen() const { return inMemory || file.IsOpen(); }
     void Close();
   };
