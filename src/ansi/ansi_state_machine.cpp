@@ -44,8 +44,6 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-IceRequest lastIceRequest = IceRequest::None;
-
 // Bytes that the Normal state draws as their own glyph: everything but
 // NUL (a blank cell), BS, TAB, LF, CR, Ctrl-Z and ESC.
 constexpr std::array<bool, 256> kPlainText = [] {
@@ -189,13 +187,10 @@ inline void SpreadCells(uint8_t* cells, const uint8_t* characters, std::size_t c
 #endif
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
-    : sink(cellSink), pageWidth(width), bufferRows(rows) {
-  lastIceRequest = IceRequest::None;
-}
+    : sink(cellSink), pageWidth(width), bufferRows(rows) {}
 
 void AnsiInterpreter::AskForIce() {
   ice = IceRequest::Ice;
-  lastIceRequest = ice;
 }
 
 void AnsiInterpreter::SetColour(uint8_t colour, bool background) {
@@ -205,10 +200,6 @@ void AnsiInterpreter::SetColour(uint8_t colour, bool background) {
   }
   attribute = static_cast<uint8_t>((attribute & 0x0F) | colour << 4);
   if (colour & 0x08) AskForIce();
-}
-
-IceRequest LastIceRequest() {
-  return lastIceRequest;
 }
 
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue) {
@@ -294,7 +285,6 @@ void AnsiInterpreter::PrivateFinalByte(uint8_t byte) {
   // Art editors switch intensity backgrounds on and off with mode 33.
   if (privateMarker != '?' || (byte != 'h' && byte != 'l') || Param(1, 0) != 33) return;
   ice = byte == 'h' ? IceRequest::Ice : IceRequest::Blink;
-  lastIceRequest = ice;
 }
 
 void AnsiInterpreter::FinalByte(uint8_t byte) {
@@ -633,7 +623,6 @@ AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::
   const uint8_t attributeBefore = attribute;
   const bool reverseBefore = reverse;
   const IceRequest iceBefore = ice;
-  const IceRequest lastIceBefore = lastIceRequest;
   ice = IceRequest::None;
   attribute = 0x00;
   reverse = false;
@@ -652,7 +641,6 @@ AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::
   attribute = attributeBefore;
   reverse = reverseBefore;
   ice = iceBefore;
-  lastIceRequest = lastIceBefore;
   return effect;
 }
 

@@ -186,9 +186,6 @@ struct AnsiInterpreter {
   bool oscString_ = false;  // the control string ends at BEL too
 };
 
-// ESC[?33h/l seen by the last interpretation run.
-IceRequest LastIceRequest();
-
 // The nearest of the sixteen text colours (PC numbering) to an RGB colour,
 // and to an entry of the 256-colour terminal palette.
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue);

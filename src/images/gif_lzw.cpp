@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "images/gif_decoder.h"
 #include "images/image_file.h"
@@ -52,13 +53,11 @@ struct CodeEntry {
   uint8_t first;    // its first byte
 };
 
-// The code table and the history, shared by every decode (one image is
-// decoded at a time).
+// The code table and the history, of one decode.
 struct LzwTables {
   std::array<CodeEntry, kTableSize> codes;
   std::array<uint8_t, kHistorySize> history;
 };
-LzwTables tables;
 
 // Copies `length` bytes from `from` to `to` (at least `length` bytes
 // further on), 16 a step: up to 15 bytes after `to + length` are
@@ -164,13 +163,11 @@ class CodeReader {
 // the hand-over to the sink.
 class RowOrder {
  public:
-  explicit RowOrder(const GifImageInfo& info)
-      : height_(info.Height), interlaced_(info.Flags & kGifInterlaced) {}
+  RowOrder(const GifImageInfo& info, PictureSink& sink)
+      : sink_(sink), height_(info.Height), interlaced_(info.Flags & kGifInterlaced) {}
 
   void EndRow(const uint8_t* line, uint16_t width) {
-    if (GifSink().PutScanLine != nullptr) {
-      GifSink().PutScanLine(line, static_cast<uint16_t>(y_), width);
-    }
+    sink_.PutRow(static_cast<uint16_t>(y_), line, width);
     if (!interlaced_) {
       ++y_;
       return;
@@ -188,6 +185,7 @@ class RowOrder {
   }
 
  private:
+  PictureSink& sink_;
   uint32_t height_;
   bool interlaced_;
   uint32_t y_ = 0;
@@ -196,8 +194,9 @@ class RowOrder {
 
 }  // namespace
 
-GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& info) {
-  if (minCodeSize < 2 || minCodeSize > 8) return kGifBadCodeSize;
+GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageInfo& info,
+                          PictureSink& sink) {
+  if (minCodeSize < 2 || minCodeSize > 8) return GifStatus::BadCodeSize;
 
   const uint32_t clearCode = 1u << minCodeSize;
   const uint32_t endCode = clearCode + 1;
@@ -206,8 +205,11 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   uint32_t widthLimit = 1u << codeWidth;
   int32_t oldCode = -1;
 
-  CodeEntry* codes = tables.codes.data();
-  uint8_t* const history = tables.history.data();
+  // Left uninitialised, as the tables a decode once inherited from the
+  // picture before were stale: what a code uses is written first.
+  const std::unique_ptr<LzwTables> tables(new LzwTables);
+  CodeEntry* codes = tables->codes.data();
+  uint8_t* const history = tables->history.data();
   for (uint32_t c = 0; c < clearCode; ++c) {
     history[c] = static_cast<uint8_t>(c);
     codes[c] = CodeEntry{c, 1, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c)};
@@ -219,16 +221,16 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   uint32_t previousAt = 0;   // where the previous code's string went
 
   const uint16_t width = info.Width;
-  RowOrder rows(info);
+  RowOrder rows(info, sink);
   CodeReader reader(input);
 
   for (;;) {
-    if (!reader.Need(codeWidth)) return kGifDataEnded;
+    if (!reader.Need(codeWidth)) return GifStatus::DataEnded;
     const uint32_t code = reader.Take(codeWidth);
 
     if (code >= clearCode) {
-      if (code == endCode) return kGifEndCodeReached;
-      if (code > nextCode) return kGifCodeTooBig;
+      if (code == endCode) return GifStatus::EndCodeReached;
+      if (code > nextCode) return GifStatus::CodeTooBig;
       if (code == clearCode) {
         nextCode = clearCode + 2;
         codeWidth = minCodeSize + 1;
@@ -236,7 +238,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
         oldCode = -1;
         continue;
       }
-      if (code == nextCode && oldCode == -1) return kGifNoPreviousCode;
+      if (code == nextCode && oldCode == -1) return GifStatus::NoPreviousCode;
     }
 
     // The new entry goes in first: the previous string and the first byte

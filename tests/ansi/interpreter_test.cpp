@@ -223,7 +223,6 @@ TEST(AnsiInterpreter, Mode33AsksForIntensityBackgrounds) {
   for (const auto& c : cases) {
     Rendered run(c.bytes);
     EXPECT_EQ(run.ansi.ice, c.ice) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(LastIceRequest(), c.ice);
   }
 }
 
@@ -320,7 +319,6 @@ TEST(AnsiInterpreter, RgbAndBrightBackgroundsAskForIntensityBackgrounds) {
     Rendered run(c.bytes);
     EXPECT_EQ(run.ansi.attribute, c.attribute) << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(run.ansi.ice, c.ice) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(LastIceRequest(), c.ice);
   }
 }
 
