@@ -8,6 +8,7 @@
 #include "ansi/ansi_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
@@ -44,15 +45,11 @@ void WriteSequencer(uint8_t index, uint8_t value) {
 
 }  // namespace
 
-void InitAnsiModules() {
-  InitAnsiInterpreterModule();
-  InitKeyboardStateModule();
-}
-
 ViewRequest ReadViewRequest(std::string_view fileName) {
   ViewRequest request;
-  if (!ReadSauce(fileName)) return request;
-  const uint8_t flags = SauceFlags();
+  const std::optional<SauceRecord> record = ReadSauce(fileName);
+  if (!record) return request;
+  const uint8_t flags = record->Flags();
   request.ice = flags & kSauceIceFlag;
   switch (SauceLetterSpacing(flags)) {
     case LetterSpacing::EightDots:
@@ -64,14 +61,14 @@ ViewRequest ReadViewRequest(std::string_view fileName) {
     default:
       break;
   }
-  const std::string font = SauceFontName();
+  const std::string font = record->FontName();
   request.fiftyRows = font == "IBM VGA50" || font == "IBM EGA43";
-  if (SauceDataType() == kCharacterDataType && SauceTInfo1() > kScreenWidth)
-    request.pageWidth = std::min(SauceTInfo1(), kMaxPageWidth);
+  if (record->DataType() == kCharacterDataType && record->TInfo1() > kScreenWidth)
+    request.pageWidth = std::min(record->TInfo1(), kMaxPageWidth);
   return request;
 }
 
-bool UseIceColours(IceChoice choice, bool sauceIce) {
+bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce) {
   switch (choice) {
     case IceChoice::Ice:
       return true;
@@ -81,7 +78,7 @@ bool UseIceColours(IceChoice choice, bool sauceIce) {
       break;
   }
   // A mode-33 sequence in the text is the file's last word.
-  switch (LastIceRequest()) {
+  switch (textRequest) {
     case IceRequest::Ice:
       return true;
     case IceRequest::Blink:
@@ -113,7 +110,9 @@ void RestoreClockingMode(uint8_t value) {
   WriteSequencer(kResetIndex, 0x03);
 }
 
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit, IceChoice ice) {
+ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
+  const int32_t lineLimit = settings.LineLimit();
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -134,22 +133,19 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   const XmsHandle handle = block.handle();
   if (handle == 0) {
     FadeOutToTextScreen();
-    return;
-  }
-  AnsiBufferHandle() = handle;
-
-  // A file that cannot be opened leaves highWater unwritten: show it as an
-  // empty page.
-  int32_t highWater = -1;
-  InterpretAnsi(fileName, pageWidth, bufferRows, highWater);
-  if (highWater < 0) {
-    ClearAnsiBuffer(pageWidth, bufferRows);
-    highWater = 0;
+    return ViewResult::BackToList;
   }
 
-  SetTextRows(request.fiftyRows ? 1 : textMode);
+  // A file that cannot be opened is shown as an empty page.
+  const std::optional<InterpretResult> found =
+      InterpretAnsi(fileName, handle, pageWidth, bufferRows);
+  if (!found) ClearAnsiBuffer(handle, pageWidth, bufferRows);
+  const int32_t highWater = found ? found->highWater : 0;
+
+  SetTextRows(request.fiftyRows || settings.textMode == TextMode::Rows50 ? 1 : 0);
   SetCursorShape(3);
-  const bool iceColours = UseIceColours(ice, request.ice);
+  const bool iceColours =
+      UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   if (iceColours) SetBlink(false);
   uint8_t clockingMode = 0;
   if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
@@ -157,13 +153,13 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(kScreenWidth);
 
-  ScrollView(handle, highWater, pageWidth);
+  const ViewResult result = ScrollView(handle, highWater, pageWidth);
 
   block.Free();
-  AnsiBufferHandle() = 0;
   if (request.cellDots != 0) RestoreClockingMode(clockingMode);
   if (iceColours) SetBlink(true);
   FadeOutToTextScreen();
+  return result;
 }
 
 }  // namespace zirconia

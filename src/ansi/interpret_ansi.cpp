@@ -15,30 +15,16 @@ namespace {
 
 constexpr uint32_t kReadBlockBytes = 4096;
 
-struct AnsiModule {
-  XmsHandle bufferHandle = 0;
-};
-AnsiModule module;
-
 }  // namespace
 
-XmsHandle& AnsiBufferHandle() {
-  return module.bufferHandle;
-}
-
-void InitAnsiInterpreterModule() {
-  module = AnsiModule{};
-}
-
-void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
-                   int32_t& highWater) {
+std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,
+                                             uint16_t pageWidth, int32_t bufferRows) {
   platform::DosFile opened(fileName);
-  if (!opened.IsOpen()) return;
+  if (!opened.IsOpen()) return std::nullopt;
   const uint16_t file = opened.handle();
 
-  XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
+  XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
-  highWater = 0;
   interpreter.ClearPage();
 
   std::array<uint8_t, kReadBlockBytes> block;
@@ -51,16 +37,16 @@ void InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
     }
     got = std::min(got, kReadBlockBytes);
     const bool goOn = interpreter.Feed(block.data(), got);
-    highWater = interpreter.highWater;
     if (!goOn || got < kReadBlockBytes) break;
   }
   sink.Finish();
   const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));
+  return InterpretResult{interpreter.highWater, interpreter.ice};
 }
 
-void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows) {
-  XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
+void ClearAnsiBuffer(XmsHandle page, uint16_t pageWidth, int32_t bufferRows) {
+  XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter(sink, pageWidth, bufferRows).ClearPage();
   sink.Finish();
 }

@@ -3,11 +3,9 @@
 // selector and shutdown.
 #include "shell/program.h"
 
-#include "ansi/ansi_view.h"
+#include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
-#include "images/image_views.h"
 #include "platform/pc.h"
-#include "sauce/sauce.h"
 #include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
@@ -23,16 +21,14 @@ void ProgramMain() {
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();
-  InitSelectorModule();
   InitStartUpModule();
-  InitSauceModule();
   InitFadeModule();
   InitTextOutputModule();
-  InitAnsiModules();
-  InitImagesModule();
+  InitKeyboardStateModule();
   XmsInit();
   StartUp();
-  SelectorLoop();
+  ProgramState state;
+  SelectorLoop(state);
   Shutdown();
   platform::EndProgram(kExitNormal);
 }

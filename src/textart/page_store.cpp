@@ -1,4 +1,4 @@
-// DOS file source and the XMS page.
+// The XMS page.
 #include "textart/page_store.h"
 
 #include <algorithm>
@@ -14,19 +14,6 @@ constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr std::size_t kRowBufferBytes = std::size_t{kMaxPageWidth} * 2;
 
 }  // namespace
-
-DosSource::DosSource(std::string_view fileName) : file_(fileName) {
-  if (file_.IsOpen() && platform::FileSize(file_.handle(), size_) != platform::DosError::None)
-    size_ = 0;
-}
-
-uint32_t DosSource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
-  if (!file_.IsOpen() || position >= size_) return 0;
-  if (platform::SeekFile(file_.handle(), position) != platform::DosError::None) return 0;
-  uint32_t got = 0;
-  if (platform::ReadFile(file_.handle(), buffer, count, got) != platform::DosError::None) return 0;
-  return std::min(got, count);
-}
 
 uint16_t StoredWidth(uint16_t artWidth) {
   const uint32_t even = (uint32_t{artWidth} + 1) & ~1u;

@@ -12,19 +12,6 @@
 
 namespace zirconia {
 
-// A file opened read-only through DOS; closed when the source goes.
-class DosSource final : public ByteSource {
- public:
-  explicit DosSource(std::string_view fileName);
-  bool IsOpen() const { return file_.IsOpen(); }
-  uint32_t Size() const override { return size_; }
-  uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) override;
-
- private:
-  platform::DosFile file_;
-  uint32_t size_ = 0;
-};
-
 // Cells per stored row: even (the CRT row offset counts pairs of cells), at
 // least a screen's 80 and at most 320, which keeps a 50-row screen and one
 // row more inside the 32 KB of text memory.

@@ -1,0 +1,36 @@
+// The picture views: each is its decoder run into a PictureScreen, then the
+// view's end. A damaged file shows what was decoded of it and a refused one
+// leaves the text screen; either way the view ends on a key as any other.
+#include "images/bmp_decoder.h"
+#include "images/gif_decoder.h"
+#include "images/image_views.h"
+#include "images/pcx_decoder.h"
+#include "images/view_frame.h"
+
+namespace zirconia {
+
+ViewResult ViewGifFile(std::string_view fileName, ViewSession& session) {
+  PictureScreen screen(ChooseAvailableMode);
+  SavePalette();
+  const GifStatus status = DecodeGifFile(fileName, screen, session.gifPalette);
+  static_cast<void>(status);  // every status ends the view the same way
+  return FinishView(screen.device());
+}
+
+ViewResult ViewPcxFile(std::string_view fileName, ViewSession& /*session*/) {
+  PictureScreen screen(ChoosePcxMode);
+  SavePalette();
+  const PcxStatus status = DecodePcxFile(fileName, screen);
+  static_cast<void>(status);
+  return FinishView(screen.device());
+}
+
+ViewResult ViewBmpFile(std::string_view fileName, ViewSession& /*session*/) {
+  PictureScreen screen(ChooseAvailableMode);
+  SavePalette();
+  const BmpStatus status = DecodeBmpFile(fileName, screen);
+  static_cast<void>(status);
+  return FinishView(screen.device());
+}
+
+}  // namespace zirconia
