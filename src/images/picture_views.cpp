@@ -4,7 +4,9 @@
 #include "images/bmp_decoder.h"
 #include "images/gif_decoder.h"
 #include "images/image_views.h"
+#include "images/jpeg_decoder.h"
 #include "images/pcx_decoder.h"
+#include "images/png_decoder.h"
 #include "images/view_frame.h"
 
 namespace zirconia {
@@ -14,7 +16,7 @@ ViewResult ViewGifFile(std::string_view fileName, ViewSession& session) {
   SavePalette();
   const GifStatus status = DecodeGifFile(fileName, screen, session.gifPalette);
   static_cast<void>(status);  // every status ends the view the same way
-  return FinishView(screen.device());
+  return FinishView(screen);
 }
 
 ViewResult ViewPcxFile(std::string_view fileName, ViewSession& /*session*/) {
@@ -22,7 +24,7 @@ ViewResult ViewPcxFile(std::string_view fileName, ViewSession& /*session*/) {
   SavePalette();
   const PcxStatus status = DecodePcxFile(fileName, screen);
   static_cast<void>(status);
-  return FinishView(screen.device());
+  return FinishView(screen);
 }
 
 ViewResult ViewBmpFile(std::string_view fileName, ViewSession& /*session*/) {
@@ -30,7 +32,23 @@ ViewResult ViewBmpFile(std::string_view fileName, ViewSession& /*session*/) {
   SavePalette();
   const BmpStatus status = DecodeBmpFile(fileName, screen);
   static_cast<void>(status);
-  return FinishView(screen.device());
+  return FinishView(screen);
+}
+
+ViewResult ViewPngFile(std::string_view fileName, ViewSession& /*session*/) {
+  PictureScreen screen(ChooseAvailableMode);
+  SavePalette();
+  const PngStatus status = DecodePngFile(fileName, screen);
+  static_cast<void>(status);
+  return FinishView(screen);
+}
+
+ViewResult ViewJpegFile(std::string_view fileName, ViewSession& /*session*/) {
+  PictureScreen screen(ChooseAvailableMode);
+  SavePalette();
+  const JpegStatus status = DecodeJpegFile(fileName, screen);
+  static_cast<void>(status);
+  return FinishView(screen);
 }
 
 }  // namespace zirconia

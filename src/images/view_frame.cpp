@@ -51,7 +51,13 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 }
 
 bool PictureScreen::Begin(const PictureInfo& info) {
-  if (info.format != PixelFormat::Indexed) return false;
+  if (info.format == PixelFormat::Rgb) {
+    const DirectMode mode = ChooseDirectMode(info.width, info.height);
+    if (!direct_.Open(mode)) return false;
+    originX_ = CentredOrigin(mode.width, info.width);
+    originY_ = CentredOrigin(mode.height, info.height);
+    return true;
+  }
   DacPalette palette = info.palette;
   if (info.paletteBits == 8) {
     for (DeviceColour& colour : palette) {
@@ -68,14 +74,31 @@ bool PictureScreen::Begin(const PictureInfo& info) {
 }
 
 void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
+  if (direct_.IsOpen()) {
+    direct_.PutRgbRow(int32_t{row} + originY_, originX_, count, pixels);
+    return;
+  }
   device_.PutWideRow(int32_t{row} + originY_, originX_, count, pixels);
 }
 
-ViewResult FinishView(GraphicsDevice& device) {
+void FadeDirectOut(DirectScreen& screen, uint8_t speed) {
+  constexpr int kFullLevel = 128;
+  for (int level = kFullLevel; level > 0; level -= speed)
+    screen.ShowScaled(static_cast<uint16_t>(level));
+  screen.ShowScaled(0);
+}
+
+ViewResult FinishView(PictureScreen& screen) {
   while (platform::KeyWaiting()) (void)ReadWholeKey();
   const ViewResult result = ReadWholeKey();
+  if (screen.direct().IsOpen()) {
+    FadeDirectOut(screen.direct(), kViewFadeSpeed);
+    screen.direct().Close();
+    RestorePalette();
+    return result;
+  }
   RunFade(FadeDirection::Out, kViewFadeSpeed, true);
-  device.Done();
+  screen.device().Done();
   RestorePalette();
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "graphics/direct_screen.h"
 #include "graphics/graphics_device.h"
 #include "images/picture_sink.h"
 #include "textscreen/fade.h"
@@ -29,9 +30,9 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 
 // The sink of a picture view: Begin opens the device in the mode `choose`
 // gives for the picture's size, loads its palette (8-bit levels taken to
-// the DAC's 6) and centres it; rows go to the screen as they come. Only
-// palette pictures are shown: a direct-colour one is refused until the
-// device can show one.
+// the DAC's 6) and centres it; rows go to the screen as they come. An RGB
+// picture opens the smallest direct-colour mode that holds it instead, and
+// is refused when the adapter offers none.
 class PictureScreen final : public PictureSink {
  public:
   using ModeChoice = const ModeEntry& (*)(uint16_t width, uint16_t height);
@@ -40,17 +41,24 @@ class PictureScreen final : public PictureSink {
   bool Begin(const PictureInfo& info) override;
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
   GraphicsDevice& device() { return device_; }
+  DirectScreen& direct() { return direct_; }
 
  private:
   ModeChoice choose_;
   GraphicsDevice device_;
+  DirectScreen direct_;
   int32_t originX_ = 0;
   int32_t originY_ = 0;
 };
 
 // Steps after the decoder: throw away keys typed meanwhile, wait for the
 // key that ends the view (KeyPressEnd), fade the picture out, close the
-// device, give the fade palette back.
-ViewResult FinishView(GraphicsDevice& device);
+// device, give the fade palette back. A direct-colour picture fades in the
+// same steps at the same speed, by scaled copies of what is shown.
+ViewResult FinishView(PictureScreen& screen);
+
+// The levels of a fade out at `speed`, as the palette fades step them
+// (128 down, one a frame, then 0), shown on the direct-colour screen.
+void FadeDirectOut(DirectScreen& screen, uint8_t speed);
 
 }  // namespace zirconia

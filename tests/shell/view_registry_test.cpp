@@ -26,15 +26,25 @@ TEST(ViewRegistry, ExtensionThenSauceTypeThenAnsi) {
     std::string_view viewer;
   };
   const Case cases[] = {
-      {"A.GIF", false, 0, 0, "GIF"},  {"A.PCX", false, 0, 0, "PCX"},
-      {"A.BMP", false, 0, 0, "BMP"},  {"A.BIN", false, 0, 0, "BIN"},
-      {"A.XB", false, 0, 0, "XBIN"},  {"A.ADF", true, 1, 0, "ADF"},
-      {"A.IDF", false, 0, 0, "IDF"},  {"A.PCB", false, 0, 0, "PCBoard"},
-      {"A.ANS", true, 5, 80, "BIN"},  {"A", true, 6, 0, "XBIN"},
-      {"A.ANS", false, 5, 0, "ANSI"}, {"A.ANS", true, 1, 1, "ANSI"},
-      {"A.BI", false, 0, 0, "ANSI"},  {"A.TXT", true, 1, 4, "PCBoard"},
+      {"A.GIF", false, 0, 0, "GIF"},
+      {"A.PCX", false, 0, 0, "PCX"},
+      {"A.BMP", false, 0, 0, "BMP"},
+      {"A.BIN", false, 0, 0, "BIN"},
+      {"A.XB", false, 0, 0, "XBIN"},
+      {"A.ADF", true, 1, 0, "ADF"},
+      {"A.IDF", false, 0, 0, "IDF"},
+      {"A.PCB", false, 0, 0, "PCBoard"},
+      {"A.ANS", true, 5, 80, "BIN"},
+      {"A", true, 6, 0, "XBIN"},
+      {"A.ANS", false, 5, 0, "ANSI"},
+      {"A.ANS", true, 1, 1, "ANSI"},
+      {"A.BI", false, 0, 0, "ANSI"},
+      {"A.TXT", true, 1, 4, "PCBoard"},
       {"A.GIF", true, 5, 80, "GIF"},  // the extension before the record
       {"A.", false, 0, 0, "ANSI"},
+      {"A.PNG", false, 0, 0, "PNG"},
+      {"A.JPG", false, 0, 0, "JPEG"},
+      {"A~1.JPE", false, 0, 0, "JPEG"},  // how DOS shows a name ending .jpeg
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,6 +69,10 @@ TEST(ViewRegistry, SignaturesOfNamesWithoutExtension) {
       {"BM\x36\x04\0\0\0\0\0\0\x36\x04\0\0"s, "BMP"},
       {"BMX is a band name, really"s, "ANSI"},
       {"XBIN\x1a\x50\0"s, "XBIN"},
+      {"\x89PNG\r\n\x1a\n\0\0"s, "PNG"},
+      {"\x89PNG\r\n"s, "ANSI"},  // too short to tell
+      {"\xff\xd8\xff\xe0\0\x10JFIF"s, "JPEG"},
+      {"\xff\xd8 text"s, "ANSI"},
       {"\x04"
        "1.4\0\0"s,
        "IDF"},
