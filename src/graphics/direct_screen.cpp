@@ -171,6 +171,16 @@ void DirectScreen::PutRgbRow(int32_t y, int32_t x, uint32_t count, const uint8_t
   for (int64_t i = first; i < last; ++i, from += 3) row[i] = Pack(from[0], from[1], from[2]);
 }
 
+void DirectScreen::PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint32_t* pixels) {
+  uint32_t* row = Row(y);
+  if (row == nullptr) return;
+  const int64_t skip = x < 0 ? -int64_t{x} : 0;
+  const int64_t first = std::max<int64_t>(x, 0);
+  const int64_t last = std::min<int64_t>(int64_t{x} + count, mode_.width);
+  if (last > first)
+    std::memcpy(row + first, pixels + skip, static_cast<std::size_t>(last - first) * 4);
+}
+
 void DirectScreen::SetDisplayStart(uint32_t line, bool atRetrace) {
   platform::Registers regs;
   regs.ax = 0x4F07;

@@ -1,6 +1,7 @@
 // The view frame's shared procedures; see view_frame.h.
 #include "images/view_frame.h"
 
+#include <algorithm>
 #include <array>
 
 #include "graphics/display_modes.h"
@@ -11,7 +12,6 @@ namespace zirconia {
 namespace {
 
 constexpr DisplayMode kPcxLargestStep = 5;  // 800x600; larger pictures get 1024x768
-constexpr uint16_t kFallbackMode = kDisplayModeNumber[kFirstGraphicsMode];
 constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 
 constexpr uint8_t kViewFadeSpeed = 15;
@@ -26,11 +26,14 @@ ViewResult ReadWholeKey() {
 
 // The graphics DisplayModes are numbered smallest first.
 const ModeEntry& ChooseAvailableMode(uint16_t width, uint16_t height) {
+  DisplayMode largest = kFirstGraphicsMode;  // 13h is always there
   for (DisplayMode step = kFirstGraphicsMode; step < kDisplayModeCount; ++step) {
+    if (!ModeAvailable()[step]) continue;
     const ModeEntry& mode = FindMode(kDisplayModeNumber[step]);
-    if (width <= mode.Width && height <= mode.Height && ModeAvailable()[step]) return mode;
+    if (width <= mode.Width && height <= mode.Height) return mode;
+    largest = step;
   }
-  return FindMode(kFallbackMode);
+  return FindMode(kDisplayModeNumber[largest]);
 }
 
 const ModeEntry& ChoosePcxMode(uint16_t width, uint16_t height) {
@@ -56,6 +59,9 @@ bool PictureScreen::Begin(const PictureInfo& info) {
     if (!direct_.Open(mode)) return false;
     originX_ = CentredOrigin(mode.width, info.width);
     originY_ = CentredOrigin(mode.height, info.height);
+    packed_.assign(info.width, 0);
+    if (info.width > mode.width || info.height > mode.height)
+      (void)pan_.Hold(info.width, info.height, 4);
     return true;
   }
   DacPalette palette = info.palette;
@@ -70,14 +76,22 @@ bool PictureScreen::Begin(const PictureInfo& info) {
   originX_ = CentredOrigin(mode.Width, info.width);
   originY_ = CentredOrigin(mode.Height, info.height);
   OpenPictureScreen(device_, mode, palette);
+  palette_ = palette;
+  if (info.width > mode.Width || info.height > mode.Height)
+    (void)pan_.Hold(info.width, info.height, 1);
   return true;
 }
 
 void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
   if (direct_.IsOpen()) {
-    direct_.PutRgbRow(int32_t{row} + originY_, originX_, count, pixels);
+    const uint16_t shown = std::min<uint16_t>(count, static_cast<uint16_t>(packed_.size()));
+    for (uint32_t x = 0; x < shown; ++x)
+      packed_[x] = direct_.Pack(pixels[x * 3], pixels[x * 3 + 1], pixels[x * 3 + 2]);
+    pan_.StoreRow(row, reinterpret_cast<const uint8_t*>(packed_.data()), shown);
+    direct_.PutPackedRow(int32_t{row} + originY_, originX_, shown, packed_.data());
     return;
   }
+  pan_.StoreRow(row, pixels, count);
   device_.PutWideRow(int32_t{row} + originY_, originX_, count, pixels);
 }
 
@@ -90,7 +104,9 @@ void FadeDirectOut(DirectScreen& screen, uint8_t speed) {
 
 ViewResult FinishView(PictureScreen& screen) {
   while (platform::KeyWaiting()) (void)ReadWholeKey();
-  const ViewResult result = ReadWholeKey();
+  const ViewResult result =
+      screen.pan().IsHeld() ? screen.pan().Run(screen.direct(), screen.device(), screen.palette())
+                            : ReadWholeKey();
   if (screen.direct().IsOpen()) {
     FadeDirectOut(screen.direct(), kViewFadeSpeed);
     screen.direct().Close();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/direct_screen.h"
 #include "graphics/graphics_device.h"
+#include "images/picture_pan.h"
 #include "images/picture_sink.h"
 #include "textscreen/fade.h"
 #include "view/view_contract.h"
@@ -14,7 +16,7 @@
 namespace zirconia {
 
 // GIF and BMP: the smallest available mode that holds the picture, else
-// mode 13h.
+// the largest available one.
 const ModeEntry& ChooseAvailableMode(uint16_t width, uint16_t height);
 // PCX: the smallest of modes 13h to 103h that holds it, else 105h;
 // availability is not consulted.
@@ -32,7 +34,9 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 // gives for the picture's size, loads its palette (8-bit levels taken to
 // the DAC's 6) and centres it; rows go to the screen as they come. An RGB
 // picture opens the smallest direct-colour mode that holds it instead, and
-// is refused when the adapter offers none.
+// is refused when the adapter offers none. A picture larger than its mode
+// is also kept whole in XMS (when there is room) for the view to pan over;
+// without room its middle is shown as it is.
 class PictureScreen final : public PictureSink {
  public:
   using ModeChoice = const ModeEntry& (*)(uint16_t width, uint16_t height);
@@ -42,11 +46,16 @@ class PictureScreen final : public PictureSink {
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
   GraphicsDevice& device() { return device_; }
   DirectScreen& direct() { return direct_; }
+  PicturePan& pan() { return pan_; }
+  const DacPalette& palette() const { return palette_; }
 
  private:
   ModeChoice choose_;
   GraphicsDevice device_;
   DirectScreen direct_;
+  PicturePan pan_;
+  DacPalette palette_{};
+  std::vector<uint32_t> packed_;  // a direct-colour row as the screen holds it
   int32_t originX_ = 0;
   int32_t originY_ = 0;
 };
