@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphics/direct_screen.h"
 #include "graphics/graphics_device.h"
+#include "images/colour_reduction.h"
 #include "images/picture_pan.h"
 #include "images/picture_sink.h"
 #include "textscreen/fade.h"
@@ -36,7 +38,10 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 // picture opens the smallest direct-colour mode that holds it instead, and
 // is refused when the adapter offers none. A picture larger than its mode
 // is also kept whole in XMS (when there is room) for the view to pan over;
-// without room its middle is shown as it is.
+// without room its middle is shown as it is. Without direct-colour modes
+// an RGB picture is shown in the 8-bit mode a palette picture of its size
+// gets: in a fixed palette as it is decoded, then (when XMS held it) in a
+// palette of its own by median cut, dithered, once Complete is called.
 class PictureScreen final : public PictureSink {
  public:
   using ModeChoice = const ModeEntry& (*)(uint16_t width, uint16_t height);
@@ -44,6 +49,8 @@ class PictureScreen final : public PictureSink {
 
   bool Begin(const PictureInfo& info) override;
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
+  // After the decoder: the reduction to the picture's own palette.
+  void Complete();
   GraphicsDevice& device() { return device_; }
   DirectScreen& direct() { return direct_; }
   PicturePan& pan() { return pan_; }
@@ -56,6 +63,12 @@ class PictureScreen final : public PictureSink {
   PicturePan pan_;
   DacPalette palette_{};
   std::vector<uint32_t> packed_;  // a direct-colour row as the screen holds it
+  std::vector<uint8_t> indexes_;  // a reduced row
+  uint16_t width_ = 0, height_ = 0;
+  // Reduction to 256 colours: the picture's RGB rows and its colours.
+  bool reduce_ = false;
+  XmsBlock rgbRows_;
+  std::unique_ptr<MedianCut> colours_;
   int32_t originX_ = 0;
   int32_t originY_ = 0;
 };

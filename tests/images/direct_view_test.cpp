@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "decoder_harness.h"
@@ -148,6 +149,47 @@ INSTANTIATE_TEST_SUITE_P(Views, DirectView, testing::ValuesIn(kShown),
                          [](const testing::TestParamInfo<ShownCase>& info) {
                            return std::string(info.param.label);
                          });
+
+// Without direct-colour modes an RGB picture shows in the 8-bit mode of its
+// size, reduced to a palette of its own: every 8x8 block's mean near the
+// picture's, and far more than the fixed palette's few levels of blue.
+TEST(DirectView, ReducedTo256ColoursWithoutDirectModes) {
+  if (!HaveTool("pnmtopng")) GTEST_SKIP() << "netpbm is not installed";
+  TempDir art, out;
+  std::string name;
+  const std::optional<Ppm> reference =
+      MakePicture(Kind::Png, 640, 480, art.path(), out.path(), name);
+  ASSERT_TRUE(reference);
+  const std::string script = "idle \"" + name +
+                             "\" Enter idle dump:" + (out / "mode.txt").string() +
+                             " shot:" + (out / "shot.png").string() + " Space idle Esc";
+  RunResult run = RunHeadless({"--direct-colour", "off", "--keys", script, art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_EQ(ReadLines(out / "mode.txt"),
+            std::vector<std::string>{"graphics mode 101h 640x480x256"});
+  const RgbImage shot = ReadPng(out / "shot.png");
+  ASSERT_EQ(shot.width, 640);
+  std::set<int> blues;
+  double error = 0;
+  int blocks = 0;
+  for (int by = 0; by < 480; by += 8) {
+    for (int bx = 0; bx < 640; bx += 8) {
+      int want[3] = {}, got[3] = {};
+      for (int y = by; y < by + 8; ++y) {
+        for (int x = bx; x < bx + 8; ++x) {
+          const RgbImage::Pixel p = shot.At(x, y);
+          blues.insert(p.b);
+          got[0] += p.r, got[1] += p.g, got[2] += p.b;
+          for (int c = 0; c < 3; ++c) want[c] += reference->At(x, y)[c];
+        }
+      }
+      for (int c = 0; c < 3; ++c) error += std::abs(want[c] - got[c]) / 64.0;
+      ++blocks;
+    }
+  }
+  EXPECT_LT(error / (blocks * 3), 6.0);
+  EXPECT_GT(blues.size(), 16u);
+}
 
 // The fade out: one shot a frame from the key on. Each shows the picture
 // scaled by one level of the palette fades' sequence at the view's speed
