@@ -189,12 +189,16 @@ void PictureScreen::Complete() {
   rgbRows_.Free();
 }
 
-ViewResult FinishView(PictureScreen& screen) {
+ViewResult FinishView(PictureScreen& screen,
+                      std::optional<ViewResult> (*whileShown)(std::string_view, PictureScreen&),
+                      std::string_view fileName) {
   screen.Complete();
   while (platform::KeyWaiting()) (void)ReadWholeKey();
-  const ViewResult result =
-      screen.pan().IsHeld() ? screen.pan().Run(screen.direct(), screen.device(), screen.palette())
-                            : ReadWholeKey();
+  std::optional<ViewResult> ended;
+  if (whileShown != nullptr) ended = whileShown(fileName, screen);
+  if (!ended && screen.pan().IsHeld())
+    ended = screen.pan().Run(screen.direct(), screen.device(), screen.palette());
+  const ViewResult result = ended ? *ended : ReadWholeKey();
   if (screen.direct().IsOpen()) {
     FadeDirectOut(screen.direct(), kViewFadeSpeed);
     screen.direct().Close();

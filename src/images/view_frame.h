@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "graphics/direct_screen.h"
@@ -55,6 +57,8 @@ class PictureScreen final : public PictureSink {
   DirectScreen& direct() { return direct_; }
   PicturePan& pan() { return pan_; }
   const DacPalette& palette() const { return palette_; }
+  int32_t originX() const { return originX_; }
+  int32_t originY() const { return originY_; }
 
  private:
   ModeChoice choose_;
@@ -77,7 +81,12 @@ class PictureScreen final : public PictureSink {
 // key that ends the view (KeyPressEnd), fade the picture out, close the
 // device, give the fade palette back. A direct-colour picture fades in the
 // same steps at the same speed, by scaled copies of what is shown.
-ViewResult FinishView(PictureScreen& screen);
+// `whileShown`, when given, runs first (an animation) and may end the view
+// itself.
+ViewResult FinishView(PictureScreen& screen,
+                      std::optional<ViewResult> (*whileShown)(std::string_view,
+                                                              PictureScreen&) = nullptr,
+                      std::string_view fileName = {});
 
 // The levels of a fade out at `speed`, as the palette fades step them
 // (128 down, one a frame, then 0), shown on the direct-colour screen.
