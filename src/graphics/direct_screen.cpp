@@ -171,6 +171,16 @@ void DirectScreen::PutRgbRow(int32_t y, int32_t x, uint32_t count, const uint8_t
   for (int64_t i = first; i < last; ++i, from += 3) row[i] = Pack(from[0], from[1], from[2]);
 }
 
+void DirectScreen::PackRow(const uint8_t* rgb, uint32_t* packed, uint32_t count) const {
+  if (redShift_ == 16 && greenShift_ == 8 && blueShift_ == 0) {
+    // The usual layout, with shifts the compiler can see.
+    for (uint32_t x = 0; x < count; ++x, rgb += 3)
+      packed[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    return;
+  }
+  for (uint32_t x = 0; x < count; ++x, rgb += 3) packed[x] = Pack(rgb[0], rgb[1], rgb[2]);
+}
+
 void DirectScreen::PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint32_t* pixels) {
   uint32_t* row = Row(y);
   if (row == nullptr) return;
@@ -196,19 +206,17 @@ void DirectScreen::ShowScaled(uint16_t level) {
     SetDisplayStart(0, true);
     return;
   }
-  // The scale of each 8-bit channel as a table, so a step costs one load a
-  // channel; every channel of every pixel goes through it.
-  std::array<uint8_t, 256> scaled{};
-  for (uint32_t v = 0; v < scaled.size(); ++v)
-    scaled[v] = static_cast<uint8_t>(v * level / kFullLevel);
+  // Two channels at a time: each byte lane times the level, over 128,
+  // stays inside its own 16 bits.
   const uint32_t page = nextSpare_;
   const std::size_t pagePixels = std::size_t{pitchPixels_} * mode_.height;
   const uint32_t* from = frame_;
   uint32_t* to = frame_ + pagePixels * page;
   for (std::size_t i = 0; i < pagePixels; ++i) {
     const uint32_t value = from[i];
-    to[i] = uint32_t{scaled[value & 0xFF]} | uint32_t{scaled[value >> 8 & 0xFF]} << 8 |
-            uint32_t{scaled[value >> 16 & 0xFF]} << 16 | uint32_t{scaled[value >> 24]} << 24;
+    const uint32_t evenLanes = ((value & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
+    const uint32_t oddLanes = (((value >> 8) & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
+    to[i] = evenLanes | oddLanes << 8;
   }
   SetDisplayStart(page * mode_.height, true);
   // With two spare pages the next step writes into the one not shown.

@@ -45,6 +45,8 @@ class DirectScreen {
   void PutRgbRow(int32_t y, int32_t x, uint32_t count, const uint8_t* rgb);
   // The same with pixels already packed by Pack.
   void PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint32_t* pixels);
+  // `count` RGB pixels packed by Pack.
+  void PackRow(const uint8_t* rgb, uint32_t* packed, uint32_t count) const;
   uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) const {
     return uint32_t{red} << redShift_ | uint32_t{green} << greenShift_ |
            uint32_t{blue} << blueShift_;

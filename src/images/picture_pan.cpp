@@ -23,6 +23,12 @@ constexpr int kBarFrames = 35;  // half a second after the last move
 constexpr uint32_t kLargestBlockKb = 0xFFFF;
 constexpr uint32_t kChunkBytes = 32768;
 
+// XMS moves are of an even number of bytes: lengths are rounded up, and
+// rows are stored at an even stride so the extra byte is the row's own.
+uint32_t Even(uint32_t bytes) {
+  return (bytes + 1) & ~uint32_t{1};
+}
+
 // Scan codes that neither move the view nor end it: the shift keys and locks.
 bool IsModifier(uint8_t scan) {
   return scan == 0x1D || scan == 0x2A || scan == 0x36 || scan == 0x38 || scan == 0x3A ||
@@ -159,25 +165,27 @@ void PanStep(PanState& state, const PanKeys& keys, int32_t maxX, int32_t maxY, i
 
 bool PicturePan::Hold(uint16_t width, uint16_t height, uint32_t pixelBytes) {
   if (!XmsPresent()) return false;
-  const uint64_t bytes = uint64_t{width} * height * pixelBytes;
+  const uint64_t bytes = uint64_t{Even(uint32_t{width} * pixelBytes)} * height;
   const uint64_t kb = (bytes + 1023) / 1024;
   if (kb == 0 || kb > kLargestBlockKb || kb > XmsLargestFreeKb()) return false;
   if (!block_.Allocate(static_cast<uint16_t>(kb))) return false;
+  bounce_ = std::make_unique<platform::HeapBlock>(kChunkBytes);
   width_ = width;
   height_ = height;
   pixelBytes_ = pixelBytes;
+  stride_ = Even(uint32_t{width} * pixelBytes);
   return true;
 }
 
 void PicturePan::StoreRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
   if (!IsHeld() || row >= height_) return;
   const uint32_t bytes = uint32_t{std::min(count, width_)} * pixelBytes_;
-  const platform::HeapBlock bounce(std::min(bytes, kChunkBytes));
-  const uint32_t start = uint32_t{row} * width_ * pixelBytes_;
+  const platform::HeapBlock& bounce = *bounce_;
+  const uint32_t start = uint32_t{row} * stride_;
   for (uint32_t done = 0; done < bytes; done += kChunkBytes) {
     const uint32_t piece = std::min(kChunkBytes, bytes - done);
     std::memcpy(bounce.bytes(), pixels + done, piece);
-    XmsWrite(block_.handle(), platform::AddressOf(bounce.bytes()), start + done, piece);
+    XmsWrite(block_.handle(), platform::AddressOf(bounce.bytes()), start + done, Even(piece));
   }
 }
 
@@ -199,17 +207,17 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
   const int32_t maxY = std::max<int32_t>(0, int32_t{height_} - sh);
   PanState state{maxX / 2, maxY / 2, 0, 0};
   const uint32_t shownColumns = std::min<uint32_t>(width_, static_cast<uint32_t>(sw));
-  const platform::HeapBlock bounce(std::max<uint32_t>(shownColumns * pixelBytes_, kChunkBytes));
+  const platform::HeapBlock bounce(
+      std::max<uint32_t>(Even(shownColumns * pixelBytes_), kChunkBytes));
 
   auto drawPicture = [&](bool bars) {
     const int32_t ox = Origin(sw, width_, state.x), oy = Origin(sh, height_, state.y);
     const int32_t firstColumn = std::max(0, -ox);
     for (int32_t sy = std::max(0, oy); sy < sh && sy - oy < height_; ++sy) {
-      const uint32_t offset =
-          (static_cast<uint32_t>(sy - oy) * width_ + static_cast<uint32_t>(firstColumn)) *
-          pixelBytes_;
+      const uint32_t offset = static_cast<uint32_t>(sy - oy) * stride_ +
+                              static_cast<uint32_t>(firstColumn) * pixelBytes_;
       XmsRead(block_.handle(), offset, platform::AddressOf(bounce.bytes()),
-              shownColumns * pixelBytes_);
+              Even(shownColumns * pixelBytes_));
       screen.PutRow(sy, std::max(0, ox), shownColumns, bounce.bytes());
     }
     if (!bars) return;
@@ -257,8 +265,8 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
       for (uint32_t r = r0; r < r1; ++r) {
         for (uint32_t x0 = 0; x0 < width_; x0 += chunkPixels) {
           const uint32_t count = std::min<uint32_t>(chunkPixels, width_ - x0);
-          XmsRead(block_.handle(), (r * width_ + x0) * pixelBytes_,
-                  platform::AddressOf(bounce.bytes()), count * pixelBytes_);
+          XmsRead(block_.handle(), r * stride_ + x0 * pixelBytes_,
+                  platform::AddressOf(bounce.bytes()), Even(count * pixelBytes_));
           const uint8_t* from = bounce.bytes();
           for (uint32_t i = 0; i < count; ++i) {
             uint32_t* sum = &sums[std::size_t{columnOf[x0 + i]} * 3];

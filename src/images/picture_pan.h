@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/device_colour.h"
 #include "graphics/direct_screen.h"
 #include "graphics/graphics_device.h"
+#include "platform/pc.h"
 #include "view/view_contract.h"
 #include "xms/xms.h"
 
@@ -55,9 +57,11 @@ class PicturePan {
 
  private:
   XmsBlock block_;
+  std::unique_ptr<platform::HeapBlock> bounce_;  // rows on their way into the block
   uint16_t width_ = 0;
   uint16_t height_ = 0;
   uint32_t pixelBytes_ = 1;
+  uint32_t stride_ = 0;  // bytes a row in the block: even, as XMS moves are
 };
 
 }  // namespace zirconia

@@ -40,21 +40,28 @@ uint8_t FixedIndex(const uint8_t* rgb) {
 
 constexpr uint32_t kBounceBytes = 32768;
 
-// Bytes between the program's memory and an XMS block, through a heap block.
+// XMS moves are of an even number of bytes.
+uint32_t Even(uint32_t bytes) {
+  return (bytes + 1) & ~uint32_t{1};
+}
+
+// Bytes between the program's memory and an XMS block, through a heap
+// block; an odd count moves one byte more, which the block's layout keeps
+// spare.
 void MoveToXms(XmsHandle handle, uint32_t offset, const uint8_t* from, uint32_t bytes) {
-  const platform::HeapBlock bounce(std::min(bytes, kBounceBytes));
+  const platform::HeapBlock bounce(Even(std::min(bytes, kBounceBytes)));
   for (uint32_t done = 0; done < bytes; done += kBounceBytes) {
     const uint32_t piece = std::min(kBounceBytes, bytes - done);
     std::memcpy(bounce.bytes(), from + done, piece);
-    XmsWrite(handle, platform::AddressOf(bounce.bytes()), offset + done, piece);
+    XmsWrite(handle, platform::AddressOf(bounce.bytes()), offset + done, Even(piece));
   }
 }
 
 void MoveFromXms(XmsHandle handle, uint32_t offset, uint8_t* to, uint32_t bytes) {
-  const platform::HeapBlock bounce(std::min(bytes, kBounceBytes));
+  const platform::HeapBlock bounce(Even(std::min(bytes, kBounceBytes)));
   for (uint32_t done = 0; done < bytes; done += kBounceBytes) {
     const uint32_t piece = std::min(kBounceBytes, bytes - done);
-    XmsRead(handle, offset + done, platform::AddressOf(bounce.bytes()), piece);
+    XmsRead(handle, offset + done, platform::AddressOf(bounce.bytes()), Even(piece));
     std::memcpy(to + done, bounce.bytes(), piece);
   }
 }
@@ -105,7 +112,7 @@ bool PictureScreen::Begin(const PictureInfo& info) {
       OpenPictureScreen(device_, entry, palette_);
       reduce_ = true;
       indexes_.assign(info.width, 0);
-      const uint64_t kb = (uint64_t{info.width} * info.height * 3 + 1023) / 1024;
+      const uint64_t kb = (uint64_t{Even(info.width * 3u)} * info.height + 1023) / 1024;
       if (XmsPresent() && kb <= 0xFFFF && kb <= XmsLargestFreeKb() &&
           rgbRows_.Allocate(static_cast<uint16_t>(kb)))
         colours_ = std::make_unique<MedianCut>();
@@ -144,14 +151,13 @@ void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) 
     device_.PutWideRow(int32_t{row} + originY_, originX_, shown, indexes_.data());
     if (colours_ && row < height_) {
       colours_->Add(pixels, shown);
-      MoveToXms(rgbRows_.handle(), uint32_t{row} * width_ * 3, pixels, uint32_t{shown} * 3);
+      MoveToXms(rgbRows_.handle(), uint32_t{row} * Even(width_ * 3u), pixels, uint32_t{shown} * 3);
     }
     return;
   }
   if (direct_.IsOpen()) {
     const uint16_t shown = std::min<uint16_t>(count, static_cast<uint16_t>(packed_.size()));
-    for (uint32_t x = 0; x < shown; ++x)
-      packed_[x] = direct_.Pack(pixels[x * 3], pixels[x * 3 + 1], pixels[x * 3 + 2]);
+    direct_.PackRow(pixels, packed_.data(), shown);
     pan_.StoreRow(row, reinterpret_cast<const uint8_t*>(packed_.data()), shown);
     direct_.PutPackedRow(int32_t{row} + originY_, originX_, shown, packed_.data());
     return;
@@ -181,7 +187,7 @@ void PictureScreen::Complete() {
   Dither dither(palette, used, width_);
   std::vector<uint8_t> rgb(std::size_t{width_} * 3);
   for (uint32_t y = 0; y < height_; ++y) {
-    MoveFromXms(rgbRows_.handle(), y * width_ * 3u, rgb.data(), width_ * 3u);
+    MoveFromXms(rgbRows_.handle(), y * Even(width_ * 3u), rgb.data(), width_ * 3u);
     dither.Row(rgb.data(), indexes_.data());
     pan_.StoreRow(static_cast<uint16_t>(y), indexes_.data(), width_);
     device_.PutWideRow(int32_t(y) + originY_, originX_, width_, indexes_.data());

@@ -338,6 +338,22 @@ TEST(PictureViewPan, LargeGifToEachCornerGlideAndFitted) {
   EXPECT_NE(ReadLines(out / "list.txt").size(), 1u) << "back in the list";
 }
 
+// Rows of an odd width reach XMS, whose moves are of even lengths, whole.
+TEST(PictureViewPan, OddWidthToTheFarCorner) {
+  TempDir art, out;
+  constexpr int kWidth = 1283, kHeight = 1027;
+  WriteFile(art / "ODD.GIF", GifFile(kWidth, kHeight));
+  const std::string script =
+      "idle \"ODD.GIF\" Enter idle End PgDn idle shot:" + (out / "corner.png").string() +
+      " Space idle Esc";
+  RunResult run = RunHeadless({"--keys", script, art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  const RgbImage shot = ReadPng(out / "corner.png");
+  ASSERT_EQ(shot.width, 1280);
+  EXPECT_EQ(ShownPosition(shot, kWidth, kHeight), std::make_pair(3, 3));
+  EXPECT_EQ(shot.At(1279, 1023), ShownColour(kBottomRight));
+}
+
 // --- Keys ---------------------------------------------------------------------------
 
 // Two hex digits of the attribute of a 1-based column in an attrs line.
