@@ -135,8 +135,9 @@ bool DirectScreen::Open(const DirectMode& mode) {
   greenShift_ = info[34];
   blueShift_ = info[36];
   frame_ = reinterpret_cast<uint32_t*>(frame);
-  // A mode set clears only what a real adapter clears; the pages are ours.
-  std::memset(frame, 0, std::size_t{pageBytes} * pages);
+  // The picture page starts black; a spare page is written whole before it
+  // is shown.
+  std::memset(frame, 0, pageBytes);
   return true;
 }
 
