@@ -144,7 +144,7 @@ void BM_BarePng(benchmark::State& state) {
     png_set_read_fn(png, &read, ReadMemory);
     png_read_info(png, info);
     for (int y = 0; y < kHeight; ++y)
-      png_read_row(png, frame.data() + std::size_t{y} * kWidth * 3, nullptr);
+      png_read_row(png, frame.data() + static_cast<std::size_t>(y) * kWidth * 3, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     benchmark::DoNotOptimize(frame.data());
   }
