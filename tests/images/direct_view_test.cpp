@@ -191,6 +191,48 @@ TEST(DirectView, ReducedTo256ColoursWithoutDirectModes) {
   EXPECT_GT(blues.size(), 16u);
 }
 
+// A PNG and a JPEG cut short: what decoded is shown (the PNG's first rows,
+// the JPEG finished by its library), and a key goes back to the list.
+TEST(DirectView, FilesCutShortShowWhatDecodedAndGoBack) {
+  if (!HaveTool("pnmtopng") || !HaveTool("cjpeg")) GTEST_SKIP() << "the encoders are missing";
+  TempDir art, out;
+  WritePnm(out / "source.pnm", 400, 300, false, false);
+  ASSERT_TRUE(RunTool("pnmtopng -force -compression 0 " + Quote(out / "source.pnm") + " > " +
+                      Quote(out / "whole.png")));
+  ASSERT_TRUE(RunTool("cjpeg " + Quote(out / "source.pnm") + " > " + Quote(out / "whole.jpg")));
+  const std::string png = ReadFile(out / "whole.png"), jpeg = ReadFile(out / "whole.jpg");
+  WriteFile(art / "CUT.PNG", png.substr(0, png.size() / 2));
+  WriteFile(art / "CUT.JPG", jpeg.substr(0, jpeg.size() / 2));
+  const std::optional<Ppm> source = ReadAnyPnm(out / "source.pnm");
+  ASSERT_TRUE(source);
+  std::string script;
+  for (const char* name : {"CUT.PNG", "CUT.JPG"}) {
+    script += std::string(" idle \"") + name +
+              "\" Enter idle shot:" + (out / (std::string(name) + ".png")).string() +
+              " Space idle dump:" + (out / (std::string(name) + ".txt")).string() + " Home";
+  }
+  RunResult run = RunHeadless({"--keys", script + " Esc", art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  // The PNG: its top rows as the source has them, its bottom rows black.
+  const RgbImage cut = ReadPng(out / "CUT.PNG.png");
+  ASSERT_EQ(cut.width, 640);
+  const int ox = 120, oy = 90;
+  for (int x = 0; x < 400; x += 7) {
+    const uint8_t* p = source->At(x, 10);
+    EXPECT_EQ(cut.At(ox + x, oy + 10), (RgbImage::Pixel{p[0], p[1], p[2]})) << x;
+    EXPECT_EQ(cut.At(ox + x, oy + 290), RgbImage::Pixel{}) << x;
+  }
+  // The JPEG: its top part close to the source.
+  const RgbImage cutJpeg = ReadPng(out / "CUT.JPG.png");
+  ASSERT_EQ(cutJpeg.width, 640);
+  int far = 0;
+  for (int x = 0; x < 400; x += 5)
+    if (std::abs(cutJpeg.At(ox + x, oy + 5).r - source->At(x, 5)[0]) > 40) ++far;
+  EXPECT_LT(far, 10);
+  for (const char* name : {"CUT.PNG.txt", "CUT.JPG.txt"})
+    EXPECT_EQ(ReadLines(out / name).size(), 25u) << name << ": back in the list";
+}
+
 // The fade out: one shot a frame from the key on. Each shows the picture
 // scaled by one level of the palette fades' sequence at the view's speed
 // (128, 113, ... 8, then 0), and the text screen follows.
