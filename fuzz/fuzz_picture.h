@@ -27,31 +27,34 @@ class FuzzMachine {
 
 // Heap blocks live in the emulated PC's memory, where the sanitizers cannot
 // see their edges; so the rows are checked against the announced width:
-// GIF and BMP rows are exactly as wide, PCX rows at most. Pictures far
-// beyond any screen (more than 2 megapixels or 4096 rows) are refused, as
-// the text-art targets refuse pages too large for a fuzzing run, so the
-// time goes to many inputs rather than to the rows of a few.
+// GIF, BMP, PNG and JPEG rows are exactly as wide, PCX rows at most; RGB
+// rows hold three bytes a pixel. Pictures far beyond any screen (more than
+// 2 megapixels or 4096 rows) are refused, as the text-art targets refuse
+// pages too large for a fuzzing run, so the time goes to many inputs rather
+// than to the rows of a few.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 21;
 constexpr uint16_t kMaxRows = 4096;
 class TouchSink final : public zirconia::PictureSink {
  public:
   explicit TouchSink(bool exactWidth) : exactWidth_(exactWidth) {}
   bool Begin(const zirconia::PictureInfo& info) override {
-    if (begun_ || info.format != zirconia::PixelFormat::Indexed) std::abort();
+    if (begun_) std::abort();
     begun_ = true;
     width_ = info.width;
+    pixelBytes_ = zirconia::BytesPerPixel(info.format);
     for (const auto& colour : info.palette) sum_ += colour.red + colour.green + colour.blue;
     return uint64_t{info.width} * info.height <= kMaxPixels && info.height <= kMaxRows;
   }
   void PutRow(uint16_t, const uint8_t* pixels, uint16_t count) override {
     if (!begun_ || count > width_ || (exactWidth_ && count != width_)) std::abort();
-    if (count > 0) sum_ += pixels[0] + pixels[count - 1];
+    if (count > 0) sum_ += pixels[0] + pixels[std::size_t{count} * pixelBytes_ - 1];
   }
 
  private:
   bool exactWidth_;
   bool begun_ = false;
   uint16_t width_ = 0;
+  uint32_t pixelBytes_ = 1;
   uint32_t sum_ = 0;
 };
 

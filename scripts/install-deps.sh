@@ -8,6 +8,8 @@ packages=(
   clang-tidy  # the naming check of the test command (scripts/tidy.sh)
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev zlib1g-dev
+  libjpeg62-turbo-dev   # JPEG decoding in the picture viewer
+  libjpeg-turbo-progs   # test tool: djpeg and cjpeg, the reference decodes
   seabios  # its VGA BIOS image holds the ROM fonts the build copies
   fonts-pc libfreetype-dev  # the IBM VGA pixel font for 19 of those glyphs, and its rasteriser
   libgif-dev giflib-tools netpbm imagemagick

@@ -51,6 +51,7 @@ constexpr uint8_t kStatusKeyBits = 0x0C;
 
 struct KeyboardStateModule {
   KeyStateTable keyState{};
+  KeyStateTable keyPresses{};
   platform::FarPtr savedKeyboardVector;
   // The keys of kFlaggedKeys held now, told apart by the E0h prefix so that
   // the BIOS gets its flags back as they are when the handler goes.
@@ -130,6 +131,14 @@ void TrackFlaggedKey(uint8_t code) {
 KeyStateTable& KeyState() {
   return module.keyState;
 }
+
+KeyStateTable TakeKeyPresses() {
+  platform::DisableInterrupts();
+  const KeyStateTable presses = module.keyPresses;
+  module.keyPresses.fill(0);
+  platform::EnableInterrupts();
+  return presses;
+}
 platform::FarPtr SavedKeyboardVector() {
   return module.savedKeyboardVector;
 }
@@ -175,6 +184,7 @@ void KeyboardHandler() {
     module.keyState[code & 0x7F] = 0;
   } else {
     module.keyState[code] = 1;
+    module.keyPresses[code] = 1;
   }
   const uint8_t control = platform::PortIn(kSystemControlPort);
   platform::PortOut(kSystemControlPort, control | kAcknowledgeBit);

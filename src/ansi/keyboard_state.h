@@ -28,6 +28,10 @@ constexpr uint8_t kScanDown = 0x50;
 constexpr uint8_t kScanPgDn = 0x51;
 
 KeyStateTable& KeyState();
+// 1 for each key pressed since the last call, which clears them: a press
+// and its release may both fall between two looks at KeyState when a frame
+// is longer than a key is held (a 60 Hz mode and a quick tap).
+KeyStateTable TakeKeyPresses();
 // What vector 9 held when the handler was installed.
 platform::FarPtr SavedKeyboardVector();
 

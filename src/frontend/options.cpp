@@ -165,6 +165,7 @@ const std::vector<OptionRule>& Options() {
          o.machine.vesaModes = *modes;
          return std::string();
        }},
+      OnOff("--direct-colour", &O::directColour),
       Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
       OnOff("--vesa-window-b", &M::vesaWindowB),
       {"--mouse", true,
@@ -256,6 +257,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return parsed;
     }
   }
+  if (!parsed.options.directColour) {
+    std::erase_if(parsed.options.machine.vesaModes,
+                  [](uint16_t mode) { return mode >= 0x110 && mode <= 0x123; });
+  }
   return parsed;
 }
 
@@ -278,6 +283,8 @@ Emulated PC (both front ends):
   --vesa on|off            VBE functions in the video BIOS (default on)
   --vesa-modes LIST        VBE modes offered, hexadecimal (default 100,101,103,105,107
                            and the direct-colour 110 to 11B and 120 to 123)
+  --direct-colour on|off   offer the direct-colour VBE modes (default on); off
+                           shows RGB pictures in 256 colours
   --granularity KB         VBE window granularity, 1 to 64 (default 64)
   --vesa-window-b on|off   VBE window B can be positioned (default on)
   --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,

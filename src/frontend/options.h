@@ -18,6 +18,9 @@ struct FrontendOptions {
   bool headless = false;
   std::string directory = ".";  // DIR: DOS's current directory at start
   platform::MachineConfig machine;
+  // Off: the direct-colour VBE modes (110h-11Bh, 120h-123h) are left out of
+  // whatever --vesa-modes offers.
+  bool directColour = true;
 
   // Headless: the key script (all --keys and --keys-file texts in order).
   std::string keyScript;

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "images/image_file.h"
+#include "images/picture_limits.h"
 
 namespace zirconia {
 
@@ -34,12 +36,28 @@ class BmpReader {
   uint32_t position_ = 0;
 };
 
-constexpr std::array<std::string_view, 4> kStatusTexts = {
+constexpr std::array<std::string_view, 5> kStatusTexts = {
     "every row handed on",
     "the file cannot be opened",
     "a row longer than a heap block holds",
     "the picture was refused",
+    "the picture is larger than a picture may be",
 };
+
+uint32_t Little32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+// 24 or 32 bits a pixel with blue, green, red in the first three bytes.
+bool IsDirectBmp(const std::array<uint8_t, kHeaderSize>& header) {
+  const uint32_t infoSize = Little32(&header[14]);
+  const uint16_t bits = LittleWord(&header[28]);
+  const uint32_t compression = Little32(&header[30]);
+  constexpr uint32_t kRgb = 0, kBitFields = 3;
+  if (infoSize < 40 || (bits != 24 && bits != 32)) return false;
+  return compression == kRgb || (compression == kBitFields && bits == 32);
+}
 
 }  // namespace
 
@@ -58,11 +76,52 @@ BmpStatus DecodeBmpFile(std::string_view fileName, PictureSink& sink) {
   return DecodeBmp(source, sink);
 }
 
+namespace {
+
+// A direct-colour bitmap: rows from the pixel offset, each taken to RGB. A
+// negative height stores the top row first. A short file ends the picture
+// with the rows it had.
+BmpStatus DecodeDirectBmp(ByteSource& source, const std::array<uint8_t, kHeaderSize>& header,
+                          PictureSink& sink) {
+  const uint32_t width = Little32(&header[18]);
+  const auto signedHeight = static_cast<int32_t>(Little32(&header[22]));
+  const bool topDown = signedHeight < 0;
+  const uint32_t height =
+      topDown ? 0u - static_cast<uint32_t>(signedHeight) : static_cast<uint32_t>(signedHeight);
+  if (!PictureSizeAllowed(width, height)) return BmpStatus::TooLarge;
+  const uint32_t pixelBytes = LittleWord(&header[28]) / 8;
+  const uint32_t rowBytes = (width * pixelBytes + 3) & ~uint32_t{3};
+  PictureInfo picture;
+  picture.width = static_cast<uint16_t>(width);
+  picture.height = static_cast<uint16_t>(height);
+  picture.format = PixelFormat::Rgb;
+  if (!sink.Begin(picture)) return BmpStatus::Refused;
+  std::vector<uint8_t> row(rowBytes);
+  std::vector<uint8_t> rgb(std::size_t{width} * 3);
+  uint32_t position = Little32(&header[10]);
+  for (uint32_t i = 0; i < height; ++i, position += rowBytes) {
+    if (source.ReadAt(position, row.data(), rowBytes) != rowBytes) break;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* from = row.data() + std::size_t{x} * pixelBytes;
+      uint8_t* to = rgb.data() + std::size_t{x} * 3;
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+    }
+    const uint32_t y = topDown ? i : height - 1 - i;
+    sink.PutRow(static_cast<uint16_t>(y), rgb.data(), static_cast<uint16_t>(width));
+  }
+  return BmpStatus::Ok;
+}
+
+}  // namespace
+
 BmpStatus DecodeBmp(ByteSource& source, PictureSink& sink) {
   BmpReader reader(source);
   PictureInfo picture;
   std::array<uint8_t, kHeaderSize> header{};
   reader.Read(header.data(), kHeaderSize);
+  if (IsDirectBmp(header)) return DecodeDirectBmp(source, header, sink);
   std::array<uint8_t, 4> entry{};  // blue, green, red, reserved
   for (std::size_t i = 0; i < kPaletteEntries; ++i) {
     reader.Read(entry.data(), entry.size());

@@ -1,7 +1,9 @@
-// BMP decoder: a fixed layout of 8-bit bitmap (54-byte header, 256 palette
-// entries, uncompressed rows from offset 1078, bottom row first). Nothing
-// in the file is tested: a bitmap of another kind is shown as if it had
-// this layout.
+// BMP decoder. An uncompressed 24- or 32-bit bitmap (a header of 40 bytes
+// or more, bits 24 or 32, no compression or the standard bit fields) is
+// read as RGB from the offset its header gives, either row order. Anything
+// else is read as a fixed layout of 8-bit bitmap (54-byte header, 256
+// palette entries, uncompressed rows from offset 1078, bottom row first),
+// whatever the file says.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ enum class BmpStatus : uint8_t {
   CannotOpen,
   RowTooLong,  // a row longer than a heap block holds
   Refused,     // the sink would not take the picture
+  TooLarge,    // a direct-colour header promising more pixels than a picture may have
 };
 std::string_view BmpStatusText(BmpStatus status);
 

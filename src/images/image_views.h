@@ -1,4 +1,4 @@
-// The picture views: GIF, PCX and BMP.
+// The picture views: GIF, PCX, BMP, PNG and JPEG.
 #pragma once
 
 #include <string_view>
@@ -11,5 +11,7 @@ namespace zirconia {
 ViewResult ViewGifFile(std::string_view fileName, ViewSession& session);
 ViewResult ViewPcxFile(std::string_view fileName, ViewSession& session);
 ViewResult ViewBmpFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewPngFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewJpegFile(std::string_view fileName, ViewSession& session);
 
 }  // namespace zirconia

@@ -1,7 +1,9 @@
 // The view frame's shared procedures; see view_frame.h.
 #include "images/view_frame.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
@@ -11,7 +13,6 @@ namespace zirconia {
 namespace {
 
 constexpr DisplayMode kPcxLargestStep = 5;  // 800x600; larger pictures get 1024x768
-constexpr uint16_t kFallbackMode = kDisplayModeNumber[kFirstGraphicsMode];
 constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 
 constexpr uint8_t kViewFadeSpeed = 15;
@@ -22,15 +23,61 @@ ViewResult ReadWholeKey() {
   return KeyPressEnd(code, code == 0 ? platform::ReadKey() : 0);
 }
 
+// The fixed palette of a picture being reduced while it is decoded: 3 bits
+// of red, 3 of green, 2 of blue (6-bit levels).
+DacPalette FixedPalette() {
+  DacPalette palette{};
+  for (uint32_t i = 0; i < palette.size(); ++i)
+    palette[i] = DeviceColour{static_cast<uint8_t>((i >> 5 & 7) * 63 / 7),
+                              static_cast<uint8_t>((i >> 2 & 7) * 63 / 7),
+                              static_cast<uint8_t>((i & 3) * 63 / 3)};
+  return palette;
+}
+
+uint8_t FixedIndex(const uint8_t* rgb) {
+  return static_cast<uint8_t>((rgb[0] >> 5) << 5 | (rgb[1] >> 5) << 2 | rgb[2] >> 6);
+}
+
+constexpr uint32_t kBounceBytes = 32768;
+
+// XMS moves are of an even number of bytes.
+uint32_t Even(uint32_t bytes) {
+  return (bytes + 1) & ~uint32_t{1};
+}
+
+// Bytes between the program's memory and an XMS block, through a heap
+// block; an odd count moves one byte more, which the block's layout keeps
+// spare.
+void MoveToXms(XmsHandle handle, uint32_t offset, const uint8_t* from, uint32_t bytes) {
+  const platform::HeapBlock bounce(Even(std::min(bytes, kBounceBytes)));
+  for (uint32_t done = 0; done < bytes; done += kBounceBytes) {
+    const uint32_t piece = std::min(kBounceBytes, bytes - done);
+    std::memcpy(bounce.bytes(), from + done, piece);
+    XmsWrite(handle, platform::AddressOf(bounce.bytes()), offset + done, Even(piece));
+  }
+}
+
+void MoveFromXms(XmsHandle handle, uint32_t offset, uint8_t* to, uint32_t bytes) {
+  const platform::HeapBlock bounce(Even(std::min(bytes, kBounceBytes)));
+  for (uint32_t done = 0; done < bytes; done += kBounceBytes) {
+    const uint32_t piece = std::min(kBounceBytes, bytes - done);
+    XmsRead(handle, offset + done, platform::AddressOf(bounce.bytes()), Even(piece));
+    std::memcpy(to + done, bounce.bytes(), piece);
+  }
+}
+
 }  // namespace
 
 // The graphics DisplayModes are numbered smallest first.
 const ModeEntry& ChooseAvailableMode(uint16_t width, uint16_t height) {
+  DisplayMode largest = kFirstGraphicsMode;  // 13h is always there
   for (DisplayMode step = kFirstGraphicsMode; step < kDisplayModeCount; ++step) {
+    if (!ModeAvailable()[step]) continue;
     const ModeEntry& mode = FindMode(kDisplayModeNumber[step]);
-    if (width <= mode.Width && height <= mode.Height && ModeAvailable()[step]) return mode;
+    if (width <= mode.Width && height <= mode.Height) return mode;
+    largest = step;
   }
-  return FindMode(kFallbackMode);
+  return FindMode(kDisplayModeNumber[largest]);
 }
 
 const ModeEntry& ChoosePcxMode(uint16_t width, uint16_t height) {
@@ -51,7 +98,34 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
 }
 
 bool PictureScreen::Begin(const PictureInfo& info) {
-  if (info.format != PixelFormat::Indexed) return false;
+  width_ = info.width;
+  height_ = info.height;
+  if (info.format == PixelFormat::Rgb) {
+    const DirectMode mode = ChooseDirectMode(info.width, info.height);
+    if (mode.number == 0) {
+      // No direct colour: a palette picture of the fixed palette until
+      // Complete reduces it.
+      const ModeEntry& entry = choose_(info.width, info.height);
+      originX_ = CentredOrigin(entry.Width, info.width);
+      originY_ = CentredOrigin(entry.Height, info.height);
+      palette_ = FixedPalette();
+      OpenPictureScreen(device_, entry, palette_);
+      reduce_ = true;
+      indexes_.assign(info.width, 0);
+      const uint64_t kb = (uint64_t{Even(info.width * 3u)} * info.height + 1023) / 1024;
+      if (XmsPresent() && kb <= 0xFFFF && kb <= XmsLargestFreeKb() &&
+          rgbRows_.Allocate(static_cast<uint16_t>(kb)))
+        colours_ = std::make_unique<MedianCut>();
+      return true;
+    }
+    if (!direct_.Open(mode)) return false;
+    originX_ = CentredOrigin(mode.width, info.width);
+    originY_ = CentredOrigin(mode.height, info.height);
+    packed_.assign(info.width, 0);
+    if (info.width > mode.width || info.height > mode.height)
+      (void)pan_.Hold(info.width, info.height, 4);
+    return true;
+  }
   DacPalette palette = info.palette;
   if (info.paletteBits == 8) {
     for (DeviceColour& colour : palette) {
@@ -64,18 +138,81 @@ bool PictureScreen::Begin(const PictureInfo& info) {
   originX_ = CentredOrigin(mode.Width, info.width);
   originY_ = CentredOrigin(mode.Height, info.height);
   OpenPictureScreen(device_, mode, palette);
+  palette_ = palette;
+  if (info.width > mode.Width || info.height > mode.Height)
+    (void)pan_.Hold(info.width, info.height, 1);
   return true;
 }
 
 void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
+  if (reduce_) {
+    const uint16_t shown = std::min(count, width_);
+    for (uint32_t x = 0; x < shown; ++x) indexes_[x] = FixedIndex(pixels + x * 3);
+    device_.PutWideRow(int32_t{row} + originY_, originX_, shown, indexes_.data());
+    if (colours_ && row < height_) {
+      colours_->Add(pixels, shown);
+      MoveToXms(rgbRows_.handle(), uint32_t{row} * Even(width_ * 3u), pixels, uint32_t{shown} * 3);
+    }
+    return;
+  }
+  if (direct_.IsOpen()) {
+    const uint16_t shown = std::min<uint16_t>(count, static_cast<uint16_t>(packed_.size()));
+    direct_.PackRow(pixels, packed_.data(), shown);
+    pan_.StoreRow(row, reinterpret_cast<const uint8_t*>(packed_.data()), shown);
+    direct_.PutPackedRow(int32_t{row} + originY_, originX_, shown, packed_.data());
+    return;
+  }
+  pan_.StoreRow(row, pixels, count);
   device_.PutWideRow(int32_t{row} + originY_, originX_, count, pixels);
 }
 
-ViewResult FinishView(GraphicsDevice& device) {
+void FadeDirectOut(DirectScreen& screen, uint8_t speed) {
+  constexpr int kFullLevel = 128;
+  for (int level = kFullLevel; level > 0; level -= speed)
+    screen.ShowScaled(static_cast<uint16_t>(level));
+  screen.ShowScaled(0);
+}
+
+void PictureScreen::Complete() {
+  if (!reduce_ || !colours_) return;
+  uint16_t used = 0;
+  const DacPalette palette = colours_->Build(used);
+  colours_.reset();
+  for (uint32_t i = 0; i < palette.size(); ++i)
+    palette_[i] = DeviceColour{static_cast<uint8_t>(palette[i].red >> 2),
+                               static_cast<uint8_t>(palette[i].green >> 2),
+                               static_cast<uint8_t>(palette[i].blue >> 2)};
+  device_.SetPalette(palette_.data(), 255);
+  if (width_ > device_.Width || height_ > device_.Height) (void)pan_.Hold(width_, height_, 1);
+  Dither dither(palette, used, width_);
+  std::vector<uint8_t> rgb(std::size_t{width_} * 3);
+  for (uint32_t y = 0; y < height_; ++y) {
+    MoveFromXms(rgbRows_.handle(), y * Even(width_ * 3u), rgb.data(), width_ * 3u);
+    dither.Row(rgb.data(), indexes_.data());
+    pan_.StoreRow(static_cast<uint16_t>(y), indexes_.data(), width_);
+    device_.PutWideRow(int32_t(y) + originY_, originX_, width_, indexes_.data());
+  }
+  rgbRows_.Free();
+}
+
+ViewResult FinishView(PictureScreen& screen,
+                      std::optional<ViewResult> (*whileShown)(std::string_view, PictureScreen&),
+                      std::string_view fileName) {
+  screen.Complete();
   while (platform::KeyWaiting()) (void)ReadWholeKey();
-  const ViewResult result = ReadWholeKey();
+  std::optional<ViewResult> ended;
+  if (whileShown != nullptr) ended = whileShown(fileName, screen);
+  if (!ended && screen.pan().IsHeld())
+    ended = screen.pan().Run(screen.direct(), screen.device(), screen.palette());
+  const ViewResult result = ended ? *ended : ReadWholeKey();
+  if (screen.direct().IsOpen()) {
+    FadeDirectOut(screen.direct(), kViewFadeSpeed);
+    screen.direct().Close();
+    RestorePalette();
+    return result;
+  }
   RunFade(FadeDirection::Out, kViewFadeSpeed, true);
-  device.Done();
+  screen.device().Done();
   RestorePalette();
   return result;
 }

@@ -45,6 +45,14 @@ bool BmpSignature(std::span<const uint8_t> head) {
          Little32(head, 10) >= kHeadersBytes;
 }
 
+bool PngSignature(std::span<const uint8_t> head) {
+  return StartsWith(head, "\x89PNG\r\n\x1a\n");
+}
+
+bool JpegSignature(std::span<const uint8_t> head) {
+  return StartsWith(head, "\xFF\xD8\xFF");
+}
+
 bool XBinSignature(std::span<const uint8_t> head) {
   return StartsWith(head, "XBIN\x1a");
 }
@@ -80,6 +88,9 @@ ViewResult ViewTextArt(std::string_view fileName, ViewSession& session) {
 constexpr std::array<std::string_view, 1> kGifNames = {".GIF"};
 constexpr std::array<std::string_view, 1> kPcxNames = {".PCX"};
 constexpr std::array<std::string_view, 1> kBmpNames = {".BMP"};
+constexpr std::array<std::string_view, 1> kPngNames = {".PNG"};
+// A host name ending ".jpeg" reaches DOS as an alias ending ".JPE".
+constexpr std::array<std::string_view, 2> kJpegNames = {".JPG", ".JPE"};
 constexpr std::array<std::string_view, 1> kBinNames = {".BIN"};
 constexpr std::array<std::string_view, 1> kXBinNames = {".XB"};
 constexpr std::array<std::string_view, 1> kAdfNames = {".ADF"};
@@ -88,10 +99,12 @@ constexpr std::array<std::string_view, 1> kPcBoardNames = {".PCB"};
 constexpr std::array<std::string_view, 1> kTundraNames = {".TND"};
 
 // ANSI, the viewer of everything else, is last.
-const std::array<ViewerEntry, 10> kViewers = {{
+const std::array<ViewerEntry, 12> kViewers = {{
     {"GIF", GifSignature, kGifNames, nullptr, ViewGifFile},
     {"PCX", PcxSignature, kPcxNames, nullptr, ViewPcxFile},
     {"BMP", BmpSignature, kBmpNames, nullptr, ViewBmpFile},
+    {"PNG", PngSignature, kPngNames, nullptr, ViewPngFile},
+    {"JPEG", JpegSignature, kJpegNames, nullptr, ViewJpegFile},
     {"XBIN", XBinSignature, kXBinNames, XBinSauce, ViewTextArt<TextArtFormat::XBin>},
     {"IDF", IdfSignature, kIdfNames, nullptr, ViewTextArt<TextArtFormat::Idf>},
     {"ADF", nullptr, kAdfNames, nullptr, ViewTextArt<TextArtFormat::Adf>},

@@ -68,6 +68,17 @@ TEST(CommandLine, DefaultsMatchAPlainPc) {
   EXPECT_EQ(parsed.options.machine.textDots, 9);
 }
 
+TEST(CommandLine, DirectColourOffLeavesOutTheDirectModesInEitherOrder) {
+  const std::vector<uint16_t> eightBit = {0x100, 0x101, 0x103, 0x105, 0x107};
+  EXPECT_EQ(ParseCommandLine({"--direct-colour", "off"}).options.machine.vesaModes, eightBit);
+  EXPECT_EQ(ParseCommandLine({"--direct-colour", "off", "--vesa-modes", "101,112,123"})
+                .options.machine.vesaModes,
+            std::vector<uint16_t>{0x101});
+  EXPECT_EQ(ParseCommandLine({"--vesa-modes", "111,100", "--direct-colour", "off"})
+                .options.machine.vesaModes,
+            std::vector<uint16_t>{0x100});
+}
+
 TEST(CommandLine, RefusesBadValuesNamingTheOption) {
   struct Case {
     std::vector<std::string> args;

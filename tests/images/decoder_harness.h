@@ -30,6 +30,7 @@ struct Recording {
   uint16_t width = 0;
   uint16_t height = 0;
   zirconia::DacPalette palette{};
+  zirconia::PixelFormat format = zirconia::PixelFormat::Indexed;
   std::vector<RecordedRow> rows;
 
   std::vector<int16_t> RowNumbers() const {
@@ -45,8 +46,9 @@ inline Recording& CurrentRecording() {
 }
 
 inline void RecordRow(const uint8_t* pixels, uint16_t row, uint16_t count) {
+  const std::size_t bytes = std::size_t{count} * zirconia::BytesPerPixel(CurrentRecording().format);
   CurrentRecording().rows.push_back(
-      RecordedRow{static_cast<int16_t>(row), std::vector<uint8_t>(pixels, pixels + count)});
+      RecordedRow{static_cast<int16_t>(row), std::vector<uint8_t>(pixels, pixels + bytes)});
 }
 
 // A sink that records into CurrentRecording(), its rows through `row`.
@@ -60,6 +62,7 @@ class RecordingSink final : public zirconia::PictureSink {
     r.width = info.width;
     r.height = info.height;
     r.palette = info.palette;
+    r.format = info.format;
     return true;
   }
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override {
@@ -179,6 +182,67 @@ inline std::string Le16(uint16_t v) {
 }
 inline std::string Le32(uint32_t v) {
   return Le16(v & 0xFFFF) + Le16(v >> 16);
+}
+
+// A netpbm picture of any kind the tools write (P5 or P6, 8 or 16 bits),
+// as 8-bit RGB: grey repeated, 16-bit levels cut to their high byte.
+inline std::optional<Ppm> ReadAnyPnm(const std::filesystem::path& path) {
+  const std::string bytes = ReadFile(path);
+  std::size_t pos = 0;
+  auto number = [&]() {
+    while (pos < bytes.size() && isspace(static_cast<unsigned char>(bytes[pos]))) ++pos;
+    int value = 0;
+    while (pos < bytes.size() && isdigit(static_cast<unsigned char>(bytes[pos])))
+      value = value * 10 + (bytes[pos++] - '0');
+    return value;
+  };
+  if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6'))
+    return std::nullopt;
+  const int channels = bytes[1] == '6' ? 3 : 1;
+  pos = 2;
+  Ppm ppm;
+  ppm.width = number();
+  ppm.height = number();
+  const int maxval = number();
+  ++pos;
+  const int sampleBytes = maxval > 255 ? 2 : 1;
+  const std::size_t samples = static_cast<std::size_t>(ppm.width) * ppm.height * channels;
+  if (bytes.size() < pos + samples * sampleBytes) return std::nullopt;
+  ppm.rgb.resize(static_cast<std::size_t>(ppm.width) * ppm.height * 3);
+  for (std::size_t i = 0; i < samples; ++i) {
+    const auto level = static_cast<uint8_t>(bytes[pos + i * sampleBytes]);
+    if (channels == 3) {
+      ppm.rgb[i] = level;
+    } else {
+      for (int c = 0; c < 3; ++c) ppm.rgb[i * 3 + c] = level;
+    }
+  }
+  return ppm;
+}
+
+// A picture with smooth parts and sharp edges in every channel, 8 or 16
+// bits a level, colour or grey.
+inline void WritePnm(const std::filesystem::path& path, int width, int height, bool sixteen,
+                     bool grey) {
+  const int maxval = sixteen ? 65535 : 255;
+  std::string bytes = std::string(grey ? "P5\n" : "P6\n") + std::to_string(width) + " " +
+                      std::to_string(height) + "\n" + std::to_string(maxval) + "\n";
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < (grey ? 1 : 3); ++c) {
+        const uint32_t mixed = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u ^ c * 977u);
+        const int level = ((x / 5 + y / 7) % 3 == 0) ? static_cast<int>(mixed >> 16 & 0xFFFF)
+                                                     : (x * 65535 / width + c * 20000) % 65536;
+        if (sixteen) {
+          bytes += static_cast<char>(level >> 8);
+          bytes += static_cast<char>(level & 0xFF);
+        } else {
+          bytes += static_cast<char>(level >> 8);
+        }
+      }
+    }
+  }
+  WriteFile(path, bytes);
 }
 
 }  // namespace zctest

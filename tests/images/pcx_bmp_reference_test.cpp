@@ -141,10 +141,16 @@ TEST_F(BmpReferenceTest, SharedPictures) {
     CopyIn(folder / "g-pal8-0.bmp", dir() / "T.BMP");
     ExpectSameAsNetpbm();
   }
-  // Every other kind is shown as if it had the fixed layout: never refused,
-  // rows bottom first within the announced height.
+  // Every other kind but the direct-colour ones (their own test) is shown
+  // as if it had the fixed layout: never refused, rows bottom first within
+  // the announced height.
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".bmp") continue;
+    const std::string bytes = ReadFile(entry.path());
+    const int bits = bytes.size() > 29 ? static_cast<uint8_t>(bytes[28]) : 0;
+    const bool direct = bytes.size() > 30 && static_cast<uint8_t>(bytes[14]) >= 40 &&
+                        (bits == 24 || bits == 32) && bytes[30] == 0;
+    if (direct) continue;
     SCOPED_TRACE(entry.path().filename().string());
     CopyIn(entry.path(), dir() / "T.BMP");
     recording() = Recording{};

@@ -11,7 +11,9 @@
 #include "images/decoder_harness.h"
 #include "images/gif_bytes.h"
 #include "images/gif_decoder.h"
+#include "images/jpeg_decoder.h"
 #include "images/pcx_decoder.h"
+#include "images/png_decoder.h"
 
 namespace zctest {
 namespace {
@@ -30,7 +32,9 @@ void ExpectTextsOfTheirOwn(std::string_view (*text)(Status), int count) {
 TEST(DecoderStatus, EveryStatusHasATextOfItsOwn) {
   ExpectTextsOfTheirOwn(zirconia::GifStatusText, 9);
   ExpectTextsOfTheirOwn(zirconia::PcxStatusText, 5);
-  ExpectTextsOfTheirOwn(zirconia::BmpStatusText, 4);
+  ExpectTextsOfTheirOwn(zirconia::BmpStatusText, 5);
+  ExpectTextsOfTheirOwn(zirconia::PngStatusText, 6);
+  ExpectTextsOfTheirOwn(zirconia::JpegStatusText, 6);
 }
 
 TEST_F(DecoderTest, MemoryAndDosGiveTheSamePicture) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif_bytes.h"
@@ -245,18 +247,19 @@ const PlacementCase kPlacements[] = {
     // padding columns on the right.
     {"Bmp321x200",            Format::Bmp,  321,  200, {},           "100h",  640, 400,  158,  100},
     {"Gif640x480",            Format::Gif,  640,  480, {},           "101h",  640, 480,    0,    0},
-    // 640x400 is too short and 640x480 not offered: the middle of the
-    // picture, columns 160-479 of rows 140-339, in mode 13h.
-    {"Gif640x480Only640x400", Format::Gif,  640,  480, kOnly640x400, "13h",   320, 200, -160, -140},
-    // No mode holds it: GIF and BMP fall back to 13h, PCX to 105h.
-    {"Gif1600x1200",          Format::Gif, 1600, 1200, {},           "13h",   320, 200, -640, -500},
-    {"Bmp1600x1200",          Format::Bmp, 1600, 1200, {},           "13h",   320, 200, -640, -500},
+    // 640x400 is too short and 640x480 not offered: the largest offered
+    // mode, the picture's middle rows first (it can be panned).
+    {"Gif640x480Only640x400", Format::Gif,  640,  480, kOnly640x400, "100h",  640, 400,    0,  -40},
+    // No mode holds it: GIF and BMP take the largest mode, PCX 105h; the
+    // middle shows first.
+    {"Gif1600x1200",          Format::Gif, 1600, 1200, {},           "107h", 1280, 1024, -160, -88},
+    {"Bmp1600x1200",          Format::Bmp, 1600, 1200, {},           "107h", 1280, 1024, -160, -88},
     {"Pcx1600x1200",          Format::Pcx, 1600, 1200, {},           "105h", 1024, 768, -288, -216},
     {"Pcx1280x1024",          Format::Pcx, 1280, 1024, {},           "105h", 1024, 768, -128, -128},
     // Sizes of 32768 and more count as unsigned: the middle part shows.
-    {"Gif40000x16",           Format::Gif, 40000,  16, {},           "13h",   320, 200, -19840,  92},
-    {"Gif8x65535",            Format::Gif,    8, 65535, {},          "13h",   320, 200,  156, -32667},
-    {"Bmp40000x16",           Format::Bmp, 40000,  16, {},           "13h",   320, 200, -19840,  92},
+    {"Gif40000x16",           Format::Gif, 40000,  16, {},           "107h", 1280, 1024, -19360, 504},
+    {"Gif8x65535",            Format::Gif,    8, 65535, {},          "107h", 1280, 1024,  636, -32255},
+    {"Bmp40000x16",           Format::Bmp, 40000,  16, {},           "107h", 1280, 1024, -19360, 504},
     {"Pcx40000x16",           Format::Pcx, 40000,  16, {},           "105h", 1024, 768, -19488, 376},
 };
 // clang-format on
@@ -265,6 +268,91 @@ INSTANTIATE_TEST_SUITE_P(Views, Placement, testing::ValuesIn(kPlacements),
                          [](const testing::TestParamInfo<PlacementCase>& info) {
                            return std::string(info.param.label);
                          });
+
+// --- Panning and the fitted view ----------------------------------------------------
+
+// The picture position a 1280x1024 shot of a picture of `width` x `height`
+// shows at its top-left corner, found by matching the pattern; nullopt
+// when no position matches every probed pixel.
+std::optional<std::pair<int, int>> ShownPosition(const RgbImage& shot, int width, int height) {
+  for (int y = 0; y + shot.height <= height; ++y) {
+    for (int x = 0; x + shot.width <= width; ++x) {
+      bool all = true;
+      for (int probe = 0; probe < 40 && all; ++probe) {
+        const int sx = (probe * 331) % (shot.width - 8), sy = (probe * 197) % (shot.height - 8);
+        all = shot.At(sx, sy) == ShownColour(PictureIndex(x + sx, y + sy, width, height));
+      }
+      if (all) return std::make_pair(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(PictureViewPan, LargeGifToEachCornerGlideAndFitted) {
+  TempDir art, out;
+  constexpr int kWidth = 2000, kHeight = 1500;
+  WriteFile(art / "BIG.GIF", GifFile(kWidth, kHeight));
+  auto shot = [&](const std::string& name) { return " idle shot:" + (out / name).string(); };
+  // From the middle: Home and PgUp move a screen left and up, to the edge.
+  const std::string script =
+      "idle \"BIG.GIF\" Enter" + shot("middle.png") + " Home PgUp" + shot("topleft.png") +
+      " End End" + shot("topright.png") + " PgDn" + shot("bottomright.png") + " Home" +
+      shot("bottomleft.png") + " PgUp hold:Right:20 shot:" + (out / "held.png").string() +
+      shot("glided.png") + " F" + shot("fitted.png") + " F" + shot("back.png") +
+      " Space idle dump:" + (out / "list.txt").string() + " Esc";
+  RunResult run = RunHeadless({"--keys", script, art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+
+  const int maxX = kWidth - 1280, maxY = kHeight - 1024;
+  const std::pair<const char*, std::pair<int, int>> corners[] = {
+      {"middle.png", {maxX / 2, maxY / 2}}, {"topleft.png", {0, 0}},
+      {"topright.png", {maxX, 0}},          {"bottomright.png", {maxX, maxY}},
+      {"bottomleft.png", {0, maxY}},
+  };
+  for (const auto& [name, position] : corners) {
+    SCOPED_TRACE(name);
+    const RgbImage image = ReadPng(out / name);
+    ASSERT_EQ(image.width, 1280);
+    EXPECT_EQ(ShownPosition(image, kWidth, kHeight), position);
+  }
+  // Held, the view speeds up; let go, it glides on a little further.
+  const auto held = ShownPosition(ReadPng(out / "held.png"), kWidth, kHeight);
+  const auto glided = ShownPosition(ReadPng(out / "glided.png"), kWidth, kHeight);
+  ASSERT_TRUE(held && glided);
+  EXPECT_GT(held->first, 20);
+  EXPECT_GT(glided->first, held->first);
+  EXPECT_EQ(glided->second, 0);
+  // F again: back where the view was.
+  EXPECT_EQ(ShownPosition(ReadPng(out / "back.png"), kWidth, kHeight), glided);
+
+  // Fitted: 1280x960, between black bands of 32 rows, each pixel the
+  // average of a 25x25 area, so never one of the pattern's corner colours.
+  const RgbImage fitted = ReadPng(out / "fitted.png");
+  ASSERT_EQ(fitted.width, 1280);
+  for (int x = 0; x < 1280; x += 7) {
+    EXPECT_EQ(fitted.At(x, 31), ShownColour(kBackground)) << x;
+    EXPECT_EQ(fitted.At(x, 992), ShownColour(kBackground)) << x;
+  }
+  EXPECT_FALSE(ShownPosition(fitted, kWidth, kHeight));
+  EXPECT_NE(fitted.At(640, 500), ShownColour(kBackground));
+  EXPECT_NE(ReadLines(out / "list.txt").size(), 1u) << "back in the list";
+}
+
+// Rows of an odd width reach XMS, whose moves are of even lengths, whole.
+TEST(PictureViewPan, OddWidthToTheFarCorner) {
+  TempDir art, out;
+  constexpr int kWidth = 1283, kHeight = 1027;
+  WriteFile(art / "ODD.GIF", GifFile(kWidth, kHeight));
+  const std::string script =
+      "idle \"ODD.GIF\" Enter idle End PgDn idle shot:" + (out / "corner.png").string() +
+      " Space idle Esc";
+  RunResult run = RunHeadless({"--keys", script, art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+  const RgbImage shot = ReadPng(out / "corner.png");
+  ASSERT_EQ(shot.width, 1280);
+  EXPECT_EQ(ShownPosition(shot, kWidth, kHeight), std::make_pair(3, 3));
+  EXPECT_EQ(shot.At(1279, 1023), ShownColour(kBottomRight));
+}
 
 // --- Keys ---------------------------------------------------------------------------
 
@@ -282,10 +370,11 @@ class ViewKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(ViewKeys, TypedDuringDecodingThrownAwayAnyKeyEndsNothingLeft) {
   TempDir art, out;
-  // A large picture, and entries on both sides of it: a scan code left for
+  // A large picture that fits the largest mode (a larger one is panned,
+  // where the arrows move it), and entries on both sides of it: a scan code left for
   // the selector would search ("P" finds PA.ANS) or move the highlight.
   WriteFile(art / "PA.ANS", "before");
-  WriteFile(art / "PIC.GIF", GifFile(1600, 1200));
+  WriteFile(art / "PIC.GIF", GifFile(1280, 1024));
   WriteFile(art / "ZZ.ANS", "after");
   // The headless clock moves only while the program waits, and opening and
   // decoding the picture makes no wait: a key pressed one frame after Enter
@@ -303,7 +392,7 @@ TEST_P(ViewKeys, TypedDuringDecodingThrownAwayAnyKeyEndsNothingLeft) {
       " Esc";
   RunResult run = RunHeadless({"--keys", script, art.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;
-  EXPECT_EQ(Joined(ReadLines(out / "view.txt")), "graphics mode 13h 320x200x256\n");
+  EXPECT_EQ(Joined(ReadLines(out / "view.txt")), "graphics mode 107h 1280x1024x256\n");
 
   std::vector<std::string> list = ReadLines(out / "list.txt");
   std::vector<std::string> attrs = ReadLines(out / "list.attrs");

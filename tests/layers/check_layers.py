@@ -24,8 +24,11 @@ The layers, by the directory a file sits in (docs/architecture.md):
                          (<thread>, <mutex>, ...), time (<chrono>, <ctime>)
                          and signals (<csignal>). Anything else in <...>
                          (SDL, POSIX such as <unistd.h> or <sys/...>, C-style
-                         <stdio.h>, libpng) is a host header. <cstdio> is
-                         allowed for formatting.
+                         <stdio.h>) is a host header. <cstdio> is allowed for
+                         formatting. The headers of the pure computation
+                         libraries the decoders call, which do no host I/O
+                         of their own once given callbacks (<png.h> and
+                         <jpeglib.h>), are allowed too.
 
 Between program modules (the test programs are no module: nothing
 includes them) the includes form the modules' graph, which must have no
@@ -78,6 +81,10 @@ HOST_REACHING = {
     "csignal": "host signals",
 }
 
+# Libraries a program module may call: they compute and do no host I/O of
+# their own (their file functions are never used; bytes come through the PC).
+COMPUTATION_HEADERS = {"png.h", "jpeglib.h"}
+
 SOURCE_SUFFIXES = (".cpp", ".h")
 
 
@@ -128,7 +135,7 @@ def check_system_include(layer, name):
         if name in HOST_REACHING:
             return ("program modules reach %s only through the PC (platform/pc.h)"
                     % HOST_REACHING[name])
-        if name not in STANDARD_HEADERS:
+        if name not in STANDARD_HEADERS and name not in COMPUTATION_HEADERS:
             return "program modules include no host header, only standard C++ headers"
     return None
 
@@ -264,6 +271,9 @@ SELF_TEST_CASES = [
     ("textart/bad_sdl.cpp", "#include <SDL.h>\n", True),
     ("ansi/bad_fstream.cpp", "#include <fstream>\n", True),
     ("ansi/bad_unistd.cpp", "  #  include <unistd.h>\n", True),
+    ("images/ok_libraries.cpp", "#include <png.h>\n#include <jpeglib.h>\n", False),
+    ("images/bad_zlib.cpp", "#include <zlib.h>\n", True),
+    ("images/bad_library.cpp", "#include <turbojpeg.h>\n#include <stdio.h>\n", True),
     ("sauce/bad_sys.h", "#include <sys/stat.h>\n", True),
     ("graphics/bad_testprograms.cpp", '#include "testprograms/test_programs.h"\n', True),
     ("testprograms/ok.cpp", '#include "graphics/graphics_device.h"\n', False),

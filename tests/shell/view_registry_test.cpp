@@ -36,6 +36,8 @@ TEST(ViewRegistry, ExtensionThenSauceTypeThenAnsi) {
       {"A.GIF", true, 5, 80, "GIF"},  // the extension before the record
       {"A.", false, 0, 0, "ANSI"},         {"A.TND", false, 0, 0, "TundraDraw"},
       {"A.ANS", true, 1, 8, "TundraDraw"},
+      {"A.PNG", false, 0, 0, "PNG"},       {"A.JPG", false, 0, 0, "JPEG"},
+      {"A~1.JPE", false, 0, 0, "JPEG"},  // how DOS shows a name ending .jpeg
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +62,10 @@ TEST(ViewRegistry, SignaturesOfNamesWithoutExtension) {
       {"BM\x36\x04\0\0\0\0\0\0\x36\x04\0\0"s, "BMP"},
       {"BMX is a band name, really"s, "ANSI"},
       {"XBIN\x1a\x50\0"s, "XBIN"},
+      {"\x89PNG\r\n\x1a\n\0\0"s, "PNG"},
+      {"\x89PNG\r\n"s, "ANSI"},  // too short to tell
+      {"\xff\xd8\xff\xe0\0\x10JFIF"s, "JPEG"},
+      {"\xff\xd8 text"s, "ANSI"},
       {"\x04"
        "1.4\0\0"s,
        "IDF"},
