@@ -119,7 +119,7 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   frame.iceColours =
       UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   frame.rowOffset = kScreenWidth;
-  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth);
+  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth, session);
 
   block.Free();
   FadeOutToTextScreen();

@@ -12,28 +12,28 @@ namespace zirconia {
 namespace {
 
 template <typename Decode>
-ViewResult ShowPicture(PictureScreen::ModeChoice choose, Decode decode) {
+ViewResult ShowPicture(ViewSession& session, PictureScreen::ModeChoice choose, Decode decode) {
   PictureScreen screen(choose);
   SavePalette();
   static_cast<void>(decode(screen));
-  return FinishView(screen.device());
+  return FinishView(screen.device(), session);
 }
 
 }  // namespace
 
 ViewResult ViewGifFile(std::string_view fileName, ViewSession& session) {
-  return ShowPicture(ChooseAvailableMode, [&](PictureSink& sink) {
+  return ShowPicture(session, ChooseAvailableMode, [&](PictureSink& sink) {
     return DecodeGifFile(fileName, sink, session.gifPalette);
   });
 }
 
-ViewResult ViewPcxFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChoosePcxMode,
+ViewResult ViewPcxFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChoosePcxMode,
                      [&](PictureSink& sink) { return DecodePcxFile(fileName, sink); });
 }
 
-ViewResult ViewBmpFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChooseAvailableMode,
+ViewResult ViewBmpFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChooseAvailableMode,
                      [&](PictureSink& sink) { return DecodeBmpFile(fileName, sink); });
 }
 

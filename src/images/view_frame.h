@@ -49,8 +49,8 @@ class PictureScreen final : public PictureSink {
 };
 
 // Steps after the decoder: throw away keys typed meanwhile, wait for the
-// key that ends the view (KeyPressEnd), fade the picture out, close the
-// device, give the fade palette back.
-ViewResult FinishView(GraphicsDevice& device);
+// key that ends the view (KeyPressEnd) or the slideshow's time, fade the
+// picture out, close the device, give the fade palette back.
+ViewResult FinishView(GraphicsDevice& device, ViewSession& session);
 
 }  // namespace zirconia

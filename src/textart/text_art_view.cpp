@@ -76,7 +76,7 @@ void UseFilePalette(const PageInfo& info) {
   for (std::size_t i = 0; i < 16; ++i) FadePalette()[kTextColourRegisters[i]] = info.palette[i];
 }
 
-ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSession& session) {
   TextFrame frame;
   frame.fiftyRows = cellHeight <= 8;
   frame.iceColours = page.info.iceColours;
@@ -85,7 +85,7 @@ ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
     LoadTextFont(page.info, CharHeight());
     UseFilePalette(page.info);
   };
-  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth);
+  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth, session);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
@@ -146,8 +146,8 @@ BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, b
   return view;
 }
 
-ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
-                           const ViewSettings& settings) {
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -180,8 +180,8 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
   SavePalette();
   const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
                                      ModeAvailable()[kWideDisplayMode]);
-  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight)
-                                      : ShowTextPage(page, lines, view.cellHeight);
+  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight, session)
+                                      : ShowTextPage(page, lines, view.cellHeight, session);
   RestorePalette();
   FadeOutToTextScreen();
   return result;

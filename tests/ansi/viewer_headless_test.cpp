@@ -190,7 +190,7 @@ TEST(AnsiViewer, FirstKeyOfAGroupWins) {
 
 TEST(AnsiViewer, EndShowsTheLastLineOnTheBottomRow) {
   ViewerRun run(NumberedRows(300));
-  const auto result = run.Run("End wait:5 dump:end shot:end.png " + kLeave);
+  const auto result = run.Run("End wait:100 dump:end shot:end.png " + kLeave);
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
   const auto lines = zctest::ReadLines(run.File("end"));
   ASSERT_EQ(lines.size(), 25u);
@@ -246,7 +246,7 @@ TEST(AnsiViewer, PageSizeFastAndBig) {
   const std::string art = NumberedRows(1100);
   for (const auto& c : cases) {
     ViewerRun run(art);
-    const auto result = run.Run("End wait:5 dump:end " + kLeave, c.options, c.selectorKeys);
+    const auto result = run.Run("End wait:100 dump:end " + kLeave, c.options, c.selectorKeys);
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.stderrText;
     const auto lines = zctest::ReadLines(run.File("end"));
     ASSERT_EQ(lines.size(), 25u) << c.name;

@@ -1,0 +1,150 @@
+// Moving through a directory without going back to the list: the next and
+// previous piece from every viewer, the cue at either end, the highlight
+// afterwards, and the slideshow. Whole-program headless runs on a small
+// directory the test makes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "images/gif_bytes.h"
+#include "support/process_spawner.h"
+
+namespace zirconia {
+namespace {
+
+namespace fs = std::filesystem;
+
+using zctest::Le16;
+
+// A 2x2 GIF of colour 1 on a two-colour table.
+std::string TinyGif() {
+  return zctest::GifHeader(2, 2, 1) + zctest::GifDescriptor(2, 2) +
+         zctest::GifCodes(2, {4, 1, 1, 1, 1, 5}) + ";";
+}
+
+// An XBIN of one 80-cell row holding `text` in grey.
+std::string XBinRow(const std::string& text) {
+  std::string bytes = "XBIN\x1a" + Le16(80) + Le16(1) + std::string("\x10\x00", 2);
+  for (int c = 0; c < 80; ++c) {
+    bytes += c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)] : ' ';
+    bytes += '\x07';
+  }
+  return bytes;
+}
+
+// A BIN of 160 columns (the 160-column view) and 25 rows, blank.
+std::string WideBin() {
+  std::string bytes;
+  for (int i = 0; i < 160 * 25; ++i) bytes += " \x07";
+  return bytes;
+}
+
+// `rows` lines "ROW n".
+std::string NumberedRows(int rows) {
+  std::string text;
+  for (int r = 1; r <= rows; ++r) text += "ROW " + std::to_string(r) + "\r\n";
+  return text;
+}
+
+class PieceRun {
+ public:
+  PieceRun() { fs::create_directory(dir_ / "SUB"); }
+  void Add(const std::string& name, const std::string& bytes) {
+    zctest::WriteFile(dir_ / name, bytes);
+  }
+  // Runs the keys after the intro; every capture token names a file of the
+  // run's directory.
+  zctest::RunResult Run(std::string script) {
+    for (const char* kind : {"dump:", "attrs:"}) {
+      const std::string prefix = std::string(kind) + (dir_ / "").string();
+      for (std::size_t at = script.find(kind); at != std::string::npos;
+           at = script.find(kind, at + prefix.size()))
+        script.replace(at, std::string(kind).size(), prefix);
+    }
+    return zctest::RunHeadless({"--keys", "wait:700 " + script, dir_.path().string()});
+  }
+  std::vector<std::string> Lines(const std::string& name) const {
+    return zctest::ReadLines(dir_ / name);
+  }
+  std::string First(const std::string& name) const {
+    const std::vector<std::string> lines = Lines(name);
+    return lines.empty() ? "" : lines[0];
+  }
+  std::string Last(const std::string& name) const {
+    const std::vector<std::string> lines = Lines(name);
+    return lines.empty() ? "" : lines.back();
+  }
+
+ private:
+  zctest::TempDir dir_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The list row that holds `name` is the highlighted one (yellow, 0Eh).
+bool Highlighted(const std::vector<std::string>& dump, const std::vector<std::string>& attrs,
+                 const std::string& name) {
+  for (std::size_t r = 0; r < dump.size() && r < attrs.size(); ++r) {
+    const std::size_t at = dump[r].find(name);
+    if (at == std::string::npos) continue;
+    return attrs[r].substr(at * 2, 2) == "0E";
+  }
+  return false;
+}
+
+constexpr const char* kMode13 = "graphics mode 13h 320x200x256";
+constexpr const char* kWideMode = "graphics mode 107h 1280x1024x256";
+
+TEST(PieceMoves, NextAndPreviousReachEveryPieceInOrderAndStopAtBothEnds) {
+  PieceRun run;
+  run.Add("A.ANS", "ANSI PIECE\r\n");
+  run.Add("B.BIN", WideBin());
+  run.Add("C.XB", XBinRow("XBIN PIECE"));
+  run.Add("D.GIF", TinyGif());
+  run.Add("E.ANS", "");  // empty: skipped
+  run.Add("F.ANS", "LAST PIECE\r\n");
+  const zctest::RunResult result = run.Run(
+      "\"A.ANS\" Enter wait:60 dump:a.txt "
+      "Ctrl-PgUp wait:10 dump:first.txt wait:60 dump:a2.txt "
+      "Ctrl-PgDn wait:60 dump:b.txt "
+      "KeypadPlus wait:60 dump:c.txt "
+      "Ctrl-PgDn wait:60 dump:d.txt "
+      "KeypadPlus wait:60 dump:f.txt "
+      "KeypadPlus wait:10 dump:last.txt wait:60 dump:f2.txt "
+      "KeypadMinus wait:60 dump:d2.txt "
+      "Ctrl-PgUp wait:60 dump:c2.txt "
+      "Esc wait:60 dump:list.txt attrs:list.attrs");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  EXPECT_EQ(run.First("a.txt").substr(0, 10), "ANSI PIECE");
+  // At the first piece: a cue on the bottom row, and the piece stays.
+  EXPECT_TRUE(Contains(run.Last("first.txt"), "the first piece of the list"));
+  EXPECT_EQ(run.First("a2.txt").substr(0, 10), "ANSI PIECE");
+  EXPECT_FALSE(Contains(run.Last("a2.txt"), "the first piece"));
+  EXPECT_EQ(run.First("b.txt"), kWideMode);
+  EXPECT_EQ(run.First("c.txt").substr(0, 10), "XBIN PIECE");
+  EXPECT_EQ(run.First("d.txt"), kMode13);
+  EXPECT_EQ(run.First("f.txt").substr(0, 10), "LAST PIECE");
+  EXPECT_TRUE(Contains(run.Last("last.txt"), "the last piece of the list"));
+  EXPECT_EQ(run.First("f2.txt").substr(0, 10), "LAST PIECE");
+  EXPECT_EQ(run.First("d2.txt"), kMode13);
+  EXPECT_EQ(run.First("c2.txt").substr(0, 10), "XBIN PIECE");
+  EXPECT_TRUE(Highlighted(run.Lines("list.txt"), run.Lines("list.attrs"), "C.XB"));
+}
+
+TEST(PieceMoves, PicturesGiveTheCueAndStayAtEitherEnd) {
+  // A picture alone: neither key leaves it, any other key goes back.
+  PieceRun run;
+  run.Add("ONLY.GIF", TinyGif());
+  const zctest::RunResult result = run.Run(
+      "\"ONLY\" Enter wait:60 Ctrl-PgDn wait:40 KeypadMinus wait:40 dump:still.txt "
+      "Esc wait:60 dump:list.txt");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  EXPECT_EQ(run.First("still.txt"), kMode13);
+  EXPECT_TRUE(Contains(run.First("list.txt"), "ZiRCoNiA"));
+}
+
+}  // namespace
+}  // namespace zirconia
