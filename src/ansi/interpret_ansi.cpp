@@ -15,28 +15,54 @@ namespace {
 
 constexpr uint32_t kReadBlockBytes = 4096;
 
+// Rows enough for any file: a page this tall is never reached.
+constexpr int32_t kUnboundedRows = 1 << 30;
+
+// Keeps no cells: for measuring how far down the text goes.
+class DroppingSink final : public CellSink {
+ public:
+  void PutCell(uint16_t, int32_t, uint8_t, uint8_t) override {}
+  void FillRow(int32_t, uint8_t, uint8_t) override {}
+  void PutCells(uint16_t, int32_t, const uint8_t*, uint16_t, uint8_t) override {}
+  void PutCellPairs(uint16_t, int32_t, const uint8_t*, uint16_t) override {}
+  void FillCells(uint16_t, int32_t, uint16_t, uint8_t, uint8_t) override {}
+  void FillPage(int32_t, uint8_t, uint8_t) override {}
+};
+
+// Feeds the whole file to the interpreter; false when a read failed.
+bool FeedFile(uint16_t file, AnsiInterpreter& interpreter) {
+  std::array<uint8_t, kReadBlockBytes> block;
+  for (;;) {
+    uint32_t got = 0;
+    const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
+    if (error != platform::DosError::None) return false;
+    got = std::min(got, kReadBlockBytes);
+    const bool goOn = interpreter.Feed(block.data(), got);
+    if (!goOn || got < kReadBlockBytes) return true;
+  }
+}
+
 }  // namespace
+
+std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageWidth) {
+  platform::DosFile opened(fileName);
+  if (!opened.IsOpen()) return std::nullopt;
+  DroppingSink sink;
+  AnsiInterpreter interpreter(sink, pageWidth, kUnboundedRows);
+  if (!FeedFile(opened.handle(), interpreter)) return std::nullopt;
+  return interpreter.highWater;
+}
 
 std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,
                                              uint16_t pageWidth, int32_t bufferRows) {
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
-  const uint16_t file = opened.handle();
 
   XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
   interpreter.ClearPage();
-
-  std::array<uint8_t, kReadBlockBytes> block;
-  for (;;) {
-    uint32_t got = 0;
-    const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
-    // One unreadable file, or archive member, must not end the session.
-    if (error != platform::DosError::None) return InterpretResult{.readFailed = true};
-    got = std::min(got, kReadBlockBytes);
-    const bool goOn = interpreter.Feed(block.data(), got);
-    if (!goOn || got < kReadBlockBytes) break;
-  }
+  // One unreadable file, or archive member, must not end the session.
+  if (!FeedFile(opened.handle(), interpreter)) return InterpretResult{.readFailed = true};
   sink.Finish();
   const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));

@@ -29,6 +29,10 @@ struct InterpretResult {
                                                            XmsHandle page, uint16_t pageWidth,
                                                            int32_t bufferRows);
 
+// The rows the file's text reaches on a page without a bottom: the
+// interpreter run over it keeping no cells. Nothing when it cannot be read.
+[[nodiscard]] std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageWidth);
+
 // Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
 // first step does; for a page whose file could not be read.
 void ClearAnsiBuffer(XmsHandle page, uint16_t pageWidth, int32_t bufferRows);

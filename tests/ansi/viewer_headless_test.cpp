@@ -234,19 +234,23 @@ struct SizingCase {
   const char* name;
   std::vector<std::string> options;
   std::string selectorKeys;
-  int lastRow;  // the page row shown at the bottom after End
+  int lastRow;    // the page row shown at the bottom after End
+  int bottomRow;  // what the bottom row shows: the last line, or those past a cut page drawn over
+                  // it
+  const char* before = "";  // keys before End: past the note that the file was cut
 };
 
 TEST(AnsiViewer, PageSizeFastAndBig) {
   const SizingCase cases[] = {
-      {"fast", {}, "", 1000},
-      {"fast with 64 KB", {"--xms", "64"}, "", 0},  // no block of 157 KB: no view
-      {"big with 64 KB", {"--xms", "64"}, "Alt-F4", 408},
+      {"fast", {}, "", 1099, 1099},                    // longer than the Fast page: loaded whole
+      {"fast with 64 KB", {"--xms", "64"}, "", 0, 0},  // no block of 157 KB: no view
+      {"big with 64 KB", {"--xms", "64"}, "Alt-F4", 408, 1100, "wait:160 "},
   };
   const std::string art = NumberedRows(1100);
   for (const auto& c : cases) {
     ViewerRun run(art);
-    const auto result = run.Run("End wait:100 dump:end " + kLeave, c.options, c.selectorKeys);
+    const auto result = run.Run(std::string(c.before) + "End wait:100 dump:end " + kLeave,
+                                c.options, c.selectorKeys);
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.stderrText;
     const auto lines = zctest::ReadLines(run.File("end"));
     ASSERT_EQ(lines.size(), 25u) << c.name;
@@ -254,9 +258,34 @@ TEST(AnsiViewer, PageSizeFastAndBig) {
       EXPECT_EQ(ViewerRun::RowNumber(lines.front()), 0) << c.name;
       continue;
     }
-    // Lines past the page are all drawn over its last row.
-    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), 1100) << c.name;
+    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), c.bottomRow) << c.name;
     EXPECT_EQ(ViewerRun::RowNumber(lines[23]), c.lastRow - 1) << c.name;
+  }
+}
+
+// A piece taller than the Fast page is loaded whole when extended memory
+// holds it; when it does not, a note says so before the view.
+TEST(AnsiViewer, LongPieceInFastShowsItsLastRowOrSaysWhyNot) {
+  const std::string art = NumberedRows(1500);
+  {
+    ViewerRun run(art);
+    const auto result = run.Run("End wait:100 dump:end " + kLeave);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    const auto lines = zctest::ReadLines(run.File("end"));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), 1500);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[23]), 1499);
+  }
+  {
+    ViewerRun run(art);
+    const auto result =
+        run.Run("wait:20 dump:note wait:160 End wait:100 dump:end " + kLeave, {"--xms", "200"});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    const std::string note = zctest::ReadFile(run.File("note"));
+    EXPECT_NE(note.find("shown: 1279 of 1500 rows"), std::string::npos) << note;
+    const auto lines = zctest::ReadLines(run.File("end"));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[23]), 1278);
   }
 }
 
