@@ -263,6 +263,32 @@ TEST(AnsiViewer, PageSizeFastAndBig) {
   }
 }
 
+// The bar of the rows in view: on the bottom row while the page moves and
+// a moment after, then gone so the page's last row shows again.
+TEST(AnsiViewer, PositionBarTellsTheRowsInViewWhileMoving) {
+  ViewerRun run(NumberedRows(100));
+  const auto result = run.Run(
+      "dump:still hold:Down:20 wait:2 dump:middle wait:60 Home wait:2 dump:top wait:60 End wait:2 "
+      "dump:end "
+      "wait:100 dump:later " +
+      kLeave);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  auto bottom = [&](const std::string& dump) { return zctest::ReadLines(run.File(dump)).at(24); };
+  EXPECT_EQ(ViewerRun::RowNumber(bottom("still")), 25);
+  EXPECT_TRUE(bottom("top").starts_with(" rows 1-25 of 100 ")) << bottom("top");
+  EXPECT_TRUE(bottom("end").starts_with(" rows 76-100 of 100 ")) << bottom("end");
+  int first = 0;
+  int last = 0;
+  ASSERT_EQ(std::sscanf(bottom("middle").c_str(), " rows %d-%d of 100", &first, &last), 2)
+      << bottom("middle");
+  EXPECT_GT(first, 1);
+  EXPECT_LT(last, 100);
+  // 25 rows, or 26 when the page stands between two rows.
+  EXPECT_TRUE(last - first == 24 || last - first == 25) << first << "-" << last;
+  EXPECT_EQ(first, run.TopRow("middle"));  // the row at the top of the screen
+  EXPECT_EQ(ViewerRun::RowNumber(bottom("later")), 100);
+}
+
 // A piece taller than the Fast page is loaded whole when extended memory
 // holds it; when it does not, a note says so before the view.
 TEST(AnsiViewer, LongPieceInFastShowsItsLastRowOrSaysWhyNot) {

@@ -40,10 +40,12 @@ std::string WideBin() {
   return bytes;
 }
 
-// `rows` lines "ROW n".
-std::string NumberedRows(int rows) {
+// `rows` lines "<letter> ROW n", each ended by CR LF (so the page has one
+// row more).
+std::string NumberedRows(char letter, int rows) {
   std::string text;
-  for (int r = 1; r <= rows; ++r) text += "ROW " + std::to_string(r) + "\r\n";
+  for (int r = 1; r <= rows; ++r)
+    text += std::string(1, letter) + " ROW " + std::to_string(r) + "\r\n";
   return text;
 }
 
@@ -144,6 +146,42 @@ TEST(PieceMoves, PicturesGiveTheCueAndStayAtEitherEnd) {
   ASSERT_EQ(result.exitCode, 125) << result.stderrText;
   EXPECT_EQ(run.First("still.txt"), kMode13);
   EXPECT_TRUE(Contains(run.First("list.txt"), "ZiRCoNiA"));
+}
+
+TEST(PieceMoves, SlideshowScrollsEachPieceToItsBottomAndStopsOnAKey) {
+  PieceRun run;
+  run.Add("A.ANS", NumberedRows('A', 60));
+  run.Add("B.ANS", NumberedRows('B', 45));
+  run.Add("C.ANS", NumberedRows('C', 30));
+  run.Add("D.ANS", NumberedRows('D', 30));
+  // F6 in the list on A, 8 scan lines a frame once A shows, a dump every
+  // 10 frames; Space during C's rest at its bottom stops the show.
+  std::string script = "\"A.ANS\" F6 wait:15 8";
+  constexpr int kDumps = 90;
+  constexpr int kStopAfter = 50;
+  for (int i = 0; i < kDumps; ++i) {
+    if (i == kStopAfter) script += " Space";
+    script += " wait:10 dump:d" + std::to_string(i) + ".txt";
+  }
+  const zctest::RunResult result = run.Run(script + " Esc wait:30 Esc");
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  // Each piece in turn reaches its bottom, told by the position bar.
+  const std::vector<std::string> bottoms = {" rows 37-61 of 61 ", " rows 22-46 of 46 ",
+                                            " rows 7-31 of 31 "};
+  std::size_t reached = 0;
+  for (int i = 0; i < kStopAfter; ++i) {
+    const std::string first = run.First("d" + std::to_string(i) + ".txt");
+    const std::string bar = run.Last("d" + std::to_string(i) + ".txt");
+    if (reached < bottoms.size() && bar.starts_with(bottoms[reached])) {
+      EXPECT_EQ(first[0], "ABC"[reached]) << i;
+      ++reached;
+    }
+  }
+  EXPECT_EQ(reached, bottoms.size());
+  // After the key C stays, the bar goes, and D never comes.
+  for (int i = kStopAfter; i < kDumps; ++i)
+    ASSERT_EQ(run.First("d" + std::to_string(i) + ".txt").substr(0, 8), "C ROW 7 ") << i;
+  EXPECT_FALSE(Contains(run.Last("d" + std::to_string(kDumps - 1) + ".txt"), "rows"));
 }
 
 }  // namespace
