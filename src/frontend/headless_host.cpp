@@ -149,6 +149,7 @@ void HeadlessHost::Execute(const ScriptAction& action) {
     case ActionKind::Shot:
     case ActionKind::Dump:
     case ActionKind::Attrs:
+    case ActionKind::Title:
       scriptDue_ = now_;
       Capture(action);
       return;
@@ -162,9 +163,10 @@ void HeadlessHost::Deliver(HostKey key, bool down) {
 }
 
 void HeadlessHost::Capture(const ScriptAction& action) {
-  CaptureKind kind = action.kind == ActionKind::Shot   ? CaptureKind::Shot
-                     : action.kind == ActionKind::Dump ? CaptureKind::Dump
-                                                       : CaptureKind::Attrs;
+  CaptureKind kind = action.kind == ActionKind::Shot    ? CaptureKind::Shot
+                     : action.kind == ActionKind::Dump  ? CaptureKind::Dump
+                     : action.kind == ActionKind::Title ? CaptureKind::Title
+                                                        : CaptureKind::Attrs;
   std::string error;
   // A script that reads its captures afterwards must not find stale files:
   // the run ends here, with a code of its own.

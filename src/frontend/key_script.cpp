@@ -193,12 +193,13 @@ std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptA
     add(head == "down" ? ActionKind::Down : ActionKind::Up).chord = *chord;
     return std::nullopt;
   }
-  if (head == "shot" || head == "dump" || head == "attrs") {
+  if (head == "shot" || head == "dump" || head == "attrs" || head == "title") {
     std::optional<std::string> path = ParsePath(rest);
     if (!path) return "needs a file name";
-    ActionKind kind = head == "shot"   ? ActionKind::Shot
-                      : head == "dump" ? ActionKind::Dump
-                                       : ActionKind::Attrs;
+    ActionKind kind = head == "shot"    ? ActionKind::Shot
+                      : head == "dump"  ? ActionKind::Dump
+                      : head == "title" ? ActionKind::Title
+                                        : ActionKind::Attrs;
     add(kind).path = *path;
     return std::nullopt;
   }

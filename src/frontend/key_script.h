@@ -2,7 +2,7 @@
 // press keys, let frames pass and take captures, against virtual time.
 //
 //   Esc  Alt-F2  "text"  hold:Down:30  down:KEY  up:KEY  wait:N  idle
-//   shot:FILE.png  dump:FILE  attrs:FILE   # comment to the end of the line
+//   shot:FILE.png  dump:FILE  attrs:FILE  title:FILE   # comment to the end of the line
 //
 // Parsing turns the text into a list of actions; HeadlessHost plays them.
 // A script with any token that does not parse is refused as a whole.
@@ -35,6 +35,7 @@ enum class ActionKind {
   Shot,   // PNG of the display to `path`
   Dump,   // text screen as UTF-8 to `path`
   Attrs,  // attributes as hex to `path`
+  Title,  // the title the program gave its window (host services), as UTF-8, to `path`
 };
 
 struct ScriptAction {

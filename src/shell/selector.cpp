@@ -16,6 +16,7 @@
 #include "shell/screens.h"
 #include "shell/status_line.h"
 #include "shell/view_registry.h"
+#include "shell/window_title.h"
 #include "textscreen/crunch.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -114,7 +115,10 @@ namespace {
 ViewResult OpenPiece(SelectorState& selector, int16_t index) {
   selector.session.neighbours = PieceNeighbours{NeighbourPiece(selector, index, 1) != 0,
                                                 NeighbourPiece(selector, index, -1) != 0};
-  return OpenFile(selector, *FileTableEntry(index));
+  const FileEntry& entry = *FileTableEntry(index);
+  // The window names the piece and where it lies while it is shown.
+  ShowTitle(std::string(entry.Name.View()) + " - " + platform::CurrentDirectory());
+  return OpenFile(selector, entry);
 }
 
 // Opens the piece at `index`; a view that asks for the next or previous
@@ -132,6 +136,7 @@ ViewResult OpenPieces(SelectorState& selector, int16_t index) {
     result = OpenPiece(selector, next);
   }
   selector.session.slideshow.running = false;
+  ShowTitle("");
   return result == ViewResult::LeaveProgram ? result : ViewResult::BackToList;
 }
 

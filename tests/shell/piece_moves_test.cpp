@@ -58,7 +58,7 @@ class PieceRun {
   // Runs the keys after the intro; every capture token names a file of the
   // run's directory.
   zctest::RunResult Run(std::string script) {
-    for (const char* kind : {"dump:", "attrs:"}) {
+    for (const char* kind : {"dump:", "attrs:", "title:"}) {
       const std::string prefix = std::string(kind) + (dir_ / "").string();
       for (std::size_t at = script.find(kind); at != std::string::npos;
            at = script.find(kind, at + prefix.size()))
@@ -109,7 +109,7 @@ TEST(PieceMoves, NextAndPreviousReachEveryPieceInOrderAndStopAtBothEnds) {
   run.Add("E.ANS", "");  // empty: skipped
   run.Add("F.ANS", "LAST PIECE\r\n");
   const zctest::RunResult result = run.Run(
-      "\"A.ANS\" Enter wait:60 dump:a.txt "
+      "\"A.ANS\" Enter wait:60 dump:a.txt title:a.title "
       "Ctrl-PgUp wait:10 dump:first.txt wait:60 dump:a2.txt "
       "Ctrl-PgDn wait:60 dump:b.txt "
       "KeypadPlus wait:60 dump:c.txt "
@@ -118,7 +118,7 @@ TEST(PieceMoves, NextAndPreviousReachEveryPieceInOrderAndStopAtBothEnds) {
       "KeypadPlus wait:10 dump:last.txt wait:60 dump:f2.txt "
       "KeypadMinus wait:60 dump:d2.txt "
       "Ctrl-PgUp wait:60 dump:c2.txt "
-      "Esc wait:60 dump:list.txt attrs:list.attrs");
+      "title:c.title Esc wait:60 dump:list.txt attrs:list.attrs title:list.title");
   ASSERT_EQ(result.exitCode, 125) << result.stderrText;
   EXPECT_EQ(run.First("a.txt").substr(0, 10), "ANSI PIECE");
   // At the first piece: a cue on the bottom row, and the piece stays.
@@ -134,6 +134,10 @@ TEST(PieceMoves, NextAndPreviousReachEveryPieceInOrderAndStopAtBothEnds) {
   EXPECT_EQ(run.First("d2.txt"), kMode13);
   EXPECT_EQ(run.First("c2.txt").substr(0, 10), "XBIN PIECE");
   EXPECT_TRUE(Highlighted(run.Lines("list.txt"), run.Lines("list.attrs"), "C.XB"));
+  // The window's title names the piece and its directory while it shows.
+  EXPECT_TRUE(run.First("a.title").starts_with("A.ANS - C:\\")) << run.First("a.title");
+  EXPECT_TRUE(run.First("c.title").starts_with("C.XB - C:\\")) << run.First("c.title");
+  EXPECT_EQ(run.First("list.title"), "");
 }
 
 TEST(PieceMoves, PicturesGiveTheCueAndStayAtEitherEnd) {

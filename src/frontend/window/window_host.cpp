@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "frontend/captures.h"
 #include "frontend/display_state.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
@@ -226,7 +227,10 @@ void WindowHost::Present() {
   bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
                  picture_.pixels != shown_.pixels;
   if (changed) {
-    display_.Show(picture_, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+    // The piece the program shows, when it names one (host services).
+    const std::string program = ProgramTitle(machine_);
+    display_.Show(picture_, (program.empty() ? "" : program + " - ") + "ZiRCoNiA - " +
+                                DisplayModeTitle(machine_));
     std::swap(picture_, shown_);
   }
   if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);
