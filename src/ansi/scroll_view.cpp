@@ -333,7 +333,7 @@ ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewS
   const ScrollGeometry geometry{lines, pageWidth, static_cast<uint8_t>(TextRows() - (wide ? 1 : 0)),
                                 CharHeight(), CellDots()};
   ScrollState state;
-  ViewPilot pilot(session, geometry, kTextFramesPerSecond);
+  ViewPilot pilot(session, geometry, kTextFramesPerSecond, TextRows() - 1);
   DrawPage(handle, pageWidth, 0, 0);
   std::optional<ViewResult> end;
   while (!end) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/pc.h"
+
 namespace zirconia {
 namespace {
 
@@ -13,6 +15,19 @@ constexpr int32_t kScreenColumns = 80;
 constexpr int32_t kRestSeconds = 2;
 constexpr int32_t kCueTenths = 8;         // the end-of-list cue, in tenths of a second
 constexpr int32_t kIndicatorTenths = 10;  // the position bar after the page stops
+constexpr int32_t kWheelRows = 3;         // text rows a notch of the wheel
+constexpr int32_t kWheelShare = 4;        // the wheel runs off a quarter of its way a frame
+constexpr int32_t kWheelLeast = 2;        // scan lines a frame at least
+constexpr int32_t kMouseUnit = 8;         // the mouse driver's units a text cell
+constexpr uint8_t kMouseVector = 0x33;
+
+platform::Registers CallMouse(uint16_t function, uint16_t bx = 0) {
+  platform::Registers regs;
+  regs.ax = function;
+  regs.bx = bx;
+  platform::Interrupt(kMouseVector, regs);
+  return regs;
+}
 
 // The slideshow's speed keys 1, 2, 4 and 8 of the top row: scan code and
 // scan lines a frame.
@@ -49,8 +64,51 @@ bool SlideStep(ScrollState& state, int32_t& pass, const ScrollGeometry& geometry
   return false;
 }
 
-ViewPilot::ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32_t framesPerSecond)
-    : session_(session), geometry_(geometry), framesPerSecond_(framesPerSecond) {}
+ViewPilot::ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32_t framesPerSecond,
+                     int32_t barRow)
+    : session_(session), geometry_(geometry), framesPerSecond_(framesPerSecond), barRow_(barRow) {
+  // A reset also drops the clicks and wheel notches made before the view.
+  mouse_ = !platform::GetInterruptVector(kMouseVector).IsNull() && CallMouse(0x0000).ax == 0xFFFF;
+}
+
+bool ViewPilot::Mouse(ScrollState& state) {
+  if (!mouse_) return false;
+  const platform::Registers position = CallMouse(0x0003);
+  const auto notches = static_cast<int8_t>(position.bh());
+  const platform::Registers press = CallMouse(0x0005, 0);
+  bool acted = false;
+  if (notches != 0) {
+    wheelLines_ += notches * kWheelRows * geometry_.charHeight;
+    state.speedY = 0;
+    acted = true;
+  }
+  if (press.bx > 0 && barRow_ >= 0 && press.dx / kMouseUnit == barRow_) {
+    acted = true;
+    indicatorFrames_ = kIndicatorTenths * framesPerSecond_ / 10;
+    // On the bar's track: the page goes to that share of its length.
+    const std::optional<ViewBar> bar = Bar(state);
+    const auto column = static_cast<int32_t>(press.cx / kMouseUnit);
+    const auto trackStart = static_cast<int32_t>(bar ? bar->text.size() + 1 : 0);
+    const int32_t trackCells = kScreenColumns - trackStart - 1;
+    if (bar && trackCells > 1 && column >= trackStart && column < trackStart + trackCells) {
+      state.scrollY = (column - trackStart) * MaxScrollY(geometry_) / (trackCells - 1);
+      state.speedY = 0;
+      wheelLines_ = 0;
+    }
+  }
+  return acted;
+}
+
+void ViewPilot::RunWheel(ScrollState& state) {
+  if (wheelLines_ == 0) return;
+  const int32_t size = std::abs(wheelLines_);
+  const int32_t step = std::min(size, std::max(kWheelLeast, size / kWheelShare));
+  const int32_t move = wheelLines_ > 0 ? step : -step;
+  const int32_t target = std::clamp(state.scrollY + move, 0, MaxScrollY(geometry_));
+  // At either end what is left of the turn is dropped.
+  wheelLines_ = target == state.scrollY + move ? wheelLines_ - move : 0;
+  state.scrollY = target;
+}
 
 void ViewPilot::SlideshowKeys(const KeyStateTable& keys) {
   Slideshow& show = session_.slideshow;
@@ -94,6 +152,11 @@ std::optional<ViewResult> ViewPilot::Frame(const KeyStateTable& keys, ScrollStat
 
   std::optional<ViewResult> end;
   Slideshow& show = session_.slideshow;
+  // The mouse, like a key, stops the slideshow.
+  if (Mouse(state) && show.running) {
+    show.running = false;
+    wheelLines_ = 0;
+  }
   if (show.running) {
     if (restFrames_ < 0 && SlideStep(state, pass_, geometry_, show.scanLines)) restFrames_ = 0;
     if (restFrames_ >= 0 && ++restFrames_ > kRestSeconds * framesPerSecond_) {
@@ -105,6 +168,7 @@ std::optional<ViewResult> ViewPilot::Frame(const KeyStateTable& keys, ScrollStat
     }
   } else {
     ScrollStep(state, steering, geometry_);
+    RunWheel(state);
   }
   if (!end) end = HeldKeysEnd(acting);
   if (end && !MoveAllowed(*end, session_.neighbours)) {

@@ -31,7 +31,10 @@ struct ViewBar {
 
 class ViewPilot {
  public:
-  ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32_t framesPerSecond);
+  // `barRow`: the text row (from 0) the position bar shows on, -1 for a
+  // view without one.
+  ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32_t framesPerSecond,
+            int32_t barRow = -1);
 
   // One frame: acts on the keys (the slideshow's first), moves the page by
   // the slideshow or by the physics, and gives how the view ends, if it
@@ -46,6 +49,10 @@ class ViewPilot {
 
  private:
   void SlideshowKeys(const KeyStateTable& keys);
+  // The wheel (three text rows a notch, run off smoothly) and a left click
+  // on the bar, which jumps there. False when the mouse did nothing.
+  bool Mouse(ScrollState& state);
+  void RunWheel(ScrollState& state);
 
   ViewSession& session_;
   ScrollGeometry geometry_;
@@ -58,6 +65,9 @@ class ViewPilot {
   bool cueAtEnd_ = false;        // the cue says last (else first) piece
   int32_t indicatorFrames_ = 0;  // frames left of the position bar
   int32_t lastY_ = 0;
+  int32_t barRow_;
+  bool mouse_ = false;      // a mouse driver answers
+  int32_t wheelLines_ = 0;  // scan lines the wheel still has to move
 };
 
 }  // namespace zirconia

@@ -8,6 +8,7 @@
 #include "frontend/captures.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
+#include "platform/mouse_driver.h"
 
 namespace frontend {
 namespace {
@@ -146,6 +147,10 @@ void HeadlessHost::Execute(const ScriptAction& action) {
     case ActionKind::Wait:
       scriptDue_ = now_ + action.frames * kTicksPerFrame;
       return;
+    case ActionKind::Mouse:
+      scriptDue_ = now_;
+      MouseAction(action.mouse);
+      return;
     case ActionKind::Shot:
     case ActionKind::Dump:
     case ActionKind::Attrs:
@@ -154,6 +159,23 @@ void HeadlessHost::Execute(const ScriptAction& action) {
       Capture(action);
       return;
     case ActionKind::Idle:
+      return;
+  }
+}
+
+void HeadlessHost::MouseAction(const MouseStep& step) {
+  platform::MouseDriver& mouse = machine_.mouse();
+  switch (step.kind) {
+    case MouseStep::Kind::Move:
+      mouse.MoveTo(step.x, step.y);
+      return;
+    case MouseStep::Kind::Down:
+    case MouseStep::Kind::Up:
+      mouse.Button(static_cast<platform::MouseButton>(step.button),
+                   step.kind == MouseStep::Kind::Down);
+      return;
+    case MouseStep::Kind::Wheel:
+      mouse.Wheel(step.notches);
       return;
   }
 }

@@ -289,6 +289,27 @@ TEST(AnsiViewer, PositionBarTellsTheRowsInViewWhileMoving) {
   EXPECT_EQ(ViewerRun::RowNumber(bottom("later")), 100);
 }
 
+// The mouse: a notch of the wheel moves three rows, smoothly (the page
+// passes through rows between), and back; a click on the position bar's
+// track jumps there.
+TEST(AnsiViewer, WheelScrollsThreeRowsANotchAndAClickOnTheBarJumps) {
+  ViewerRun run(NumberedRows(100));
+  const auto result = run.Run(
+      "wheel:+1 wait:1 dump:moving wait:40 dump:one wheel:+2 wait:40 dump:three wheel:-1 wait:40 "
+      "dump:back wait:100 dump:rest mouse:624,192 click:left wait:3 dump:jump " +
+      kLeave);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  const int moving = run.TopRow("moving");
+  EXPECT_GE(moving, 1);
+  EXPECT_LT(moving, 4);
+  EXPECT_EQ(run.TopRow("one"), 4);
+  EXPECT_EQ(run.TopRow("three"), 10);
+  EXPECT_EQ(run.TopRow("back"), 7);
+  EXPECT_EQ(run.TopRow("rest"), 7);
+  // Column 78 is the track's last cell: the bottom of the page.
+  EXPECT_EQ(run.TopRow("jump"), 76);
+}
+
 // A piece taller than the Fast page is loaded whole when extended memory
 // holds it; when it does not, a note says so before the view.
 TEST(AnsiViewer, LongPieceInFastShowsItsLastRowOrSaysWhyNot) {

@@ -152,6 +152,20 @@ void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& titl
   Redraw();
 }
 
+bool SdlDisplay::PointOnPicture(int x, int y, double& across, double& down) const {
+  int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return false;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth <= 0 || windowHeight <= 0 || width_ <= 0 || height_ <= 0) return false;
+  const Box box = PlacePicture(width_, height_, outputWidth, outputHeight).box;
+  if (box.width <= 0 || box.height <= 0) return false;
+  const double pixelX = x * double(outputWidth) / windowWidth;
+  const double pixelY = y * double(outputHeight) / windowHeight;
+  across = (pixelX - box.x) / box.width;
+  down = (pixelY - box.y) / box.height;
+  return across >= 0 && across < 1 && down >= 0 && down < 1;
+}
+
 void SdlDisplay::Redraw() {
   int outputWidth = 0, outputHeight = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;

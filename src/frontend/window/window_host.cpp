@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "frontend/captures.h"
@@ -11,10 +12,27 @@
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/sdl_keys.h"
 #include "platform/machine.h"
+#include "platform/mouse_driver.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
 
 namespace frontend {
+namespace {
+
+std::optional<platform::MouseButton> MouseButtonOf(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return platform::MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return platform::MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return platform::MouseButton::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 namespace {
 
 using platform::HostKey;
@@ -124,6 +142,22 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return HandleKey(event.key);
+    case SDL_MOUSEMOTION:
+      MovePointer(event.motion.x, event.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      MovePointer(event.button.x, event.button.y);
+      if (const std::optional<platform::MouseButton> button = MouseButtonOf(event.button.button))
+        machine_.mouse().Button(*button, event.type == SDL_MOUSEBUTTONDOWN);
+      return false;
+    case SDL_MOUSEWHEEL: {
+      // SDL counts away from the user as positive, the driver toward.
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      if (notches != 0) machine_.mouse().Wheel(notches);
+      return false;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -144,6 +178,15 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+// The pointer where the window's point falls on the picture, in the mouse
+// driver's virtual screen; nothing outside the picture.
+void WindowHost::MovePointer(int x, int y) {
+  double across = 0, down = 0;
+  if (!display_.PointOnPicture(x, y, across, down)) return;
+  platform::MouseDriver& mouse = machine_.mouse();
+  mouse.MoveTo(static_cast<int>(across * mouse.Width()), static_cast<int>(down * mouse.Height()));
 }
 
 bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
