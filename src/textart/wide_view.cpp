@@ -17,7 +17,7 @@ namespace zirconia {
 namespace {
 
 constexpr uint8_t kColourMask = 0x0F;
-constexpr int32_t kWideFramesPerSecond = 60;  // the mode's refresh, about
+constexpr int32_t kWideFramesPerSecond = 70;  // the display's refresh
 constexpr uint16_t kCueLevel = 80;            // of the fade's 128
 constexpr uint16_t kFullLevel = 128;
 
