@@ -20,6 +20,8 @@ constexpr int32_t kWheelShare = 4;        // the wheel runs off a quarter of its
 constexpr int32_t kWheelLeast = 2;        // scan lines a frame at least
 constexpr int32_t kMouseUnit = 8;         // the mouse driver's units a text cell
 constexpr uint8_t kMouseVector = 0x33;
+constexpr platform::FarPtr kBiosShiftFlags{0x17, 0x40};
+constexpr uint8_t kCtrlShiftFlag = 0x04;
 
 platform::Registers CallMouse(uint16_t function, uint16_t bx = 0) {
   platform::Registers regs;
@@ -67,6 +69,10 @@ bool SlideStep(ScrollState& state, int32_t& pass, const ScrollGeometry& geometry
 ViewPilot::ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32_t framesPerSecond,
                      int32_t barRow)
     : session_(session), geometry_(geometry), framesPerSecond_(framesPerSecond), barRow_(barRow) {
+  // Ctrl held from the view before (tapping PgDn with Ctrl down goes from
+  // piece to piece): its make code came before this key table was cleared,
+  // so the BIOS's shift flags tell.
+  if (platform::MemRead(kBiosShiftFlags) & kCtrlShiftFlag) KeyState()[kScanCtrl] = 1;
   // A reset also drops the clicks and wheel notches made before the view.
   mouse_ = !platform::GetInterruptVector(kMouseVector).IsNull() && CallMouse(0x0000).ax == 0xFFFF;
 }

@@ -111,8 +111,7 @@ TEST(PieceMoves, NextAndPreviousReachEveryPieceInOrderAndStopAtBothEnds) {
   const zctest::RunResult result = run.Run(
       "\"A.ANS\" Enter wait:60 dump:a.txt title:a.title "
       "Ctrl-PgUp wait:10 dump:first.txt wait:60 dump:a2.txt "
-      "Ctrl-PgDn wait:60 dump:b.txt "
-      "KeypadPlus wait:60 dump:c.txt "
+      "down:Ctrl PgDn wait:60 dump:b.txt PgDn wait:60 dump:c.txt up:Ctrl "  // Ctrl held
       "Ctrl-PgDn wait:60 dump:d.txt "
       "KeypadPlus wait:60 dump:f.txt "
       "KeypadPlus wait:10 dump:last.txt wait:60 dump:f2.txt "
