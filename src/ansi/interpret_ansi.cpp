@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
@@ -44,13 +45,20 @@ bool FeedFile(uint16_t file, AnsiInterpreter& interpreter) {
 
 }  // namespace
 
+std::optional<int32_t> MeasureRows(uint16_t pageWidth,
+                                   const std::function<bool(AnsiInterpreter&)>& feed) {
+  DroppingSink sink;
+  AnsiInterpreter interpreter(sink, pageWidth, kUnboundedRows);
+  if (!feed(interpreter)) return std::nullopt;
+  return interpreter.highWater;
+}
+
 std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageWidth) {
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
-  DroppingSink sink;
-  AnsiInterpreter interpreter(sink, pageWidth, kUnboundedRows);
-  if (!FeedFile(opened.handle(), interpreter)) return std::nullopt;
-  return interpreter.highWater;
+  return MeasureRows(pageWidth, [&](AnsiInterpreter& interpreter) {
+    return FeedFile(opened.handle(), interpreter);
+  });
 }
 
 std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,

@@ -105,6 +105,37 @@ std::optional<InterpretResult> InterpretPcBoardPage(DosSource& source, XmsPage& 
   return InterpretResult{interpreter.highWater, interpreter.ice};
 }
 
+// A Fast page filled to its bottom may have cut the text, as with ANSI:
+// measured, then loaded as Big would load it, and what still does not fit
+// is said before the view.
+std::optional<InterpretResult> LoadWholePcBoard(std::string_view fileName, XmsPage& page,
+                                                const InterpretResult& found, int32_t lineLimit) {
+  if (found.highWater < page.info.height - 1) return found;
+  const std::optional<int32_t> needed =
+      MeasureRows(kMinPageWidth, [&](AnsiInterpreter& interpreter) {
+        DosSource again(fileName);
+        if (!again.IsOpen()) return false;
+        InterpretPcBoard(again, interpreter);
+        return true;
+      });
+  if (!needed || *needed <= found.highWater) return found;
+  std::optional<InterpretResult> loaded = found;
+  if (lineLimit > 0) {
+    page.Free();
+    const int32_t freeRows =
+        static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / kRowBytes) - 1;
+    DosSource again(fileName);
+    loaded = again.IsOpen() ? InterpretPcBoardPage(again, page, std::min(*needed, freeRows))
+                            : std::nullopt;
+    if (!loaded) {
+      DosSource fast(fileName);
+      loaded = InterpretPcBoardPage(fast, page, lineLimit);
+    }
+  }
+  if (loaded && *needed > loaded->highWater) ShowCutNotice(loaded->highWater, *needed);
+  return loaded;
+}
+
 DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
   switch (format) {
     case TextArtFormat::Bin:
@@ -158,7 +189,10 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, View
     DosSource source(fileName);
     if (source.IsOpen()) {
       if (format == TextArtFormat::PcBoard) {
-        if (const auto found = InterpretPcBoardPage(source, page, settings.LineLimit())) {
+        std::optional<InterpretResult> found =
+            InterpretPcBoardPage(source, page, settings.LineLimit());
+        if (found) found = LoadWholePcBoard(fileName, page, *found, settings.LineLimit());
+        if (found) {
           lines = found->highWater;
           textRequest = found->ice;
         }
