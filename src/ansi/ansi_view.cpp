@@ -8,6 +8,8 @@
 #include "ansi/ansi_view.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "ansi/ansi_state_machine.h"
@@ -29,6 +31,9 @@ constexpr uint16_t kScreenWidth = 80;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
+constexpr uint8_t kNoticeAttribute = 0x0F;  // the note that a file was cut, white
+constexpr unsigned kNoticeMilliseconds = 2000;
+constexpr unsigned kNoticeStepMilliseconds = 50;
 
 }  // namespace
 
@@ -76,6 +81,40 @@ bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce) {
   return sauceIce;
 }
 
+namespace {
+
+// Rows of rowBytes the largest free block holds, keeping one row spare for
+// the viewer's read beyond the last row.
+int32_t FreeRows(int32_t rowBytes) {
+  return static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / rowBytes) - 1;
+}
+
+// A block for `rows` rows and the spare one. A page without rows, or one
+// larger than a block can be, is not taken; and handle 0 (conventional
+// memory in a move) is never used as the page.
+bool TakePage(XmsBlock& block, int32_t rows, int32_t rowBytes) {
+  const int64_t blockKb = int64_t{rows} * rowBytes / 1024 + 1;
+  if (rows >= 1 && blockKb <= kLargestBlockKb) block.Allocate(static_cast<uint16_t>(blockKb));
+  return block.handle() != 0;
+}
+
+}  // namespace
+
+void ShowCutNotice(int32_t shownRows, int32_t fileRows) {
+  char text[80];
+  std::snprintf(text, sizeof text, "shown: %d of %d rows (extended memory is full)",
+                static_cast<int>(shownRows), static_cast<int>(fileRows));
+  const auto length = static_cast<int>(std::strlen(text));
+  platform::SetConsoleAttribute(kNoticeAttribute);
+  platform::MoveCursor((kScreenWidth - length) / 2 + 1, 13);
+  platform::WriteText(text);
+  for (unsigned waited = 0; waited < kNoticeMilliseconds && !platform::KeyWaiting();
+       waited += kNoticeStepMilliseconds)
+    platform::Pause(kNoticeStepMilliseconds);
+  DiscardTypeAhead();
+  platform::SetConsoleAttribute(kLoadingAttribute);
+}
+
 ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   const ViewSettings& settings = session.settings;
   const int32_t lineLimit = settings.LineLimit();
@@ -86,25 +125,40 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   const uint16_t pageWidth = request.pageWidth;
   const int32_t rowBytes = int32_t{pageWidth} * 2;
 
-  // As many rows as the largest free block holds, keeping one row spare for
-  // the viewer's read beyond the last row; or the fixed capacity.
-  int32_t bufferRows = static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / rowBytes) - 1;
-  if (lineLimit > 0) bufferRows = lineLimit;
-
-  // A page without rows, or one larger than a block can be, is not shown;
-  // and handle 0 (conventional memory in a move) is never used as the page.
-  const int64_t blockKb = int64_t{bufferRows} * rowBytes / 1024 + 1;
+  // As many rows as the largest free block holds, or the fixed capacity.
+  int32_t bufferRows = lineLimit > 0 ? lineLimit : FreeRows(rowBytes);
   XmsBlock block;
-  if (bufferRows >= 1 && blockKb <= kLargestBlockKb) block.Allocate(static_cast<uint16_t>(blockKb));
-  const XmsHandle handle = block.handle();
-  if (handle == 0) {
+  if (!TakePage(block, bufferRows, rowBytes)) {
     FadeOutToTextScreen();
     return ViewResult::BackToList;
   }
 
   // A file that cannot be opened is shown as an empty page.
-  const std::optional<InterpretResult> found =
-      InterpretAnsi(fileName, handle, pageWidth, bufferRows);
+  std::optional<InterpretResult> found =
+      InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows);
+  // A page filled to its bottom may have cut the file: a run that keeps no
+  // cells tells how far it goes. Fast's page is for speed, not for cutting
+  // pieces, so a longer file is loaded as Big would, as far as XMS allows;
+  // what still does not fit is said before the view.
+  if (found && !found->readFailed && found->highWater >= bufferRows - 1) {
+    const std::optional<int32_t> needed = MeasureAnsiRows(fileName, pageWidth);
+    if (needed && *needed > found->highWater) {
+      if (lineLimit > 0) {
+        block.Free();
+        const int32_t rows = std::min(*needed, FreeRows(rowBytes));
+        if (rows > bufferRows && TakePage(block, rows, rowBytes)) {
+          bufferRows = rows;
+        } else if (!TakePage(block, bufferRows, rowBytes)) {
+          FadeOutToTextScreen();
+          return ViewResult::BackToList;
+        }
+        found = InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows);
+      }
+      if (found && !found->readFailed && *needed > found->highWater)
+        ShowCutNotice(found->highWater, *needed);
+    }
+  }
+  const XmsHandle handle = block.handle();
   if (found && found->readFailed) {
     block.Free();
     FadeOutToTextScreen();
@@ -119,7 +173,7 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   frame.iceColours =
       UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   frame.rowOffset = kScreenWidth;
-  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth);
+  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth, session);
 
   block.Free();
   FadeOutToTextScreen();

@@ -28,4 +28,8 @@ bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce);
 // limit fixes the page's rows (0: as many as free XMS holds).
 ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session);
 
+// On the loading screen before a view: the file needs more rows than the
+// page could be given. Stays 2 s, or until a key, which is dropped.
+void ShowCutNotice(int32_t shownRows, int32_t fileRows);
+
 }  // namespace zirconia

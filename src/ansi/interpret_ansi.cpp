@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/xms_page_sink.h"
@@ -16,38 +17,75 @@ namespace {
 
 constexpr uint32_t kReadBlockBytes = 4096;
 
+// Rows enough for any file: a page this tall is never reached.
+constexpr int32_t kUnboundedRows = 1 << 30;
+
+// Keeps no cells: for measuring how far down the text goes.
+class DroppingSink final : public CellSink {
+ public:
+  void PutCell(uint16_t, int32_t, uint8_t, uint8_t) override {}
+  void FillRow(int32_t, uint8_t, uint8_t) override {}
+  void PutCells(uint16_t, int32_t, const uint8_t*, uint16_t, uint8_t) override {}
+  void PutCellPairs(uint16_t, int32_t, const uint8_t*, uint16_t) override {}
+  void FillCells(uint16_t, int32_t, uint16_t, uint8_t, uint8_t) override {}
+  void FillRows(int32_t, int32_t, uint8_t, uint8_t) override {}
+  void FillPage(int32_t, uint8_t, uint8_t) override {}
+};
+
+// The bytes of the file that are text: all of them up to where the SAUCE
+// data starts, whether or not a Ctrl-Z comes before it.
+uint32_t TextBytes(std::string_view fileName) {
+  DosSource source(fileName);
+  if (const std::optional<SauceRecord> record = ReadSauce(source))
+    return SauceContentSize(source, *record);
+  return UINT32_MAX;
+}
+
+// Feeds the file's text (its first `textLeft` bytes at most) to the
+// interpreter; false when a read failed.
+bool FeedFile(uint16_t file, uint32_t textLeft, AnsiInterpreter& interpreter) {
+  std::array<uint8_t, kReadBlockBytes> block;
+  for (;;) {
+    uint32_t got = 0;
+    const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
+    if (error != platform::DosError::None) return false;
+    got = std::min(got, kReadBlockBytes);
+    const uint32_t text = std::min(got, textLeft);
+    textLeft -= text;
+    const bool goOn = interpreter.Feed(block.data(), text);
+    if (!goOn || got < kReadBlockBytes || textLeft == 0) return true;
+  }
+}
+
 }  // namespace
+
+std::optional<int32_t> MeasureRows(uint16_t pageWidth,
+                                   const std::function<bool(AnsiInterpreter&)>& feed) {
+  DroppingSink sink;
+  AnsiInterpreter interpreter(sink, pageWidth, kUnboundedRows);
+  if (!feed(interpreter)) return std::nullopt;
+  return interpreter.highWater;
+}
+
+std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageWidth) {
+  platform::DosFile opened(fileName);
+  if (!opened.IsOpen()) return std::nullopt;
+  return MeasureRows(pageWidth, [&](AnsiInterpreter& interpreter) {
+    return FeedFile(opened.handle(), TextBytes(fileName), interpreter);
+  });
+}
 
 std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,
                                              uint16_t pageWidth, int32_t bufferRows) {
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
-  const uint16_t file = opened.handle();
-  // The text ends where the SAUCE data starts, whether or not a Ctrl-Z
-  // comes before it.
-  uint32_t textLeft = UINT32_MAX;
-  {
-    DosSource source(fileName);
-    if (const std::optional<SauceRecord> record = ReadSauce(source))
-      textLeft = SauceContentSize(source, *record);
-  }
 
   XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
   interpreter.ClearPage();
-
-  std::array<uint8_t, kReadBlockBytes> block;
-  for (;;) {
-    uint32_t got = 0;
-    const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
-    // One unreadable file, or archive member, must not end the session.
-    if (error != platform::DosError::None) return InterpretResult{.readFailed = true};
-    got = std::min(got, kReadBlockBytes);
-    const uint32_t text = std::min(got, textLeft);
-    textLeft -= text;
-    const bool goOn = interpreter.Feed(block.data(), text);
-    if (!goOn || got < kReadBlockBytes || textLeft == 0) break;
-  }
+  // One unreadable file, or archive member, must not end the session.
+  if (!FeedFile(opened.handle(), TextBytes(fileName), interpreter))
+    return InterpretResult{.readFailed = true};
   sink.Finish();
   const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +29,15 @@ struct InterpretResult {
 [[nodiscard]] std::optional<InterpretResult> InterpretAnsi(std::string_view fileName,
                                                            XmsHandle page, uint16_t pageWidth,
                                                            int32_t bufferRows);
+
+// The rows a text reaches on a page without a bottom: `feed` runs the
+// interpreter over it (false when it could not be read), keeping no cells.
+[[nodiscard]] std::optional<int32_t> MeasureRows(uint16_t pageWidth,
+                                                 const std::function<bool(AnsiInterpreter&)>& feed);
+
+// The rows the file's text reaches on a page without a bottom: the
+// interpreter run over it keeping no cells. Nothing when it cannot be read.
+[[nodiscard]] std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageWidth);
 
 // Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
 // first step does; for a page whose file could not be read.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "ansi/view_pilot.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
@@ -26,6 +27,7 @@ constexpr uint8_t kThumbAttribute = 0x1E;
 constexpr int32_t kKeySpeedStep = 6;   // Up and Down
 constexpr int32_t kPageSpeedStep = 8;  // PgUp and PgDn, and the glide
 constexpr int32_t kTopKeySpeed = 64;   // Up and Down accelerate only below this
+constexpr int32_t kTextFramesPerSecond = 70;
 
 bool Down(const KeyStateTable& keys, uint8_t scanCode) {
   return keys[scanCode] != 0;
@@ -130,22 +132,23 @@ uint16_t WidePitch(uint16_t pageWidth) {
   return kWindowCells;
 }
 
-// The bar at address 0, shown below the split: which columns are in view.
-void DrawColumnBar(uint16_t pageWidth, int32_t firstColumn, int32_t lastColumn) {
+// A bar at address 0, shown below the split: its text, then a track whose
+// thumb marks first..last of total (no track for a total of 0).
+void DrawBar(const ViewBar& bar) {
   uint8_t* cells = platform::TextMemory();
-  char text[40];
-  const int length =
-      std::snprintf(text, sizeof text, " columns %d-%d of %u ", static_cast<int>(firstColumn),
-                    static_cast<int>(lastColumn), unsigned{pageWidth});
+  const int32_t length = std::min<int32_t>(kTextColumns, static_cast<int32_t>(bar.text.size()));
   const int32_t trackStart = length + 1;
-  const int32_t trackCells = kTextColumns - trackStart - 1;
-  const int32_t thumbStart = (firstColumn - 1) * trackCells / pageWidth;
-  const int32_t thumbEnd = std::max(thumbStart + 1, lastColumn * trackCells / pageWidth);
+  const int32_t trackCells =
+      bar.total > 0 ? std::max<int32_t>(0, kTextColumns - trackStart - 1) : 0;
+  const int64_t total = std::max<int32_t>(1, bar.total);
+  const auto thumbStart = static_cast<int32_t>((bar.first - 1) * int64_t{trackCells} / total);
+  const int32_t thumbEnd =
+      std::max(thumbStart + 1, static_cast<int32_t>(bar.last * int64_t{trackCells} / total));
   for (int32_t c = 0; c < kTextColumns; ++c) {
     uint8_t character = ' ';
     uint8_t attribute = kBarAttribute;
     if (c < length) {
-      character = static_cast<uint8_t>(text[c]);
+      character = static_cast<uint8_t>(bar.text[static_cast<std::size_t>(c)]);
     } else if (c >= trackStart && c < trackStart + trackCells) {
       const int32_t t = c - trackStart;
       const bool thumb = t >= thumbStart && t < thumbEnd;
@@ -155,6 +158,14 @@ void DrawColumnBar(uint16_t pageWidth, int32_t firstColumn, int32_t lastColumn) 
     cells[c * 2] = character;
     cells[c * 2 + 1] = attribute;
   }
+}
+
+// The bar of a wide page: which columns are in view.
+void DrawColumnBar(uint16_t pageWidth, int32_t firstColumn, int32_t lastColumn) {
+  char text[48];
+  std::snprintf(text, sizeof text, " columns %d-%d of %u ", static_cast<int>(firstColumn),
+                static_cast<int>(lastColumn), unsigned{pageWidth});
+  DrawBar(ViewBar{text, firstColumn, lastColumn, pageWidth});
 }
 
 void SetPresetRowScan(int32_t fine) {
@@ -174,7 +185,7 @@ void WaitForRetraceStart() {
   }
 }
 
-void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
+void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, const ViewBar* bar) {
   const int32_t charHeight = CharHeight();
   const int32_t cellDots = CellDots();
   const int32_t startRow = y / charHeight;
@@ -213,8 +224,56 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
               platform::FarPtr{static_cast<uint16_t>((r + 1) * pitch * 2), platform::kTextSegment},
               cells * 2);
   }
-  DrawColumnBar(pageWidth, column + 1,
-                std::min<int32_t>(pageWidth, column + kTextColumns + (x % cellDots ? 1 : 0)));
+  if (bar != nullptr) {
+    DrawBar(*bar);
+  } else {
+    DrawColumnBar(pageWidth, column + 1,
+                  std::min<int32_t>(pageWidth, column + kTextColumns + (x % cellDots ? 1 : 0)));
+  }
+  WaitForRetraceStart();
+}
+
+// The start address the last narrow page was drawn with. The display takes
+// a start address at a retrace start, and DrawPage writes it just after one,
+// so each frame shows the start address of the call before: a frame that
+// changes it keeps the memory layout the display still uses.
+uint16_t lastNarrowStart = 0;
+
+// A narrow page in the layout of `start` (0: at address 0; the page width:
+// one row in, under the bar's row), with no split.
+void DrawNarrowPage(XmsHandle handle, uint16_t pageWidth, int32_t y, uint16_t start,
+                    uint16_t layout) {
+  const int32_t charHeight = CharHeight();
+  SetPresetRowScan(y % charHeight);
+  SetStartAddress(start);
+  SetLineCompare(kNoSplit);
+  WaitForRetraceEnd();
+  XmsRead(handle, static_cast<uint32_t>(y / charHeight) * pageWidth * 2,
+          platform::FarPtr{static_cast<uint16_t>(layout * 2), platform::kTextSegment},
+          (uint32_t{TextRows()} + 1) * pageWidth * 2);
+  WaitForRetraceStart();
+  lastNarrowStart = start;
+}
+
+// A page as wide as the screen under a bar: the page one row into text
+// memory, the bar at address 0 below the split.
+void DrawBarredPage(XmsHandle handle, uint16_t pageWidth, int32_t y, const ViewBar& bar) {
+  // The frame the bar comes in still shows the page at address 0; the bar
+  // follows a frame later.
+  if (lastNarrowStart != pageWidth) return DrawNarrowPage(handle, pageWidth, y, pageWidth, 0);
+  const int32_t charHeight = CharHeight();
+  const int32_t startRow = y / charHeight;
+  const int32_t shownRows = TextRows() - 1;
+  lastNarrowStart = pageWidth;
+  SetPresetRowScan(y % charHeight);
+  SetStartAddress(pageWidth);
+  SetLineCompare(static_cast<uint16_t>(shownRows * charHeight - 1));
+  WaitForRetraceEnd();
+  SetPanTopOnly(true);
+  XmsRead(handle, static_cast<uint32_t>(startRow) * pageWidth * 2,
+          platform::FarPtr{static_cast<uint16_t>(pageWidth * 2), platform::kTextSegment},
+          (uint32_t(shownRows) + 1) * pageWidth * 2);
+  DrawBar(bar);
   WaitForRetraceStart();
 }
 
@@ -274,10 +333,15 @@ void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeome
   state.scrollX = static_cast<int16_t>(scrollX);
 }
 
-void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
+void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, const ViewBar* bar) {
   platform::DisableInterrupts();
   if (pageWidth > kTextColumns) {
-    DrawWidePage(handle, pageWidth, x, y);
+    DrawWidePage(handle, pageWidth, x, y, bar);
+    platform::EnableInterrupts();
+    return;
+  }
+  if (bar != nullptr) {
+    DrawBarredPage(handle, pageWidth, y, *bar);
     platform::EnableInterrupts();
     return;
   }
@@ -286,7 +350,15 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   const int32_t fine = y % charHeight;
   const uint32_t offset = static_cast<uint32_t>((startRow * pageWidth + x / 8) * 2);
 
+  // The frame after the bar went away still shows the page one row in.
+  if (lastNarrowStart != 0) {
+    DrawNarrowPage(handle, pageWidth, y, 0, lastNarrowStart);
+    platform::EnableInterrupts();
+    return;
+  }
   SetPresetRowScan(fine);
+  SetStartAddress(0);
+  SetLineCompare(kNoSplit);
   WaitForRetraceEnd();
   XmsRead(handle, offset, platform::FarPtr{0, platform::kTextSegment},
           (uint32_t{TextRows()} + 1) * pageWidth * 2);
@@ -294,7 +366,8 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   platform::EnableInterrupts();
 }
 
-ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session) {
+  lastNarrowStart = 0;  // a text mode set leaves the start address at 0
   KeyState().fill(0);
   InstallKeyboardHandler();
 
@@ -303,16 +376,20 @@ ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   const ScrollGeometry geometry{lines, pageWidth, static_cast<uint8_t>(TextRows() - (wide ? 1 : 0)),
                                 CharHeight(), CellDots()};
   ScrollState state;
+  ViewPilot pilot(session, geometry, kTextFramesPerSecond, TextRows() - 1);
   DrawPage(handle, pageWidth, 0, 0);
   std::optional<ViewResult> end;
   while (!end) {
-    ScrollStep(state, KeyState(), geometry);
-    DrawPage(handle, pageWidth, state.scrollX, state.scrollY);
-    end = HeldKeysEnd(KeyState());
+    end = pilot.Frame(KeyState(), state);
+    // A wide page always has a bar: the rows while they move, else the columns.
+    const std::optional<ViewBar> bar = pilot.Bar(state);
+    DrawPage(handle, pageWidth, state.scrollX, state.scrollY, bar ? &*bar : nullptr);
   }
 
   RemoveKeyboardHandler();
   RunFade(FadeDirection::Out, 25, false);
+  // Faded out, nothing shows a frame's layout: the top goes to address 0.
+  lastNarrowStart = 0;
   DrawPage(handle, pageWidth, 0, 0);
   if (wide) EndWideLayout();
   return *end;

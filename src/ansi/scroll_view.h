@@ -52,15 +52,21 @@ void ScrollStep(ScrollState& state, const KeyStateTable& keys, const ScrollGeome
 // Its rows are copied whole with the row pitch set to the page width when
 // they fit in text memory and the offset register, else as windows of 82
 // cells a row.
-void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y);
+//
+// With a bar, a page no wider than the screen is drawn one row into text
+// memory below the bar, split in the same way; without one it fills the
+// screen. A wide page's bar shows the one given in place of its columns.
+struct ViewBar;
+void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y,
+              const ViewBar* bar = nullptr);
 
 // Dots per character cell as the sequencer's clocking mode sets them.
 uint8_t CellDots();
 
-// Runs the viewer until a held key ends the view (HeldKeysEnd); returns how
-// it ended, with the old keyboard vector back, the palette faded out and
-// the top of the page shown. The text mode and the CRT row offset must be
-// set before.
-ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth);
+// Runs the viewer until a held key ends the view (HeldKeysEnd) or the
+// slideshow moves on; returns how it ended, with the old keyboard vector
+// back, the palette faded out and the top of the page shown. The text mode
+// and the CRT row offset must be set before.
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session);
 
 }  // namespace zirconia

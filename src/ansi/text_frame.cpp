@@ -45,7 +45,7 @@ void RestoreClockingMode(uint8_t value) {
 }
 
 ViewResult ShowInTextFrame(const TextFrame& frame, XmsHandle page, int32_t lines,
-                           uint16_t pageWidth) {
+                           uint16_t pageWidth, ViewSession& session) {
   SetTextRows(frame.fiftyRows ? 1 : 0);
   // A font load reprograms the cell height and the cursor: before the rest.
   if (frame.prepare) frame.prepare();
@@ -57,7 +57,7 @@ ViewResult ShowInTextFrame(const TextFrame& frame, XmsHandle page, int32_t lines
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(frame.rowOffset);
 
-  const ViewResult result = ScrollView(page, lines, pageWidth);
+  const ViewResult result = ScrollView(page, lines, pageWidth, session);
 
   if (frame.cellDots != 0) RestoreClockingMode(clockingMode);
   if (frame.iceColours) SetBlink(true);

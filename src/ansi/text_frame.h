@@ -24,7 +24,7 @@ struct TextFrame {
 // frame until the view ends; returns in 80x25 text, faded out, with blink
 // and the cell width as they were.
 ViewResult ShowInTextFrame(const TextFrame& frame, XmsHandle page, int32_t lines,
-                           uint16_t pageWidth);
+                           uint16_t pageWidth, ViewSession& session);
 
 // The palette faded out, then 80x25 text: how every text view ends, also
 // one that never showed its page.

@@ -9,6 +9,8 @@
 #include "frontend/cp437.h"
 #include "frontend/display_state.h"
 #include "frontend/png_writer.h"
+#include "platform/host_services.h"
+#include "platform/machine.h"
 
 namespace frontend {
 namespace {
@@ -66,6 +68,13 @@ std::string AttributeDump(const platform::Machine& machine) {
   return out;
 }
 
+std::string ProgramTitle(const platform::Machine& machine) {
+  std::string out;
+  for (char byte : machine.hostServices().Title())
+    AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(byte)), out);
+  return out;
+}
+
 bool WriteCapture(const platform::Machine& machine, CaptureKind kind, const std::string& path,
                   int64_t frame, std::string& error) {
   switch (kind) {
@@ -73,6 +82,8 @@ bool WriteCapture(const platform::Machine& machine, CaptureKind kind, const std:
       return WriteText(path, TextDump(machine), error);
     case CaptureKind::Attrs:
       return WriteText(path, AttributeDump(machine), error);
+    case CaptureKind::Title:
+      return WriteText(path, ProgramTitle(machine) + "\n", error);
     case CaptureKind::Shot: {
       RgbPicture picture;
       RenderDisplay(machine, frame, picture);

@@ -19,7 +19,10 @@ std::string TextDump(const platform::Machine& machine);
 // One line per visible row, two upper-case hex digits per cell.
 std::string AttributeDump(const platform::Machine& machine);
 
-enum class CaptureKind { Dump, Attrs, Shot };
+// The program's title (host services) in UTF-8, empty when it set none.
+std::string ProgramTitle(const platform::Machine& machine);
+
+enum class CaptureKind { Dump, Attrs, Shot, Title };
 
 // The exit code of a run whose capture (script or at exit) could not be
 // written; the program never ends with it.

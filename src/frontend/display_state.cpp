@@ -7,12 +7,31 @@
 
 namespace frontend {
 
+namespace {
+
+// A cell as the monitor shows it: rows that start below the line compare
+// the frame on show latched come from the split screen at address 0.
+uint16_t VisibleCell(const platform::Vga& vga, int row, int column) {
+  const platform::Crtc& crtc = vga.crtc();
+  const int cellHeight = crtc.CellHeight();
+  const int splitLine = vga.Displayed().lineCompare + 1;
+  const int splitRow = (splitLine + cellHeight - 1) / cellHeight;
+  if (row < splitRow) return vga.TextCell(row, column);
+  const uint32_t address =
+      (uint32_t(row - splitRow) * uint32_t(crtc.Offset()) * 4 + uint32_t(column) * 2) &
+      (platform::kTextMemoryBytes - 2);
+  const uint8_t* text = vga.TextMemory();
+  return static_cast<uint16_t>(text[address] | text[address + 1] << 8);
+}
+
+}  // namespace
+
 uint8_t TextScreen::Character(int row, int column) const {
-  return static_cast<uint8_t>(vga->TextCell(row, column) & 0xFF);
+  return static_cast<uint8_t>(VisibleCell(*vga, row, column) & 0xFF);
 }
 
 uint8_t TextScreen::Attribute(int row, int column) const {
-  return static_cast<uint8_t>(vga->TextCell(row, column) >> 8);
+  return static_cast<uint8_t>(VisibleCell(*vga, row, column) >> 8);
 }
 
 TextScreen ReadTextScreen(const platform::Machine& machine) {

@@ -17,7 +17,8 @@ class Vga;
 namespace frontend {
 
 // The visible text cells, from the display start address with the CRTC's
-// row pitch, as many rows as the cell height fits into the screen.
+// row pitch, as many rows as the cell height fits into the screen; rows
+// below a split screen (the line compare) from address 0.
 struct TextScreen {
   bool text = false;  // false in a graphics mode
   int columns = 0;

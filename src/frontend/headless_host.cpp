@@ -9,6 +9,7 @@
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
+#include "platform/mouse_driver.h"
 
 namespace frontend {
 namespace {
@@ -151,13 +152,35 @@ void HeadlessHost::Execute(const ScriptAction& action) {
     case ActionKind::Wait:
       scriptDue_ = now_ + action.frames * kTicksPerFrame;
       return;
+    case ActionKind::Mouse:
+      scriptDue_ = now_;
+      MouseAction(action.mouse);
+      return;
     case ActionKind::Shot:
     case ActionKind::Dump:
     case ActionKind::Attrs:
+    case ActionKind::Title:
       scriptDue_ = now_;
       Capture(action);
       return;
     case ActionKind::Idle:
+      return;
+  }
+}
+
+void HeadlessHost::MouseAction(const MouseStep& step) {
+  platform::MouseDriver& mouse = machine_.mouse();
+  switch (step.kind) {
+    case MouseStep::Kind::Move:
+      mouse.MoveTo(step.x, step.y);
+      return;
+    case MouseStep::Kind::Down:
+    case MouseStep::Kind::Up:
+      mouse.Button(static_cast<platform::MouseButton>(step.button),
+                   step.kind == MouseStep::Kind::Down);
+      return;
+    case MouseStep::Kind::Wheel:
+      mouse.Wheel(step.notches);
       return;
   }
 }
@@ -167,9 +190,10 @@ void HeadlessHost::Deliver(HostKey key, bool down) {
 }
 
 void HeadlessHost::Capture(const ScriptAction& action) {
-  CaptureKind kind = action.kind == ActionKind::Shot   ? CaptureKind::Shot
-                     : action.kind == ActionKind::Dump ? CaptureKind::Dump
-                                                       : CaptureKind::Attrs;
+  CaptureKind kind = action.kind == ActionKind::Shot    ? CaptureKind::Shot
+                     : action.kind == ActionKind::Dump  ? CaptureKind::Dump
+                     : action.kind == ActionKind::Title ? CaptureKind::Title
+                                                        : CaptureKind::Attrs;
   std::string error;
   // A script that reads its captures afterwards must not find stale files:
   // the run ends here, with a code of its own.

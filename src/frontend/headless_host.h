@@ -65,6 +65,7 @@ class HeadlessHost : public platform::Host {
   void RunDue(bool blockedOnKeyboard, bool& delivered);
   void Execute(const ScriptAction& action);
   void Deliver(platform::HostKey key, bool down);
+  void MouseAction(const MouseStep& step);
   void Capture(const ScriptAction& action);
   int64_t NextEventTicks() const;
   void AdvanceTo(int64_t ticks);

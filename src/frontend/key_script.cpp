@@ -128,11 +128,75 @@ std::optional<std::string> ParsePath(std::string_view text) {
   return std::string(text);
 }
 
+// A whole number from `low` to `high`, with an optional sign.
+std::optional<int> ParseNumber(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::size_t at = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    at = 1;
+  }
+  if (at == text.size()) return std::nullopt;
+  int value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    value = value * 10 + (text[at] - '0');
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<uint8_t> ParseButton(std::string_view text) {
+  const std::string name = Lower(text);
+  if (name == "left") return 0;
+  if (name == "right") return 1;
+  if (name == "middle") return 2;
+  return std::nullopt;
+}
+
+// mouse:X,Y, click:BUTTON, dblclick:BUTTON and wheel:N as their steps.
+template <typename Add>
+std::optional<std::string> ParseMouseToken(const std::string& head, std::string_view rest,
+                                           Add& add) {
+  auto step = [&](MouseStep value) { add(ActionKind::Mouse).mouse = value; };
+  auto frame = [&] { add(ActionKind::Wait).frames = 1; };
+  if (head == "mouse") {
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) return "mouse needs X,Y";
+    const std::optional<int> x = ParseNumber(rest.substr(0, comma), 0, 4095);
+    const std::optional<int> y = ParseNumber(rest.substr(comma + 1), 0, 4095);
+    if (!x || !y) return "mouse needs X,Y from 0 to 4095";
+    step(MouseStep{.kind = MouseStep::Kind::Move, .x = *x, .y = *y});
+    frame();
+    return std::nullopt;
+  }
+  if (head == "wheel") {
+    const std::optional<int> notches = ParseNumber(rest, -127, 127);
+    if (!notches) return "wheel needs notches from -127 to +127";
+    step(MouseStep{.kind = MouseStep::Kind::Wheel, .notches = *notches});
+    frame();
+    return std::nullopt;
+  }
+  const std::optional<uint8_t> button = ParseButton(rest);
+  if (!button) return "needs left, right or middle";
+  const int clicks = head == "dblclick" ? 2 : 1;
+  for (int i = 0; i < clicks; ++i) {
+    if (i > 0) add(ActionKind::Wait).frames = 2;
+    step(MouseStep{.kind = MouseStep::Kind::Down, .button = *button});
+    frame();
+    step(MouseStep{.kind = MouseStep::Kind::Up, .button = *button});
+  }
+  frame();
+  return std::nullopt;
+}
+
 // Appends the actions of one token, or gives the reason it is refused.
 std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptAction>& actions) {
   std::string_view text = token.text;
   auto add = [&](ActionKind kind) -> ScriptAction& {
-    actions.push_back(ScriptAction{kind, {}, 0, {}, token.number});
+    actions.push_back(ScriptAction{kind, {}, 0, {}, token.number, {}});
     return actions.back();
   };
 
@@ -193,12 +257,15 @@ std::optional<std::string> ParseToken(const RawToken& token, std::vector<ScriptA
     add(head == "down" ? ActionKind::Down : ActionKind::Up).chord = *chord;
     return std::nullopt;
   }
-  if (head == "shot" || head == "dump" || head == "attrs") {
+  if (head == "mouse" || head == "click" || head == "dblclick" || head == "wheel")
+    return ParseMouseToken(head, rest, add);
+  if (head == "shot" || head == "dump" || head == "attrs" || head == "title") {
     std::optional<std::string> path = ParsePath(rest);
     if (!path) return "needs a file name";
-    ActionKind kind = head == "shot"   ? ActionKind::Shot
-                      : head == "dump" ? ActionKind::Dump
-                                       : ActionKind::Attrs;
+    ActionKind kind = head == "shot"    ? ActionKind::Shot
+                      : head == "dump"  ? ActionKind::Dump
+                      : head == "title" ? ActionKind::Title
+                                        : ActionKind::Attrs;
     add(kind).path = *path;
     return std::nullopt;
   }

@@ -17,12 +17,12 @@ namespace {
 using WhileShown = std::optional<ViewResult> (*)(std::string_view, PictureScreen&);
 
 template <typename Decode>
-ViewResult ShowPicture(PictureScreen::ModeChoice choose, Decode decode,
+ViewResult ShowPicture(ViewSession& session, PictureScreen::ModeChoice choose, Decode decode,
                        WhileShown whileShown = nullptr, std::string_view fileName = {}) {
   PictureScreen screen(choose);
   SavePalette();
   static_cast<void>(decode(screen));
-  return FinishView(screen, whileShown, fileName);
+  return FinishView(screen, session, whileShown, fileName);
 }
 
 // The frames after the first, for a GIF that fits its screen (a larger one
@@ -37,28 +37,28 @@ std::optional<ViewResult> AnimateGif(std::string_view fileName, PictureScreen& s
 
 ViewResult ViewGifFile(std::string_view fileName, ViewSession& session) {
   return ShowPicture(
-      ChooseAvailableMode,
+      session, ChooseAvailableMode,
       [&](PictureSink& sink) { return DecodeGifFile(fileName, sink, session.gifPalette); },
       AnimateGif, fileName);
 }
 
-ViewResult ViewPcxFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChoosePcxMode,
+ViewResult ViewPcxFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChoosePcxMode,
                      [&](PictureSink& sink) { return DecodePcxFile(fileName, sink); });
 }
 
-ViewResult ViewBmpFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChooseAvailableMode,
+ViewResult ViewBmpFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChooseAvailableMode,
                      [&](PictureSink& sink) { return DecodeBmpFile(fileName, sink); });
 }
 
-ViewResult ViewPngFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChooseAvailableMode,
+ViewResult ViewPngFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChooseAvailableMode,
                      [&](PictureSink& sink) { return DecodePngFile(fileName, sink); });
 }
 
-ViewResult ViewJpegFile(std::string_view fileName, ViewSession& /*session*/) {
-  return ShowPicture(ChooseAvailableMode,
+ViewResult ViewJpegFile(std::string_view fileName, ViewSession& session) {
+  return ShowPicture(session, ChooseAvailableMode,
                      [&](PictureSink& sink) { return DecodeJpegFile(fileName, sink); });
 }
 

@@ -17,10 +17,72 @@ constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 
 constexpr uint8_t kViewFadeSpeed = 15;
 
-// A key read, with the second read of an extended key's scan code.
-ViewResult ReadWholeKey() {
-  const uint8_t code = platform::ReadKey();
-  return KeyPressEnd(code, code == 0 ? platform::ReadKey() : 0);
+constexpr uint8_t kScanF6 = 0x40;
+constexpr uint16_t kCueLevel = 80;  // of the fade's 128
+constexpr uint16_t kFullLevel = 128;
+constexpr unsigned kCueMilliseconds = 300;
+constexpr unsigned kWaitStepMilliseconds = 50;
+
+// A key through INT 16h AH=00h, which gives the scan code of every key, so
+// the keypad's + and - are told from the others.
+struct BiosKey {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+};
+
+BiosKey ReadBiosKey() {
+  platform::Registers regs;
+  regs.ax = 0x0000;
+  platform::Interrupt(0x16, regs);
+  return BiosKey{regs.al(), regs.ah()};
+}
+
+// The cue at an end of the list: the picture dims for a moment.
+void EndOfListCue() {
+  ReadPalette();
+  WriteScaledPalette(kCueLevel, 0, 256);
+  platform::Pause(kCueMilliseconds);
+  WriteScaledPalette(kFullLevel, 0, 256);
+}
+
+// While the slideshow runs: waits the picture's seconds, or for a key,
+// which may set the seconds (1-9), and any other (but F6) stops the show.
+// True when the time ran out.
+bool SlideshowWait(Slideshow& show) {
+  while (show.running) {
+    for (unsigned waited = 0; waited < show.pictureSeconds * 1000u && !platform::KeyWaiting();
+         waited += kWaitStepMilliseconds)
+      platform::Pause(kWaitStepMilliseconds);
+    if (!platform::KeyWaiting()) return true;
+    const BiosKey key = ReadBiosKey();
+    if (key.character >= '1' && key.character <= '9') {
+      show.pictureSeconds = static_cast<uint8_t>(key.character - '0');
+    } else if (key.character != 0 || key.scanCode != kScanF6) {
+      show.running = false;
+    }
+  }
+  return false;
+}
+
+// Waits for the key that ends the view; F6 starts the slideshow, the next
+// and previous keys are taken only toward a piece the list holds.
+ViewResult WaitForViewEnd(ViewSession& session) {
+  Slideshow& show = session.slideshow;
+  for (;;) {
+    if (show.running && SlideshowWait(show)) {
+      if (session.neighbours.next) return ViewResult::NextPiece;
+      show.running = false;  // the last piece: the show is over, the view goes on
+      continue;
+    }
+    const BiosKey key = ReadBiosKey();
+    if (key.character == 0 && key.scanCode == kScanF6) {
+      show.running = true;
+      continue;
+    }
+    const ViewResult result = KeyPressEnd(key.character, key.scanCode);
+    if (MoveAllowed(result, session.neighbours)) return result;
+    EndOfListCue();
+  }
 }
 
 // The fixed palette of a picture being reduced while it is decoded: 3 bits
@@ -195,16 +257,16 @@ void PictureScreen::Complete() {
   rgbRows_.Free();
 }
 
-ViewResult FinishView(PictureScreen& screen,
+ViewResult FinishView(PictureScreen& screen, ViewSession& session,
                       std::optional<ViewResult> (*whileShown)(std::string_view, PictureScreen&),
                       std::string_view fileName) {
   screen.Complete();
-  while (platform::KeyWaiting()) (void)ReadWholeKey();
+  while (platform::KeyWaiting()) (void)ReadBiosKey();
   std::optional<ViewResult> ended;
   if (whileShown != nullptr) ended = whileShown(fileName, screen);
   if (!ended && screen.pan().IsHeld())
     ended = screen.pan().Run(screen.direct(), screen.device(), screen.palette());
-  const ViewResult result = ended ? *ended : ReadWholeKey();
+  const ViewResult result = ended ? *ended : WaitForViewEnd(session);
   if (screen.direct().IsOpen()) {
     FadeDirectOut(screen.direct(), kViewFadeSpeed);
     screen.direct().Close();

@@ -78,12 +78,12 @@ class PictureScreen final : public PictureSink {
 };
 
 // Steps after the decoder: throw away keys typed meanwhile, wait for the
-// key that ends the view (KeyPressEnd), fade the picture out, close the
-// device, give the fade palette back. A direct-colour picture fades in the
-// same steps at the same speed, by scaled copies of what is shown.
-// `whileShown`, when given, runs first (an animation) and may end the view
-// itself.
-ViewResult FinishView(PictureScreen& screen,
+// key that ends the view (KeyPressEnd) or the slideshow's time, fade the
+// picture out, close the device, give the fade palette back. A
+// direct-colour picture fades in the same steps at the same speed, by
+// scaled copies of what is shown. `whileShown`, when given, runs first (an
+// animation) and may end the view itself.
+ViewResult FinishView(PictureScreen& screen, ViewSession& session,
                       std::optional<ViewResult> (*whileShown)(std::string_view,
                                                               PictureScreen&) = nullptr,
                       std::string_view fileName = {});

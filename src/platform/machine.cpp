@@ -10,6 +10,7 @@
 #include "platform/bios/video_bios.h"
 #include "platform/console.h"
 #include "platform/dos/dos.h"
+#include "platform/host_services.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga/vga.h"
@@ -72,6 +73,7 @@ Machine::Machine(MachineConfig config)
   keyboardBios_ = std::make_unique<KeyboardBios>(*this);
   xms_ = std::make_unique<XmsDriver>(*this);
   mouse_ = std::make_unique<MouseDriver>(*this);
+  hostServices_ = std::make_unique<HostServices>(*this);  // after the XMS driver: it chains 2Fh
   dos_ = std::make_unique<Dos>(*this);
   console_ = std::make_unique<Console>(*this);
 

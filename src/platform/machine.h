@@ -4,7 +4,8 @@
 //   program --PortIn/Out--> port bus ----> Vga, KeyboardController, PIC
 //           --MemRead/...-> memory map --> RAM, ROM, Vga windows (A000h, B800h)
 //           --Interrupt---> vector table -> VideoBios, KeyboardBios, XmsDriver,
-//                                           MouseDriver (host routines in ROM)
+//                                           MouseDriver, HostServices (host
+//                                           routines in ROM)
 //   front end --KeyEvent--> KeyboardController --IRQ 1--> vector 9
 //
 // One Machine runs one program. The program reaches it through pc.h, which
@@ -33,6 +34,7 @@ class KeyboardController;
 class KeyboardBios;
 class XmsDriver;
 class MouseDriver;
+class HostServices;
 class Dos;
 class Console;
 
@@ -169,6 +171,7 @@ class Machine {
   KeyboardBios& keyboardBios() { return *keyboardBios_; }
   XmsDriver& xms() { return *xms_; }
   MouseDriver& mouse() { return *mouse_; }
+  const HostServices& hostServices() const { return *hostServices_; }
   Dos& dos() { return *dos_; }
   Console& console() { return *console_; }
 
@@ -200,6 +203,7 @@ class Machine {
   std::unique_ptr<KeyboardBios> keyboardBios_;
   std::unique_ptr<XmsDriver> xms_;
   std::unique_ptr<MouseDriver> mouse_;
+  std::unique_ptr<HostServices> hostServices_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> console_;
 };

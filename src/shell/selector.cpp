@@ -17,6 +17,7 @@
 #include "shell/screens.h"
 #include "shell/status_line.h"
 #include "shell/view_registry.h"
+#include "shell/window_title.h"
 #include "textscreen/crunch.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -28,6 +29,7 @@ constexpr uint8_t kKeyEscape = 27;
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyF1 = 0x3B;
+constexpr uint8_t kKeyF6 = 0x40;
 constexpr uint8_t kKeyHome = 0x47;
 constexpr uint8_t kKeyUp = 0x48;
 constexpr uint8_t kKeyPgUp = 0x49;
@@ -109,9 +111,37 @@ int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t ste
 
 namespace {
 
-// Opens the highlighted entry; a view that asks for the next or previous
+// Opens the piece at `index`, telling the view whether the list goes on
+// either side of it.
+ViewResult OpenPiece(SelectorState& selector, int16_t index) {
+  selector.session.neighbours = PieceNeighbours{NeighbourPiece(selector, index, 1) != 0,
+                                                NeighbourPiece(selector, index, -1) != 0};
+  const FileEntry& entry = *FileTableEntry(index);
+  // The window names the piece and where it lies while it is shown.
+  ShowTitle(std::string(entry.Name.View()) + " - " + platform::CurrentDirectory());
+  return OpenFile(selector, entry);
+}
+
+// Opens the piece at `index`; a view that asks for the next or previous
 // piece moves the highlight there and opens it, until one goes back to
-// the list or asks to leave.
+// the list or asks to leave. The highlight stays on the piece shown last.
+ViewResult OpenPieces(SelectorState& selector, int16_t index) {
+  ShowTop(selector, index);
+  ViewResult result = OpenPiece(selector, index);
+  selector.RedrawScreen = true;
+  while (result == ViewResult::NextPiece || result == ViewResult::PreviousPiece) {
+    const int16_t next =
+        NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
+    if (next == 0) break;
+    ShowTop(selector, next);
+    result = OpenPiece(selector, next);
+  }
+  selector.session.slideshow.running = false;
+  ShowTitle("");
+  return result == ViewResult::LeaveProgram ? result : ViewResult::BackToList;
+}
+
+// Opens the highlighted entry: a piece, or a directory to go into.
 ViewResult OpenCurrentEntry(SelectorState& selector) {
   const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
   if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return ViewResult::BackToList;
@@ -123,16 +153,17 @@ ViewResult OpenCurrentEntry(SelectorState& selector) {
     return ViewResult::BackToList;
   }
   if (entry->Size == 0) return ViewResult::BackToList;
-  ViewResult result = OpenFile(selector, *entry);
-  selector.RedrawScreen = true;
-  while (result == ViewResult::NextPiece || result == ViewResult::PreviousPiece) {
-    const int16_t next =
-        NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
-    if (next == 0) return ViewResult::BackToList;
-    ShowTop(selector, next);
-    result = OpenFile(selector, *FileTableEntry(next));
-  }
-  return result;
+  return OpenPieces(selector, selector.CurrentIndex);
+}
+
+// F6: the slideshow from the highlighted entry on (from the first piece
+// after it when it is a directory or empty).
+ViewResult StartSlideshow(SelectorState& selector) {
+  const int16_t first =
+      NeighbourPiece(selector, static_cast<int16_t>(selector.CurrentIndex - 1), 1);
+  if (first == 0) return ViewResult::BackToList;
+  selector.session.slideshow.running = true;
+  return OpenPieces(selector, first);
 }
 
 // The setting after `value`, back to the first after `last`.
@@ -225,6 +256,10 @@ bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
   SelectorState& selector = state.selector;
   switch (code) {
     case 0:
+      if (extended == kKeyF6) {
+        selector.SearchText = "";
+        return StartSlideshow(selector) != ViewResult::LeaveProgram;
+      }
       ExtendedKey(selector, extended);
       return true;
     case kKeyEscape:

@@ -82,7 +82,7 @@ bool TundraSauce(uint8_t dataType, uint8_t fileType) {
 
 template <TextArtFormat format>
 ViewResult ViewTextArt(std::string_view fileName, ViewSession& session) {
-  return ViewTextArtFile(fileName, format, session.settings);
+  return ViewTextArtFile(fileName, format, session);
 }
 
 constexpr std::array<std::string_view, 1> kGifNames = {".GIF"};

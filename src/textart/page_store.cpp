@@ -36,6 +36,11 @@ bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
   return true;
 }
 
+void XmsPage::Free() {
+  cells_.reset();
+  block_.Free();
+}
+
 bool XmsPage::BeginPage(const PageInfo& pageInfo) {
   info = pageInfo;
   return Allocate(info.width, info.height);

@@ -35,6 +35,8 @@ class XmsPage final : public PageSink, public CellSink {
   // Takes the block, blank (lazily); false when the page is larger than a
   // block can be or than free memory holds.
   bool Allocate(uint16_t artWidth, int32_t rows);
+  // Gives the block back (for a larger page in its place).
+  void Free();
 
   bool BeginPage(const PageInfo& info) override;
   void PutRow(int32_t row, const uint8_t* cells) override;

@@ -77,7 +77,7 @@ void UseFilePalette(const PageInfo& info) {
   for (std::size_t i = 0; i < 16; ++i) FadePalette()[kTextColourRegisters[i]] = info.palette[i];
 }
 
-ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSession& session) {
   TextFrame frame;
   frame.fiftyRows = cellHeight <= 8;
   frame.iceColours = page.info.iceColours;
@@ -86,7 +86,7 @@ ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
     LoadTextFont(page.info, CharHeight());
     UseFilePalette(page.info);
   };
-  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth);
+  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth, session);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
@@ -104,6 +104,37 @@ std::optional<InterpretResult> InterpretPcBoardPage(DosSource& source, XmsPage& 
   interpreter.ClearPage();
   InterpretPcBoard(source, interpreter);
   return InterpretResult{interpreter.highWater, interpreter.ice};
+}
+
+// A Fast page filled to its bottom may have cut the text, as with ANSI:
+// measured, then loaded as Big would load it, and what still does not fit
+// is said before the view.
+std::optional<InterpretResult> LoadWholePcBoard(std::string_view fileName, XmsPage& page,
+                                                const InterpretResult& found, int32_t lineLimit) {
+  if (found.highWater < page.info.height - 1) return found;
+  const std::optional<int32_t> needed =
+      MeasureRows(kMinPageWidth, [&](AnsiInterpreter& interpreter) {
+        DosSource again(fileName);
+        if (!again.IsOpen()) return false;
+        InterpretPcBoard(again, interpreter);
+        return true;
+      });
+  if (!needed || *needed <= found.highWater) return found;
+  std::optional<InterpretResult> loaded = found;
+  if (lineLimit > 0) {
+    page.Free();
+    const int32_t freeRows =
+        static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / kRowBytes) - 1;
+    DosSource again(fileName);
+    loaded = again.IsOpen() ? InterpretPcBoardPage(again, page, std::min(*needed, freeRows))
+                            : std::nullopt;
+    if (!loaded) {
+      DosSource fast(fileName);
+      loaded = InterpretPcBoardPage(fast, page, lineLimit);
+    }
+  }
+  if (loaded && *needed > loaded->highWater) ShowCutNotice(loaded->highWater, *needed);
+  return loaded;
 }
 
 DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
@@ -149,8 +180,8 @@ BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, b
   return view;
 }
 
-ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
-                           const ViewSettings& settings) {
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -161,7 +192,10 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
     DosSource source(fileName);
     if (source.IsOpen()) {
       if (format == TextArtFormat::PcBoard) {
-        if (const auto found = InterpretPcBoardPage(source, page, settings.LineLimit())) {
+        std::optional<InterpretResult> found =
+            InterpretPcBoardPage(source, page, settings.LineLimit());
+        if (found) found = LoadWholePcBoard(fileName, page, *found, settings.LineLimit());
+        if (found) {
           lines = found->highWater;
           textRequest = found->ice;
         }
@@ -183,8 +217,8 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
   SavePalette();
   const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
                                      ModeAvailable()[kWideDisplayMode]);
-  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight)
-                                      : ShowTextPage(page, lines, view.cellHeight);
+  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight, session)
+                                      : ShowTextPage(page, lines, view.cellHeight, session);
   RestorePalette();
   FadeOutToTextScreen();
   return result;

@@ -29,7 +29,6 @@ BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, b
 // overrule the file. A file that does not decode, or a page that does not
 // fit in memory, returns to the list at once. Returns in 80x25 text,
 // faded out.
-ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
-                           const ViewSettings& settings);
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, ViewSession& session);
 
 }  // namespace zirconia

@@ -7,6 +7,7 @@
 
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
+#include "ansi/view_pilot.h"
 #include "graphics/graphics_device.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -16,6 +17,9 @@ namespace zirconia {
 namespace {
 
 constexpr uint8_t kColourMask = 0x0F;
+constexpr int32_t kWideFramesPerSecond = 70;  // the display's refresh
+constexpr uint16_t kCueLevel = 80;            // of the fade's 128
+constexpr uint16_t kFullLevel = 128;
 
 // The ROM font of a cell height through the video BIOS (INT 10h AX=1130h).
 std::vector<uint8_t> RomFont(uint8_t height) {
@@ -115,7 +119,7 @@ void DrawCellLine(const CellFont& font, bool iceColours, const uint8_t* cells, u
   }
 }
 
-ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSession& session) {
   GraphicsDevice device;
   device.Init(FindMode(kWideMode), true);
 
@@ -142,14 +146,20 @@ ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   KeyState().fill(0);
   InstallKeyboardHandler();
   ScrollState state;
+  ViewPilot pilot(session, geometry, kWideFramesPerSecond);
   std::optional<ViewResult> end;
+  bool dimmed = false;
   while (!end) {
-    ScrollStep(state, KeyState(), geometry);
+    end = pilot.Frame(KeyState(), state);
     platform::DisableInterrupts();
     screen.Draw(state.scrollX, state.scrollY);
     WaitForRetraceStart();
+    // The cue at an end of the list: the screen dims for a moment.
+    if (pilot.Cueing() != dimmed) {
+      dimmed = pilot.Cueing();
+      WriteScaledPalette(dimmed ? kCueLevel : kFullLevel, 0, 256);
+    }
     platform::EnableInterrupts();
-    end = HeldKeysEnd(KeyState());
   }
   RemoveKeyboardHandler();
   RunFade(FadeDirection::Out, 25, false);

@@ -32,6 +32,6 @@ void DrawCellLine(const CellFont& font, bool iceColours, const uint8_t* cells, u
 // Opens the mode, fades the page in, scrolls until a held key ends the
 // view, fades out and closes the mode again (text, as before). `lines` is
 // the page height.
-ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight);
+ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSession& session);
 
 }  // namespace zirconia

@@ -41,10 +41,30 @@ struct ViewSettings {
   int32_t LineLimit() const { return load == LoadMode::Fast ? fastRows : 0; }
 };
 
+// Whether the list holds a piece after and before the one shown: the next
+// and previous keys leave the view only toward one that exists, and at
+// either end of the list give a short cue instead.
+struct PieceNeighbours {
+  bool next = false;
+  bool previous = false;
+};
+
+// The slideshow: while it runs every viewer moves on by itself. Text pages
+// scroll top to bottom (and across, a screenful at a time, when wider than
+// the screen) at scanLines a frame, rest two seconds, and the next piece
+// comes; a picture stays pictureSeconds.
+struct Slideshow {
+  bool running = false;
+  uint8_t scanLines = 2;  // 1, 2, 4 or 8
+  uint8_t pictureSeconds = 5;
+};
+
 // What a viewer is handed besides the file: the settings, and what is kept
 // from one view to the next. One per run, in the program's state.
 struct ViewSession {
   ViewSettings settings;
+  PieceNeighbours neighbours;  // set by the selector before each view
+  Slideshow slideshow;
   // The colours a GIF without a colour table is shown in: the last table
   // a GIF brought.
   DacPalette gifPalette{};
@@ -54,10 +74,15 @@ using ViewFunction = ViewResult (*)(std::string_view fileName, ViewSession& sess
 
 // The one rule for how a view ends. Text viewers steer by the keys held in
 // their own key table (1 while a scan code is down): Esc or Enter back to
-// the list, nothing else ends them.
+// the list, Ctrl-PgDn or the keypad's + the next piece, Ctrl-PgUp or the
+// keypad's - the previous one; nothing else ends them.
 std::optional<ViewResult> HeldKeysEnd(const std::array<uint8_t, 128>& keys);
-// Picture views wait for one BIOS key (code, and the scan code of an
-// extended key): any key goes back to the list.
-ViewResult KeyPressEnd(uint8_t code, uint8_t extended);
+// Picture views wait for one BIOS key (INT 16h AH=00h: its character and
+// scan code): the next and previous keys as above, any other key back to
+// the list.
+ViewResult KeyPressEnd(uint8_t character, uint8_t scanCode);
+// Whether the view may end so: a move to a piece the list does not hold is
+// not taken (the view gives its cue and goes on).
+bool MoveAllowed(ViewResult result, const PieceNeighbours& neighbours);
 
 }  // namespace zirconia

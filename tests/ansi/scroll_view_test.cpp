@@ -73,6 +73,7 @@ class ScrollViewTest : public zctest::AnsiMachineTest {
   }
 
   int waitsWithInterrupts_ = 0;
+  ViewSession session_;
 };
 
 TEST_F(ScrollViewTest, DrawPageCopiesOneRowMoreThanTheScreenAndSetsTheScanLine) {
@@ -208,7 +209,7 @@ TEST_F(ScrollViewTest, LeavingRestoresTheKeyboardAndShowsTheTopFadedOut) {
   host_.KeyAt(42, HostKey::Escape, true);
   host_.KeyAt(45, HostKey::Escape, false);
   std::memset(platform::TextMemory(), 0xEE, 32768);
-  ScrollView(handle, 200, 80);
+  ScrollView(handle, 200, 80, session_);
 
   EXPECT_EQ(platform::GetInterruptVector(9), biosVector);
   EXPECT_EQ(ReadCrtc(0x08) & 0x1F, 0);
@@ -229,7 +230,7 @@ TEST_F(ScrollViewTest, KeysHeldBeforeTheViewerCountAsUp) {
   XmsHandle handle = RowNumberedPage(200);
   KeyState()[kScanEnter] = 1;  // left over from the last viewer
   host_.KeyAt(3, HostKey::Enter, true);
-  ScrollView(handle, 200, 80);
+  ScrollView(handle, 200, 80, session_);
   EXPECT_GE(host_.NowMicros(), 3 * kFrameMicros);
 }
 

@@ -90,7 +90,8 @@ TEST_F(ViewDriverTest, ThePageIsShownInTheChosenModeWithoutACursor) {
     };
     host_.KeyAt(startFrame + 14, HostKey::Escape, true);
     host_.KeyAt(startFrame + 15, HostKey::Escape, false);
-    ViewSession session{.settings = {.textMode = c.textMode}};
+    ViewSession session;
+    session.settings.textMode = c.textMode;
     ViewAnsiFile("ART.ANS", session);
     host_.onWait = nullptr;
     EXPECT_TRUE(seen);
@@ -111,7 +112,8 @@ void ExpectNoView(ViewDriverTest& test, zctest::VirtualHost& host, int32_t lineL
     handlerSeen = handlerSeen || !(platform::GetInterruptVector(9) == biosVector);
   };
   const int64_t start = host.NowMicros();
-  ViewSession session{.settings = {.textMode = TextMode::Rows50, .fastRows = lineLimit}};
+  ViewSession session;
+  session.settings = {.textMode = TextMode::Rows50, .fastRows = lineLimit};
   ViewAnsiFile("ART.ANS", session);
   host.onWait = nullptr;
   EXPECT_FALSE(handlerSeen);

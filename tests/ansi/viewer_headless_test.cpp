@@ -190,7 +190,7 @@ TEST(AnsiViewer, FirstKeyOfAGroupWins) {
 
 TEST(AnsiViewer, EndShowsTheLastLineOnTheBottomRow) {
   ViewerRun run(NumberedRows(300));
-  const auto result = run.Run("End wait:5 dump:end shot:end.png " + kLeave);
+  const auto result = run.Run("End wait:100 dump:end shot:end.png " + kLeave);
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
   const auto lines = zctest::ReadLines(run.File("end"));
   ASSERT_EQ(lines.size(), 25u);
@@ -234,19 +234,23 @@ struct SizingCase {
   const char* name;
   std::vector<std::string> options;
   std::string selectorKeys;
-  int lastRow;  // the page row shown at the bottom after End
+  int lastRow;    // the page row shown at the bottom after End
+  int bottomRow;  // what the bottom row shows: the last line, or those past a cut page drawn over
+                  // it
+  const char* before = "";  // keys before End: past the note that the file was cut
 };
 
 TEST(AnsiViewer, PageSizeFastAndBig) {
   const SizingCase cases[] = {
-      {"fast", {}, "", 1000},
-      {"fast with 64 KB", {"--xms", "64"}, "", 0},  // no block of 157 KB: no view
-      {"big with 64 KB", {"--xms", "64"}, "Alt-F4", 408},
+      {"fast", {}, "", 1099, 1099},                    // longer than the Fast page: loaded whole
+      {"fast with 64 KB", {"--xms", "64"}, "", 0, 0},  // no block of 157 KB: no view
+      {"big with 64 KB", {"--xms", "64"}, "Alt-F4", 408, 1100, "wait:160 "},
   };
   const std::string art = NumberedRows(1100);
   for (const auto& c : cases) {
     ViewerRun run(art);
-    const auto result = run.Run("End wait:5 dump:end " + kLeave, c.options, c.selectorKeys);
+    const auto result = run.Run(std::string(c.before) + "End wait:100 dump:end " + kLeave,
+                                c.options, c.selectorKeys);
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.stderrText;
     const auto lines = zctest::ReadLines(run.File("end"));
     ASSERT_EQ(lines.size(), 25u) << c.name;
@@ -254,9 +258,81 @@ TEST(AnsiViewer, PageSizeFastAndBig) {
       EXPECT_EQ(ViewerRun::RowNumber(lines.front()), 0) << c.name;
       continue;
     }
-    // Lines past the page are all drawn over its last row.
-    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), 1100) << c.name;
+    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), c.bottomRow) << c.name;
     EXPECT_EQ(ViewerRun::RowNumber(lines[23]), c.lastRow - 1) << c.name;
+  }
+}
+
+// The bar of the rows in view: on the bottom row while the page moves and
+// a moment after, then gone so the page's last row shows again.
+TEST(AnsiViewer, PositionBarTellsTheRowsInViewWhileMoving) {
+  ViewerRun run(NumberedRows(100));
+  const auto result = run.Run(
+      "dump:still hold:Down:20 wait:2 dump:middle wait:60 Home wait:2 dump:top wait:60 End wait:2 "
+      "dump:end "
+      "wait:100 dump:later " +
+      kLeave);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  auto bottom = [&](const std::string& dump) { return zctest::ReadLines(run.File(dump)).at(24); };
+  EXPECT_EQ(ViewerRun::RowNumber(bottom("still")), 25);
+  EXPECT_TRUE(bottom("top").starts_with(" rows 1-25 of 100 ")) << bottom("top");
+  EXPECT_TRUE(bottom("end").starts_with(" rows 76-100 of 100 ")) << bottom("end");
+  int first = 0;
+  int last = 0;
+  ASSERT_EQ(std::sscanf(bottom("middle").c_str(), " rows %d-%d of 100", &first, &last), 2)
+      << bottom("middle");
+  EXPECT_GT(first, 1);
+  EXPECT_LT(last, 100);
+  // 25 rows, or 26 when the page stands between two rows.
+  EXPECT_TRUE(last - first == 24 || last - first == 25) << first << "-" << last;
+  EXPECT_EQ(first, run.TopRow("middle"));  // the row at the top of the screen
+  EXPECT_EQ(ViewerRun::RowNumber(bottom("later")), 100);
+}
+
+// The mouse: a notch of the wheel moves three rows, smoothly (the page
+// passes through rows between), and back; a click on the position bar's
+// track jumps there.
+TEST(AnsiViewer, WheelScrollsThreeRowsANotchAndAClickOnTheBarJumps) {
+  ViewerRun run(NumberedRows(100));
+  const auto result = run.Run(
+      "wheel:+1 wait:1 dump:moving wait:40 dump:one wheel:+2 wait:40 dump:three wheel:-1 wait:40 "
+      "dump:back wait:100 dump:rest mouse:624,192 click:left wait:3 dump:jump " +
+      kLeave);
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  const int moving = run.TopRow("moving");
+  EXPECT_GE(moving, 1);
+  EXPECT_LT(moving, 4);
+  EXPECT_EQ(run.TopRow("one"), 4);
+  EXPECT_EQ(run.TopRow("three"), 10);
+  EXPECT_EQ(run.TopRow("back"), 7);
+  EXPECT_EQ(run.TopRow("rest"), 7);
+  // Column 78 is the track's last cell: the bottom of the page.
+  EXPECT_EQ(run.TopRow("jump"), 76);
+}
+
+// A piece taller than the Fast page is loaded whole when extended memory
+// holds it; when it does not, a note says so before the view.
+TEST(AnsiViewer, LongPieceInFastShowsItsLastRowOrSaysWhyNot) {
+  const std::string art = NumberedRows(1500);
+  {
+    ViewerRun run(art);
+    const auto result = run.Run("End wait:100 dump:end " + kLeave);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    const auto lines = zctest::ReadLines(run.File("end"));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[24]), 1500);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[23]), 1499);
+  }
+  {
+    ViewerRun run(art);
+    const auto result =
+        run.Run("wait:20 dump:note wait:160 End wait:100 dump:end " + kLeave, {"--xms", "200"});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    const std::string note = zctest::ReadFile(run.File("note"));
+    EXPECT_NE(note.find("shown: 1279 of 1500 rows"), std::string::npos) << note;
+    const auto lines = zctest::ReadLines(run.File("end"));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(ViewerRun::RowNumber(lines[23]), 1278);
   }
 }
 

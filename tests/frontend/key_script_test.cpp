@@ -15,7 +15,19 @@ using platform::HostKey;
 
 ScriptAction Press(HostKey key, std::vector<HostKey> modifiers = {}, int64_t frames = 1,
                    int token = 1) {
-  return ScriptAction{ActionKind::Press, {key, std::move(modifiers)}, frames, {}, token};
+  return ScriptAction{ActionKind::Press, {key, std::move(modifiers)}, frames, {}, token, {}};
+}
+
+using Step = frontend::MouseStep;
+
+ScriptAction Mouse(Step step) {
+  return ScriptAction{ActionKind::Mouse, {}, 0, {}, 1, step};
+}
+ScriptAction Frames(int64_t frames) {
+  return ScriptAction{ActionKind::Wait, {}, frames, {}, 1, {}};
+}
+Step Button(Step::Kind kind, uint8_t button) {
+  return Step{.kind = kind, .button = button};
 }
 
 struct TokenCase {
@@ -52,16 +64,29 @@ INSTANTIATE_TEST_SUITE_P(
                    Press(HostKey::Apostrophe, {HostKey::LeftShift}), Press(HostKey::Z)}},
         TokenCase{"hold:Down:30", {Press(HostKey::Down, {}, 30)}},
         TokenCase{"hold:Ctrl-Up:0", {Press(HostKey::Up, {HostKey::LeftCtrl}, 0)}},
-        TokenCase{"down:Alt-F4",
-                  {ScriptAction{ActionKind::Down, {HostKey::F4, {HostKey::LeftAlt}}, 0, {}, 1}}},
+        TokenCase{
+            "down:Alt-F4",
+            {ScriptAction{ActionKind::Down, {HostKey::F4, {HostKey::LeftAlt}}, 0, {}, 1, {}}}},
         TokenCase{"up:LeftShift",
-                  {ScriptAction{ActionKind::Up, {HostKey::LeftShift, {}}, 0, {}, 1}}},
-        TokenCase{"wait:1000", {ScriptAction{ActionKind::Wait, {}, 1000, {}, 1}}},
-        TokenCase{"idle", {ScriptAction{ActionKind::Idle, {}, 0, {}, 1}}},
-        TokenCase{"shot:out/a.png", {ScriptAction{ActionKind::Shot, {}, 0, "out/a.png", 1}}},
+                  {ScriptAction{ActionKind::Up, {HostKey::LeftShift, {}}, 0, {}, 1, {}}}},
+        TokenCase{"wait:1000", {ScriptAction{ActionKind::Wait, {}, 1000, {}, 1, {}}}},
+        TokenCase{"idle", {ScriptAction{ActionKind::Idle, {}, 0, {}, 1, {}}}},
+        TokenCase{"shot:out/a.png", {ScriptAction{ActionKind::Shot, {}, 0, "out/a.png", 1, {}}}},
         TokenCase{"dump:\"my screen.txt\"",
-                  {ScriptAction{ActionKind::Dump, {}, 0, "my screen.txt", 1}}},
-        TokenCase{"attrs:a.hex", {ScriptAction{ActionKind::Attrs, {}, 0, "a.hex", 1}}},
+                  {ScriptAction{ActionKind::Dump, {}, 0, "my screen.txt", 1, {}}}},
+        TokenCase{"attrs:a.hex", {ScriptAction{ActionKind::Attrs, {}, 0, "a.hex", 1, {}}}},
+        TokenCase{"title:t.txt", {ScriptAction{ActionKind::Title, {}, 0, "t.txt", 1, {}}}},
+        TokenCase{"mouse:600,192",
+                  {Mouse(Step{.kind = Step::Kind::Move, .x = 600, .y = 192}), Frames(1)}},
+        TokenCase{"wheel:+1", {Mouse(Step{.kind = Step::Kind::Wheel, .notches = 1}), Frames(1)}},
+        TokenCase{"wheel:-3", {Mouse(Step{.kind = Step::Kind::Wheel, .notches = -3}), Frames(1)}},
+        TokenCase{"click:right",
+                  {Mouse(Button(Step::Kind::Down, 1)), Frames(1), Mouse(Button(Step::Kind::Up, 1)),
+                   Frames(1)}},
+        TokenCase{"dblclick:left",
+                  {Mouse(Button(Step::Kind::Down, 0)), Frames(1), Mouse(Button(Step::Kind::Up, 0)),
+                   Frames(2), Mouse(Button(Step::Kind::Down, 0)), Frames(1),
+                   Mouse(Button(Step::Kind::Up, 0)), Frames(1)}},
         TokenCase{"  # only a comment\n\t ", {}}),
     [](const testing::TestParamInfo<TokenCase>& info) {
       return zctest::CaseName(info.param.script);
@@ -108,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"down:", 1, "down:"}, RefusalCase{"shot:", 1, "shot:"},
         RefusalCase{"Esc \"abc", 2, "\"abc"}, RefusalCase{"Esc \"ab\nc", 2, "\"ab\nc"},
         RefusalCase{"\"ab\"cd", 1, "\"ab\"cd"}, RefusalCase{"\"tab\there\"", 1, "\"tab\there\""},
-        RefusalCase{"jump:3", 1, "jump:3"}),
+        RefusalCase{"jump:3", 1, "jump:3"}, RefusalCase{"mouse:3", 1, "mouse:3"},
+        RefusalCase{"mouse:-1,2", 1, "mouse:-1,2"}, RefusalCase{"wheel:x", 1, "wheel:x"},
+        RefusalCase{"wheel:+200", 1, "wheel:+200"}, RefusalCase{"click:thumb", 1, "click:thumb"}),
     [](const testing::TestParamInfo<RefusalCase>& info) {
       return zctest::CaseName(info.param.script);
     });

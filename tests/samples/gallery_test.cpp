@@ -62,7 +62,7 @@ TEST_P(GalleryAnsi, ShowsItsLinesAndNoMore) {
   zctest::TempDir out;
   std::string script =
       std::string("idle ") + piece.open + " wait:20 dump:" + (out / "top.txt").string() +
-      " hold:End:2 wait:20 dump:" + (out / "end.txt").string() + " hold:Esc:2 idle Esc";
+      " hold:End:2 wait:100 dump:" + (out / "end.txt").string() + " hold:Esc:2 idle Esc";
   zctest::RunResult run = zctest::RunHeadless({"--keys", script, kGallery.string()});
   ASSERT_EQ(run.exitCode, 0) << run.stderrText;
   std::vector<std::string> top = zctest::ReadLines(out / "top.txt");

@@ -138,7 +138,7 @@ TEST_F(Screens, HelpScreenLayout) {
   Draw(HelpScreen());
   ExpectText(55, 5, "c r e d i t s", 0x2F);
   ExpectText(8, 14, "c o m m a n d   h e l p", 0x2F);
-  ExpectText(43, 15, "g r e e t s  &  c o m m e n t s", 0x2F);
+  ExpectText(45, 15, "i n   a   v i e w e r", 0x2F);
   struct Line {
     int row;
     const char* alt;

@@ -88,6 +88,19 @@ TEST(TextArtViewer, WideBinInAutoShowsAllColumnsInOneShot) {
   EXPECT_TRUE(ShowsSelector(run.Lines("back.txt")));
 }
 
+// PCBoard text longer than the Fast page is loaded whole, as ANSI is.
+TEST(TextArtViewer, LongPcBoardInFastShowsItsLastRow) {
+  std::string text;
+  for (int r = 1; r <= 1500; ++r) text += (r > 1 ? "\r\n@X0FROW " : "@X0FROW ") + std::to_string(r);
+  ArtRun run("LONG.PCB", Bytes(text.begin(), text.end()));
+  const zctest::RunResult result = run.Run("End wait:100 dump:end.txt Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const std::vector<std::string> lines = run.Lines("end.txt");
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[24].substr(0, 8), "ROW 1500");
+  EXPECT_EQ(lines[23].substr(0, 8), "ROW 1499");
+}
+
 TEST(TextArtViewer, BinModeSettingPicksColumnsAndCellHeight) {
   struct Case {
     const char* what;

@@ -185,6 +185,23 @@ void SdlDisplay::Show(const platform::RgbImage& picture, const std::string& titl
   Draw(false);
 }
 
+bool SdlDisplay::PointOnPicture(int x, int y, double& across, double& down) const {
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  // The picture is drawn into the window's surface, in its pixels.
+  SDL_Surface* surface = destroyed_ ? nullptr : SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  const int outputWidth = surface->w, outputHeight = surface->h;
+  if (windowWidth <= 0 || windowHeight <= 0 || width_ <= 0 || height_ <= 0) return false;
+  const Box box = PlacePicture(width_, height_, outputWidth, outputHeight).box;
+  if (box.width <= 0 || box.height <= 0) return false;
+  const double pixelX = x * double(outputWidth) / windowWidth;
+  const double pixelY = y * double(outputHeight) / windowHeight;
+  across = (pixelX - box.x) / box.width;
+  down = (pixelY - box.y) / box.height;
+  return across >= 0 && across < 1 && down >= 0 && down < 1;
+}
+
 void SdlDisplay::Redraw() {
   Draw(true);
 }

@@ -54,6 +54,10 @@ class SdlDisplay {
   void SetKeyboardGrab(bool grab);
   bool keyboardGrab() const { return grab_; }
   uint32_t windowId() const { return SDL_GetWindowID(window_); }
+  // Where a point in the window's coordinates (as SDL's mouse events give
+  // them) falls on the picture, as shares 0..1 of its width and height;
+  // false outside it.
+  bool PointOnPicture(int x, int y, double& across, double& down) const;
   // How the window is drawn, for the frame log.
   std::string rendererName() const;
 

@@ -3,17 +3,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <thread>
 
+#include "frontend/captures.h"
 #include "frontend/display_state.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/sdl_keys.h"
 #include "platform/machine.h"
+#include "platform/mouse_driver.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
 
 namespace frontend {
+namespace {
+
+std::optional<platform::MouseButton> MouseButtonOf(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return platform::MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return platform::MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return platform::MouseButton::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 namespace {
 
 using platform::HostKey;
@@ -155,6 +174,22 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return HandleKey(event.key);
+    case SDL_MOUSEMOTION:
+      MovePointer(event.motion.x, event.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      MovePointer(event.button.x, event.button.y);
+      if (const std::optional<platform::MouseButton> button = MouseButtonOf(event.button.button))
+        machine_.mouse().Button(*button, event.type == SDL_MOUSEBUTTONDOWN);
+      return false;
+    case SDL_MOUSEWHEEL: {
+      // SDL counts away from the user as positive, the driver toward.
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      if (notches != 0) machine_.mouse().Wheel(notches);
+      return false;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -175,6 +210,15 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+// The pointer where the window's point falls on the picture, in the mouse
+// driver's virtual screen; nothing outside the picture.
+void WindowHost::MovePointer(int x, int y) {
+  double across = 0, down = 0;
+  if (!display_.PointOnPicture(x, y, across, down)) return;
+  platform::MouseDriver& mouse = machine_.mouse();
+  mouse.MoveTo(static_cast<int>(across * mouse.Width()), static_cast<int>(down * mouse.Height()));
 }
 
 bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
@@ -258,7 +302,10 @@ void WindowHost::Present() {
   bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
                  picture_.pixels != shown_.pixels;
   if (changed) {
-    display_.Show(picture_, "ZiRCoNiA - " + DisplayModeTitle(machine_));
+    // The piece the program shows, when it names one (host services).
+    const std::string program = ProgramTitle(machine_);
+    display_.Show(picture_, (program.empty() ? "" : program + " - ") + "ZiRCoNiA - " +
+                                DisplayModeTitle(machine_));
     std::swap(picture_, shown_);
   }
   if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);

@@ -58,6 +58,7 @@ class WindowHost : public platform::Host {
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
   bool HandleKey(const SDL_KeyboardEvent& key);
+  void MovePointer(int x, int y);
   bool ReleaseAllKeys();  // true when a key was down
   // Breaks held back so that each key is down for a frame the program sees;
   // true when one reached the machine.
