@@ -76,8 +76,11 @@ void UseFilePalette(const PageInfo& info) {
   for (std::size_t i = 0; i < 16; ++i) FadePalette()[kTextColourRegisters[i]] = info.palette[i];
 }
 
-ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight,
+                        const ViewSettings& settings) {
   TextFrame frame;
+  frame.cellDots = settings.cellDots;
+  frame.show = settings.showPage;
   frame.fiftyRows = cellHeight <= 8;
   frame.iceColours = page.info.iceColours;
   frame.rowOffset = page.pageWidth;
@@ -178,10 +181,11 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
   page.info.iceColours = UseIceColours(settings.ice, textRequest, page.info.iceColours);
 
   SavePalette();
-  const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
-                                     ModeAvailable()[kWideDisplayMode]);
+  const BinView view =
+      ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
+                    ModeAvailable()[kWideDisplayMode] && settings.showPage == nullptr);
   const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight)
-                                      : ShowTextPage(page, lines, view.cellHeight);
+                                      : ShowTextPage(page, lines, view.cellHeight, settings);
   RestorePalette();
   FadeOutToTextScreen();
   return result;

@@ -116,6 +116,17 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
   return hostName;
 }
 
+std::string Dos::DosNameInCurrent(const std::string& hostName) {
+  Scan(current_);
+  return NamesOf(HostPath(current_)).DosNameOf(hostName);
+}
+
+std::string Dos::HostNameInCurrent(const std::string& dosName) {
+  std::string upper = dosName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return LookUp(current_, upper);
+}
+
 Dos::Place Dos::Locate(const Components& path) {
   std::string full = HostPath(path);
   switch (KindOfHostPath(full)) {

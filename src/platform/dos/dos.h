@@ -67,6 +67,10 @@ class Dos {
   ConventionalHeap& heap() { return heap_; }
   // The host directory behind the current directory.
   std::string CurrentHostDirectory() const { return HostPath(current_); }
+  // Names in the current directory both ways, for a host that names files
+  // the program works on (the batch renderer); empty when there is none.
+  std::string DosNameInCurrent(const std::string& hostName);
+  std::string HostNameInCurrent(const std::string& dosName);
 
  private:
   using Components = std::vector<std::string>;  // host names from the root down

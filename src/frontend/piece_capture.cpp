@@ -1,0 +1,233 @@
+// PieceCapture; see piece_capture.h.
+#include "frontend/piece_capture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos/dos.h"
+#include "platform/machine.h"
+
+namespace frontend {
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr int kBlinkVisibleFrame = 0;  // blinking cells in their shown half
+
+// `relative` as a path below the output directory, or empty when it would
+// leave it.
+std::filesystem::path InsideOutput(const std::filesystem::path& relative) {
+  const std::filesystem::path normal = relative.lexically_normal();
+  if (normal.empty() || normal.is_absolute() || *normal.begin() == "..") return {};
+  return normal;
+}
+
+void PutRgb(uint32_t pixel, uint8_t* out) {
+  out[0] = static_cast<uint8_t>(pixel >> 16);
+  out[1] = static_cast<uint8_t>(pixel >> 8);
+  out[2] = static_cast<uint8_t>(pixel);
+}
+
+}  // namespace
+
+PieceCapture::PieceCapture(platform::Machine& machine, CaptureSettings settings, PieceDone done)
+    : machine_(machine), settings_(std::move(settings)), done_(std::move(done)) {}
+
+PieceCapture::~PieceCapture() = default;
+
+std::string PieceCapture::NoteOf(std::string_view key) const {
+  for (const auto& [name, value] : piece_.notes)
+    if (name == key) return value;
+  return {};
+}
+
+int PieceCapture::NumberNote(std::string_view key) const {
+  const std::string text = NoteOf(key);
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+void PieceCapture::Note(std::string_view key, std::string_view value) {
+  if (key == "name") {
+    StartPiece(value);
+    return;
+  }
+  if (open_) piece_.notes.emplace_back(key, value);
+}
+
+void PieceCapture::StartPiece(std::string_view dosName) {
+  if (open_) Fail("the program gave no picture");
+  piece_ = PieceResult{};
+  open_ = true;
+  cellWidth_ = 0;
+  band_.clear();
+  platform::Dos& dos = machine_.dos();
+  const std::string hostName = dos.HostNameInCurrent(std::string(dosName));
+  const std::filesystem::path host = std::filesystem::path(dos.CurrentHostDirectory()) /
+                                     (hostName.empty() ? std::string(dosName) : hostName);
+  piece_.path = host.lexically_relative(settings_.inputRoot).generic_string();
+}
+
+bool PieceCapture::OpenOutputs(int width, int height) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width <= 0 || height <= 0 || pixels > (std::size_t{1} << 40)) {
+    Fail("no picture");
+    return false;
+  }
+  piece_.pixelWidth = width;
+  piece_.pixelHeight = height;
+  const std::filesystem::path relative = InsideOutput(piece_.path);
+  if (relative.empty()) {
+    Fail("its name leads outside the output directory");
+    return false;
+  }
+  const std::filesystem::path base = std::filesystem::path(settings_.outputDirectory) / relative;
+  std::error_code ignored;
+  std::filesystem::create_directories(base.parent_path(), ignored);
+  std::string error;
+  const std::string pngName = relative.generic_string() + ".png";
+  if (!png_.Open(base.string() + ".png", width, height, settings_.compression, error)) {
+    Fail(error);
+    return false;
+  }
+  piece_.outputs.push_back(pngName);
+  thumbnail_.reset();
+  if (settings_.thumbnailWidth > 0) {
+    const int thumbHeight = AreaThumbnail::HeightFor(width, height, settings_.thumbnailWidth);
+    if (!thumbnailPng_.Open(base.string() + ".thumb.png", settings_.thumbnailWidth, thumbHeight,
+                            settings_.compression, error)) {
+      Fail(error);
+      return false;
+    }
+    piece_.outputs.push_back(relative.generic_string() + ".thumb.png");
+    thumbnail_ = std::make_unique<AreaThumbnail>(width, height, settings_.thumbnailWidth,
+                                                 [this](const uint8_t* rgb) {
+                                                   std::string rowError;
+                                                   return thumbnailPng_.WriteRow(rgb, rowError);
+                                                 });
+  }
+  return true;
+}
+
+bool PieceCapture::WriteRow(const uint8_t* rgb) {
+  std::string error;
+  if (!png_.WriteRow(rgb, error)) {
+    Fail(error);
+    return false;
+  }
+  if (thumbnail_ && !thumbnail_->AddRow(rgb)) {
+    Fail("the thumbnail could not be written");
+    return false;
+  }
+  return true;
+}
+
+void PieceCapture::Screen(int32_t column, int32_t row) {
+  if (!open_) return;
+  platform::RenderScreen(machine_.vga(), kBlinkVisibleFrame, screen_);
+  if (NoteOf("unit") == "pixels") {
+    PictureScreen();
+  } else {
+    TextScreen(column, row);
+  }
+}
+
+// A picture: the part of the screen it covers, in its own pixels. One
+// larger than the screen's mode gives what the screen shows of it.
+void PieceCapture::PictureScreen() {
+  const int originX = NumberNote("origin-x");
+  const int originY = NumberNote("origin-y");
+  const int left = std::max(originX, 0);
+  const int top = std::max(originY, 0);
+  const int width = std::min(NumberNote("columns") + originX, screen_.width) - left;
+  const int height = std::min(NumberNote("rows") + originY, screen_.height) - top;
+  if (!OpenOutputs(width, height)) return;
+  std::vector<uint8_t> line(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) PutRgb(screen_.At(left + x, top + y), &line[x * 3U]);
+    if (!WriteRow(line.data())) return;
+  }
+}
+
+// A text page: screens of 80 columns go side by side into the band; the
+// band is written when its last screen came.
+void PieceCapture::TextScreen(int32_t column, int32_t row) {
+  const int columns = NumberNote("columns");
+  const int rows = NumberNote("rows");
+  const int screenRows = std::max(NumberNote("screen-rows"), 1);
+  if (cellWidth_ == 0) {
+    cellWidth_ = screen_.width / kScreenColumns;
+    cellHeight_ = screen_.height / screenRows;
+    const std::size_t bandBytes = static_cast<std::size_t>(columns) * cellWidth_ *
+                                  static_cast<std::size_t>(screenRows) * cellHeight_ * 3;
+    if (bandBytes > settings_.bandByteLimit) {
+      Fail("the page is too wide to render");
+      return;
+    }
+    if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_)) return;
+    band_.assign(bandBytes, 0);
+  }
+  const int bandWidth = columns * cellWidth_;
+  const int bandHeight = screenRows * cellHeight_;
+  const int shownColumns = std::min(kScreenColumns, columns - column);
+  const int shownWidth = shownColumns * cellWidth_;
+  for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
+    uint8_t* out = &band_[(static_cast<std::size_t>(y) * bandWidth + column * cellWidth_) * 3];
+    for (int x = 0; x < shownWidth; ++x) PutRgb(screen_.At(x, y), out + x * 3);
+  }
+  if (column + kScreenColumns < columns) return;
+  const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);
+  for (int y = 0; y < bandRows; ++y) {
+    if (!WriteRow(&band_[static_cast<std::size_t>(y) * bandWidth * 3])) return;
+  }
+}
+
+void PieceCapture::Done(std::string_view status) {
+  if (!open_) return;
+  if (!status.empty()) {
+    Fail(std::string(status));
+    return;
+  }
+  Finish();
+}
+
+void PieceCapture::Abandon(const std::string& why) {
+  if (open_) Fail(why);
+}
+
+void PieceCapture::Fail(const std::string& why) {
+  if (!open_) return;
+  std::string ignored;
+  png_.Finish(ignored);
+  thumbnailPng_.Finish(ignored);
+  // Nothing half-written is left behind.
+  std::error_code errorCode;
+  for (const std::string& output : piece_.outputs)
+    std::filesystem::remove(std::filesystem::path(settings_.outputDirectory) / output, errorCode);
+  piece_.outputs.clear();
+  piece_.error = why;
+  open_ = false;
+  band_.clear();
+  band_.shrink_to_fit();
+  done_(std::move(piece_));
+}
+
+void PieceCapture::Finish() {
+  std::string error;
+  if (piece_.outputs.empty()) {
+    Fail("the program gave no picture");
+    return;
+  }
+  if (!png_.Finish(error) || (thumbnail_ && !thumbnailPng_.Finish(error))) {
+    Fail(error.empty() ? "the picture is not complete" : error);
+    return;
+  }
+  open_ = false;
+  band_.clear();
+  band_.shrink_to_fit();
+  done_(std::move(piece_));
+}
+
+}  // namespace frontend
