@@ -271,13 +271,8 @@ ParsedRenderLine ParseRenderCommandLine(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string RenderHelpText() {
-  return R"(Usage: zirconia render [options] PATH...
-
-Renders every piece under the PATHs (files, directories walked, archives
-read as directories) as a PNG of the whole piece, drawn as the viewer draws it.
-
-Render:
+std::string RenderOptionsHelp() {
+  return R"(Render (zirconia render [options] PATH...):
   -o DIR, --output DIR     write the pictures below DIR, mirroring the input tree;
                            archive members go below a folder named after the archive
                            (default: the current directory)
@@ -288,9 +283,18 @@ Render:
   --jobs N                 worker processes (default: one a core)
   --shard K/N              only the K-th of N stable slices of the sorted input list
   --png-level N            PNG compression, 1 fastest to 9 smallest (default 3)
-  A progress line goes to standard output (standard error with --json), a bar
-  on a terminal; exit code 1 lists the pieces that failed and why.
+  Each piece becomes PATH.png (and PATH.thumb.png), the whole page as the
+  viewer draws it, pictures in their own pixels. Progress goes to standard
+  output (standard error with --json), as a bar on a terminal; exit code 1
+  lists the pieces that failed and why.
 )";
+}
+
+std::string RenderHelpText() {
+  return "Usage: zirconia render [options] PATH...\n\n"
+         "Renders every piece under the PATHs (files, directories walked, archives\n"
+         "read as directories) as a PNG of the whole piece, drawn as the viewer draws it.\n\n" +
+         RenderOptionsHelp();
 }
 
 std::vector<RenderInput> ListRenderInputs(const std::vector<std::string>& paths, int shard,

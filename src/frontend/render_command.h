@@ -41,6 +41,7 @@ struct ParsedRenderLine {
 // `args` after the word "render".
 ParsedRenderLine ParseRenderCommandLine(const std::vector<std::string>& args);
 std::string RenderHelpText();
+std::string RenderOptionsHelp();  // the options' part, also in the main --help
 
 // The inputs under `paths` (files as given, directories walked, sorted),
 // each with the root its output name is taken relative to; the K-th of N
