@@ -2,6 +2,7 @@
 #include "frontend/render_command.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,6 +243,12 @@ ParsedRenderLine ParseRenderCommandLine(const std::vector<std::string>& args) {
         parsed.error = "--jobs needs a count of 1 to 1024";
       else
         options.jobs = *jobs;
+    } else if (arg == "--time-limit") {
+      const auto seconds = value(text) ? ParseCount(text, 1, 86400) : std::nullopt;
+      if (!seconds)
+        parsed.error = "--time-limit needs 1 to 86400 seconds";
+      else
+        options.timeLimitSeconds = *seconds;
     } else if (arg == "--png-level") {
       const auto level = value(text) ? ParseCount(text, 1, 9) : std::nullopt;
       if (!level)
@@ -283,6 +290,7 @@ std::string RenderOptionsHelp() {
   --jobs N                 worker processes (default: one a core)
   --shard K/N              only the K-th of N stable slices of the sorted input list
   --png-level N            PNG compression, 1 fastest to 9 smallest (default 3)
+  --time-limit SECONDS     a file (an archive: all of it) taking longer fails (default 60)
   Each piece becomes PATH.png (and PATH.thumb.png), the whole page as the
   viewer draws it, pictures in their own pixels. Progress goes to standard
   output (standard error with --json), as a bar on a terminal; exit code 1
@@ -350,30 +358,32 @@ int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& f
 
   // Workers: processes, since the program's modules keep their state per
   // process. Each takes every jobs-th input and reports on its own pipe.
+  // One that dies (a crash in a library, the time limit) loses only the
+  // input it was on: a fresh worker takes the rest of its list.
   struct Worker {
     pid_t pid = -1;
     int fd = -1;
     std::string pending;
     std::set<std::size_t> unfinished;
   };
-  std::vector<Worker> workers(static_cast<std::size_t>(jobs));
-  for (int w = 0; w < jobs; ++w) {
+  std::vector<Worker> workers;
+  auto spawn = [&](std::set<std::size_t> list) -> bool {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-      std::fprintf(stderr, "zirconia: %s\n", std::strerror(errno));
-      return 1;
-    }
-    Worker& worker = workers[static_cast<std::size_t>(w)];
-    for (std::size_t i = static_cast<std::size_t>(w); i < inputs.size();
-         i += static_cast<std::size_t>(jobs))
-      worker.unfinished.insert(i);
+    if (pipe(pipeEnds) != 0) return false;
+    std::fflush(nullptr);
     const pid_t pid = fork();
+    if (pid < 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return false;
+    }
     if (pid == 0) {
       close(pipeEnds[0]);
-      for (Worker& other : workers)
+      for (const Worker& other : workers)
         if (other.fd >= 0) close(other.fd);
       std::FILE* out = fdopen(pipeEnds[1], "w");
-      for (std::size_t i : worker.unfinished) {
+      for (std::size_t i : list) {
+        alarm(static_cast<unsigned>(options.timeLimitSeconds));
         RenderOneInput(options, inputs[i], factory, out);
         std::fprintf(out, "I\t%zu\n", i);
         std::fflush(out);
@@ -382,8 +392,22 @@ int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& f
       _exit(0);
     }
     close(pipeEnds[1]);
+    Worker worker;
     worker.pid = pid;
     worker.fd = pipeEnds[0];
+    worker.unfinished = std::move(list);
+    workers.push_back(std::move(worker));
+    return true;
+  };
+  for (int w = 0; w < jobs; ++w) {
+    std::set<std::size_t> list;
+    for (std::size_t i = static_cast<std::size_t>(w); i < inputs.size();
+         i += static_cast<std::size_t>(jobs))
+      list.insert(i);
+    if (!spawn(std::move(list))) {
+      std::fprintf(stderr, "zirconia: cannot start a worker: %s\n", std::strerror(errno));
+      return 1;
+    }
   }
 
   Progress progress{options.json ? stderr : stdout, false};
@@ -391,13 +415,15 @@ int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& f
   progress.total = inputs.size();
   std::vector<std::string> failures;
   std::size_t rendered = 0;
+  auto nameOf = [&](std::size_t index) {
+    return fs::path(inputs[index].hostPath).lexically_relative(inputs[index].root).string();
+  };
   auto handleLine = [&](Worker& worker, const std::string& line) {
     if (line.starts_with("I\t")) {
       const std::size_t index = std::stoul(line.substr(2));
       worker.unfinished.erase(index);
       ++progress.done;
-      progress.Show(
-          fs::path(inputs[index].hostPath).lexically_relative(inputs[index].root).string());
+      progress.Show(nameOf(index));
       return;
     }
     if (!line.starts_with("P\t")) return;
@@ -408,57 +434,68 @@ int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& f
       fields.push_back(line.substr(start, tab - start));
       start = tab == std::string::npos ? line.size() : tab + 1;
     }
-    if (fields[0] == "1")
+    if (fields[0] == "1") {
       ++rendered;
-    else
+    } else {
       failures.push_back(fields[1] + ": " + fields[2]);
+    }
     if (options.json) {
       std::fputs(line.substr(start).c_str(), stdout);
       std::fputc('\n', stdout);
     }
   };
-
-  std::size_t open = workers.size();
-  while (open > 0) {
-    std::vector<pollfd> waits;
-    std::vector<Worker*> owners;
-    for (Worker& worker : workers) {
-      if (worker.fd < 0) continue;
-      waits.push_back({worker.fd, POLLIN, 0});
-      owners.push_back(&worker);
+  // The end of a worker's pipe: what it left undone goes on elsewhere.
+  auto finishWorker = [&](std::size_t w) {
+    int status = 0;
+    waitpid(workers[w].pid, &status, 0);
+    std::set<std::size_t> rest = std::move(workers[w].unfinished);
+    if (rest.empty()) return;
+    const std::size_t lost = *rest.begin();
+    rest.erase(rest.begin());
+    std::string why = "the renderer stopped";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+      why = "rendering took more than " + std::to_string(options.timeLimitSeconds) + " s";
+    else if (WIFSIGNALED(status))
+      why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+    failures.push_back(nameOf(lost) + ": " + why);
+    ++progress.done;
+    progress.Show(nameOf(lost));
+    if (!rest.empty() && !spawn(rest)) {
+      for (std::size_t index : rest) failures.push_back(nameOf(index) + ": no worker to render it");
+      progress.done += rest.size();
     }
+  };
+
+  for (;;) {
+    std::vector<pollfd> waits;
+    std::vector<std::size_t> owners;
+    for (std::size_t w = 0; w < workers.size(); ++w) {
+      if (workers[w].fd < 0) continue;
+      waits.push_back({workers[w].fd, POLLIN, 0});
+      owners.push_back(w);
+    }
+    if (waits.empty()) break;
     if (poll(waits.data(), waits.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     for (std::size_t i = 0; i < waits.size(); ++i) {
       if ((waits[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      Worker& worker = *owners[i];
+      const std::size_t w = owners[i];
       char buffer[65536];
-      const ssize_t got = read(worker.fd, buffer, sizeof buffer);
+      const ssize_t got = read(workers[w].fd, buffer, sizeof buffer);
       if (got <= 0) {
-        close(worker.fd);
-        worker.fd = -1;
-        --open;
+        close(workers[w].fd);
+        workers[w].fd = -1;
+        finishWorker(w);  // may add a worker: `workers` is indexed, never held by reference
         continue;
       }
-      worker.pending.append(buffer, static_cast<std::size_t>(got));
-      for (std::size_t end; (end = worker.pending.find('\n')) != std::string::npos;) {
-        handleLine(worker, worker.pending.substr(0, end));
-        worker.pending.erase(0, end + 1);
+      workers[w].pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = workers[w].pending.find('\n')) != std::string::npos;) {
+        const std::string line = workers[w].pending.substr(0, end);
+        workers[w].pending.erase(0, end + 1);
+        handleLine(workers[w], line);
       }
-    }
-  }
-  for (Worker& worker : workers) {
-    int status = 0;
-    waitpid(worker.pid, &status, 0);
-    // A worker that died took its unfinished inputs with it; the batch goes on.
-    for (std::size_t index : worker.unfinished) {
-      failures.push_back(
-          fs::path(inputs[index].hostPath).lexically_relative(inputs[index].root).string() +
-          ": the worker stopped" +
-          (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : ""));
-      ++progress.done;
     }
   }
   if (progress.terminal) std::fputc('\n', progress.stream);

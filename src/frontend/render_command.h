@@ -30,6 +30,7 @@ struct RenderOptions {
   int shard = 1;
   int shards = 1;
   int compression = 3;
+  int timeLimitSeconds = 60;  // real time one input may take in its worker
   bool help = false;
 };
 
