@@ -55,14 +55,19 @@ bool PngStream::Open(const std::string& path, int width, int height, int level,
   if (info == nullptr) {
     error = "out of memory";
     Drop();
+    std::remove(path.c_str());
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     error = pngError_;
     Drop();
+    std::remove(path.c_str());
     return false;
   }
   png_init_io(png, file_);
+  // A tall piece is far beyond libpng's default guard of a million rows;
+  // the format allows 2^31 - 1.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_compression_level(png, level);
   // Text art is long runs of few colours: the Sub filter alone packs it
   // nearly as well as trying every filter, at a fraction of the time.

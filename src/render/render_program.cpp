@@ -28,6 +28,17 @@ namespace {
 
 constexpr uint16_t kScreenColumns = 80;
 constexpr int kDeepestWalk = 16;  // directory levels below the start
+// Rows of the first try at a text page. Most pieces fit, and a page sized
+// to all of XMS costs its blank rows in moves; one that fills the first
+// try is loaded again as tall as XMS holds, as the viewer's Big load does.
+constexpr int32_t kFirstTryRows = 4000;
+
+// What the strip copier tells the file's renderer.
+struct RenderState {
+  int32_t rowLimit = 0;     // the page's rows in this try; 0 for as many as XMS holds
+  bool pageFilled = false;  // the try's page was full: the piece may go on below it
+};
+RenderState renderState;
 
 std::string Number(int64_t value) {
   return std::to_string(value);
@@ -130,8 +141,16 @@ void RenderFile(const std::string& name, ViewSession& session) {
                   [&](PictureSink& sink) { return BmpStatusText(DecodeBmpFile(name, sink)); });
   } else {
     // The strip copier says Done when it ran; a page refused never gets there.
-    if (viewer.open(name, session) != ViewResult::LeaveProgram)
-      platform::CaptureDone("the page could not be loaded");
+    ViewSession trial = session;
+    trial.settings.load = LoadMode::Fast;
+    trial.settings.fastRows = kFirstTryRows;
+    renderState = RenderState{kFirstTryRows, false};
+    ViewResult result = viewer.open(name, trial);
+    if (renderState.pageFilled) {
+      renderState = RenderState{};
+      result = viewer.open(name, session);
+    }
+    if (result != ViewResult::LeaveProgram) platform::CaptureDone("the page could not be loaded");
   }
 }
 
@@ -161,6 +180,10 @@ void RenderDirectory(ViewSession& session, int depth) {
 }  // namespace
 
 ViewResult CopyPageToHost(uint16_t handle, int32_t lines, uint16_t pageWidth) {
+  if (renderState.rowLimit > 0 && lines >= renderState.rowLimit) {
+    renderState.pageFilled = true;
+    return ViewResult::LeaveProgram;
+  }
   const int32_t screenRows = TextRows();
   const int32_t rows = std::max(lines, int32_t{1});
   platform::CaptureNote("unit", "cells");
@@ -188,7 +211,12 @@ ViewResult CopyPageToHost(uint16_t handle, int32_t lines, uint16_t pageWidth) {
   return ViewResult::LeaveProgram;  // not a value the callers look for: it marks a page shown
 }
 
+void InitRenderModule() {
+  renderState = RenderState{};
+}
+
 void RenderProgramMain(const std::string& dosPath, const RenderRequest& request) {
+  InitRenderModule();
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();

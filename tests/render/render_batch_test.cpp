@@ -167,6 +167,31 @@ TEST(RenderBatch, ShardsCoverTheInputExactlyOnce) {
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), all);
 }
 
+// The PNG header's width and height, without reading the picture.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path) {
+  const std::string bytes = zctest::ReadFile(path).substr(0, 24);
+  auto word = [&](std::size_t at) {
+    return static_cast<uint32_t>(
+        static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+        static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+  };
+  return bytes.size() == 24 ? std::pair{word(16), word(20)} : std::pair{0U, 0U};
+}
+
+// Far taller than the first page the renderer tries and than libpng's
+// default row guard: every row comes out, a band at a time.
+TEST(RenderBatch, AVeryTallPieceComesOutWhole) {
+  zctest::TempDir dir;
+  std::string text;
+  for (int row = 0; row < 70000; ++row) text += "row " + std::to_string(row) + "\r\n";
+  zctest::WriteFile(dir / "in" / "tall.ans", text);
+  const zctest::SpawnResult run =
+      Render({(dir / "in").string(), "-o", (dir / "out").string(), "--png-level", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(PngSize(dir / "out" / "tall.ans.png"),
+            (std::pair<uint32_t, uint32_t>{720, 70001 * 16}));
+}
+
 TEST(RenderBatch, RefusesBadOptions) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                {"--shard", "4/3", "x"},
