@@ -39,8 +39,7 @@ int RenderCommand(const std::vector<std::string>& args) {
     zirconia::RenderRequest request;
     request.cellDots = job.cellDots;
     request.ice = static_cast<zirconia::IceChoice>(job.ice);
-    return std::function<void()>(
-        [dosPath = job.dosPath, request] { zirconia::RenderProgramMain(dosPath, request); });
+    return std::function<void()>([request] { zirconia::RenderProgramMain(request); });
   });
 }
 

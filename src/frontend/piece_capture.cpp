@@ -8,6 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
+#include "platform/vga/vga.h"
 
 namespace frontend {
 namespace {
@@ -62,7 +63,6 @@ void PieceCapture::StartPiece(std::string_view dosName) {
   piece_ = PieceResult{};
   open_ = true;
   cellWidth_ = 0;
-  band_.clear();
   platform::Dos& dos = machine_.dos();
   const std::string hostName = dos.HostNameInCurrent(std::string(dosName));
   const std::filesystem::path host = std::filesystem::path(dos.CurrentHostDirectory()) /
@@ -70,7 +70,7 @@ void PieceCapture::StartPiece(std::string_view dosName) {
   piece_.path = host.lexically_relative(settings_.inputRoot).generic_string();
 }
 
-bool PieceCapture::OpenOutputs(int width, int height) {
+bool PieceCapture::OpenOutputs(int width, int height, const std::vector<uint32_t>* palette) {
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (width <= 0 || height <= 0 || pixels > (std::size_t{1} << 40)) {
     Fail("no picture");
@@ -88,7 +88,8 @@ bool PieceCapture::OpenOutputs(int width, int height) {
   std::filesystem::create_directories(base.parent_path(), ignored);
   std::string error;
   const std::string pngName = relative.generic_string() + ".png";
-  if (!png_.Open(base.string() + ".png", width, height, settings_.compression, error)) {
+  indexed_ = palette != nullptr;
+  if (!png_.Open(base.string() + ".png", width, height, settings_.compression, error, palette)) {
     Fail(error);
     return false;
   }
@@ -111,11 +112,17 @@ bool PieceCapture::OpenOutputs(int width, int height) {
   return true;
 }
 
-bool PieceCapture::WriteRow(const uint8_t* rgb) {
+bool PieceCapture::WriteRow(const uint8_t* row) {
   std::string error;
-  if (!png_.WriteRow(rgb, error)) {
+  if (!png_.WriteRow(row, error)) {
     Fail(error);
     return false;
+  }
+  const uint8_t* rgb = row;
+  if (thumbnail_ && indexed_) {
+    rgbLine_.resize(static_cast<std::size_t>(piece_.pixelWidth) * 3);
+    for (int x = 0; x < piece_.pixelWidth; ++x) PutRgb(palette_[row[x] & 0x0F], &rgbLine_[x * 3U]);
+    rgb = rgbLine_.data();
   }
   if (thumbnail_ && !thumbnail_->AddRow(rgb)) {
     Fail("the thumbnail could not be written");
@@ -143,7 +150,7 @@ void PieceCapture::PictureScreen() {
   const int top = std::max(originY, 0);
   const int width = std::min(NumberNote("columns") + originX, screen_.width) - left;
   const int height = std::min(NumberNote("rows") + originY, screen_.height) - top;
-  if (!OpenOutputs(width, height)) return;
+  if (!OpenOutputs(width, height, nullptr)) return;
   std::vector<uint8_t> line(static_cast<std::size_t>(width) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) PutRgb(screen_.At(left + x, top + y), &line[x * 3U]);
@@ -161,26 +168,44 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
     cellWidth_ = screen_.width / kScreenColumns;
     cellHeight_ = screen_.height / screenRows;
     const std::size_t bandBytes = static_cast<std::size_t>(columns) * cellWidth_ *
-                                  static_cast<std::size_t>(screenRows) * cellHeight_ * 3;
+                                  static_cast<std::size_t>(screenRows) * cellHeight_;
     if (bandBytes > settings_.bandByteLimit) {
       Fail("the page is too wide to render");
       return;
     }
-    if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_)) return;
-    band_.assign(bandBytes, 0);
+    // The text renderer draws only the 16 colours of the attribute
+    // palette through the DAC: the page is stored as their indices.
+    const platform::Vga& vga = machine_.vga();
+    palette_.assign(16, 0);
+    for (int i = 0; i < 16; ++i)
+      palette_[i] =
+          platform::DacToRgb(vga.dac().Color(vga.attribute().DacIndex(static_cast<uint8_t>(i))));
+    if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_, &palette_)) return;
+    // Every screen of the band covers all its rows: no clearing needed.
+    if (band_.size() < bandBytes) band_.resize(bandBytes);
   }
   const int bandWidth = columns * cellWidth_;
   const int bandHeight = screenRows * cellHeight_;
   const int shownColumns = std::min(kScreenColumns, columns - column);
   const int shownWidth = shownColumns * cellWidth_;
+  uint32_t lastColour = palette_[0];
+  uint8_t lastIndex = 0;
   for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
-    uint8_t* out = &band_[(static_cast<std::size_t>(y) * bandWidth + column * cellWidth_) * 3];
-    for (int x = 0; x < shownWidth; ++x) PutRgb(screen_.At(x, y), out + x * 3);
+    uint8_t* out = &band_[static_cast<std::size_t>(y) * bandWidth + column * cellWidth_];
+    const uint32_t* in = &screen_.pixels[static_cast<std::size_t>(y) * screen_.width];
+    for (int x = 0; x < shownWidth; ++x) {
+      if (in[x] != lastColour) {
+        lastColour = in[x];
+        const auto found = std::find(palette_.begin(), palette_.end(), lastColour);
+        lastIndex = found != palette_.end() ? static_cast<uint8_t>(found - palette_.begin()) : 0;
+      }
+      out[x] = lastIndex;
+    }
   }
   if (column + kScreenColumns < columns) return;
   const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);
   for (int y = 0; y < bandRows; ++y) {
-    if (!WriteRow(&band_[static_cast<std::size_t>(y) * bandWidth * 3])) return;
+    if (!WriteRow(&band_[static_cast<std::size_t>(y) * bandWidth])) return;
   }
 }
 
@@ -209,9 +234,17 @@ void PieceCapture::Fail(const std::string& why) {
   piece_.outputs.clear();
   piece_.error = why;
   open_ = false;
-  band_.clear();
-  band_.shrink_to_fit();
+  ReleaseBand();
   done_(std::move(piece_));
+}
+
+// A band of a usual page is kept for the next piece; a wide one is not.
+void PieceCapture::ReleaseBand() {
+  constexpr std::size_t kKeptBandBytes = std::size_t{4} << 20;
+  if (band_.capacity() > kKeptBandBytes) {
+    band_.clear();
+    band_.shrink_to_fit();
+  }
 }
 
 void PieceCapture::Finish() {
@@ -225,8 +258,7 @@ void PieceCapture::Finish() {
     return;
   }
   open_ = false;
-  band_.clear();
-  band_.shrink_to_fit();
+  ReleaseBand();
   done_(std::move(piece_));
 }
 

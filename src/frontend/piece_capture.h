@@ -50,6 +50,11 @@ class PieceCapture final : public platform::CaptureListener {
   void Note(std::string_view key, std::string_view value) override;
   void Screen(int32_t column, int32_t row) override;
   void Done(std::string_view status) override;
+  bool NextInput(std::string& dosName) override { return next_ && next_(dosName); }
+  // Who hands out the inputs, and the root the next one's names are taken
+  // relative to.
+  void SetInputSource(std::function<bool(std::string&)> next) { next_ = std::move(next); }
+  void SetInputRoot(const std::string& root) { settings_.inputRoot = root; }
   // Ends a piece the program left unfinished (its run ended early).
   void Abandon(const std::string& why);
 
@@ -57,23 +62,30 @@ class PieceCapture final : public platform::CaptureListener {
   std::string NoteOf(std::string_view key) const;
   int NumberNote(std::string_view key) const;
   void StartPiece(std::string_view dosName);
-  bool OpenOutputs(int width, int height);
-  bool WriteRow(const uint8_t* rgb);
+  bool OpenOutputs(int width, int height, const std::vector<uint32_t>* palette);
+  // A row of RGB, or of indices into palette_ for a text page.
+  bool WriteRow(const uint8_t* row);
   void TextScreen(int32_t column, int32_t row);
   void PictureScreen();
   void Fail(const std::string& why);
   void Finish();
+  void ReleaseBand();
 
   platform::Machine& machine_;
   CaptureSettings settings_;
   PieceDone done_;
+  std::function<bool(std::string&)> next_;
   bool open_ = false;
   PieceResult piece_;
   platform::RgbImage screen_;
   PngStream png_;
   PngStream thumbnailPng_;
   std::unique_ptr<AreaThumbnail> thumbnail_;
-  std::vector<uint8_t> band_;  // one band of screens across the page, RGB
+  // One band of screens across the page: the text colours' indices.
+  std::vector<uint8_t> band_;
+  std::vector<uint32_t> palette_;  // the 16 text colours as the adapter shows them
+  bool indexed_ = false;
+  std::vector<uint8_t> rgbLine_;  // an indexed row as RGB, for the thumbnail
   int cellWidth_ = 0;
   int cellHeight_ = 0;
 };

@@ -35,8 +35,8 @@ void PngStream::Drop() {
   file_ = nullptr;
 }
 
-bool PngStream::Open(const std::string& path, int width, int height, int level,
-                     std::string& error) {
+bool PngStream::Open(const std::string& path, int width, int height, int level, std::string& error,
+                     const std::vector<uint32_t>* palette) {
   Drop();
   if (width <= 0 || height <= 0) {
     error = "no picture to write";
@@ -72,16 +72,31 @@ bool PngStream::Open(const std::string& path, int width, int height, int level,
   // Text art is long runs of few colours: the Sub filter alone packs it
   // nearly as well as trying every filter, at a fraction of the time.
   png_set_filter(png, 0, level <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  nibbles_ = palette != nullptr && palette->size() <= 16;
+  if (palette != nullptr) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 nibbles_ ? 4 : 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours;
+    for (uint32_t colour : *palette)
+      colours.push_back(png_color{static_cast<png_byte>(colour >> 16),
+                                  static_cast<png_byte>(colour >> 8),
+                                  static_cast<png_byte>(colour)});
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  } else {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+  }
   png_write_info(png, info);
+  width_ = width;
+  packed_.assign(nibbles_ ? (static_cast<std::size_t>(width) + 1) / 2 : 0, 0);
   height_ = height;
   rows_ = 0;
   return true;
 }
 
-bool PngStream::WriteRow(const uint8_t* rgb, std::string& error) {
+bool PngStream::WriteRow(const uint8_t* row, std::string& error) {
   if (png_ == nullptr || rows_ >= height_) {
     error = "row beyond the picture";
     return false;
@@ -92,7 +107,15 @@ bool PngStream::WriteRow(const uint8_t* rgb, std::string& error) {
     Drop();
     return false;
   }
-  png_write_row(png, rgb);
+  if (nibbles_) {
+    for (int x = 0; x < width_; x += 2) {
+      const uint8_t right = x + 1 < width_ ? row[x + 1] : 0;
+      packed_[static_cast<std::size_t>(x) / 2] = static_cast<uint8_t>(row[x] << 4 | (right & 0x0F));
+    }
+    png_write_row(png, packed_.data());
+  } else {
+    png_write_row(png, row);
+  }
   ++rows_;
   return true;
 }

@@ -130,48 +130,76 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-// Renders one input in a machine of its own; a line per piece to `out`:
-// "P", ok or failed, the path, the reason, the JSON.
-void RenderOneInput(const RenderOptions& options, const RenderInput& input,
-                    const RenderProgramFactory& factory, std::FILE* out) {
-  const fs::path host(input.hostPath);
-  platform::MachineConfig config;
-  config.startDirectory = host.parent_path().string();
-  config.xmsKb = 65535;
-  platform::Machine machine(config);
+// Renders the inputs `list` names, in as few machines as it can: one
+// machine takes input after input (so each directory is listed once), and
+// only a run that ends early leaves the rest to a fresh machine. A line per
+// piece to `out` ("P", ok or failed, the path, the reason, the JSON) and
+// one per input done ("I", its index). Each input gets the time limit anew.
+void RenderInputs(const RenderOptions& options, const std::vector<RenderInput>& inputs,
+                  const std::vector<std::size_t>& list, const RenderProgramFactory& factory,
+                  std::FILE* out) {
   CaptureSettings settings;
   settings.outputDirectory = options.outputDirectory;
-  settings.inputRoot = input.root;
   settings.thumbnailWidth = options.thumbnailWidth;
   settings.compression = options.compression;
-  int pieces = 0;
-  PieceCapture capture(machine, settings, [&](PieceResult&& piece) {
-    ++pieces;
-    std::fprintf(out, "P\t%d\t%s\t%s\t%s\n", piece.error.empty() ? 1 : 0,
-                 OneLine(piece.path).c_str(), OneLine(piece.error).c_str(),
-                 PieceJson(piece).c_str());
-  });
-  const platform::CaptureBinding binding(capture);
   RenderJob job;
-  job.dosPath = machine.dos().DosNameInCurrent(host.filename().string());
   job.cellDots = options.cellDots;
   job.ice = options.ice;
-  RenderHost clock;
-  int code = 1;
-  if (!job.dosPath.empty()) {
-    code = RunMachine(machine, clock, factory(job));
+  const std::function<void()> program = factory(job);
+
+  std::size_t position = 0;
+  while (position < list.size()) {
+    platform::MachineConfig config;
+    config.startDirectory = "/";
+    config.xmsKb = 65535;
+    platform::Machine machine(config);
+    int pieces = 0;
+    std::optional<std::size_t> current;
+    PieceCapture capture(machine, settings, [&](PieceResult&& piece) {
+      ++pieces;
+      std::fprintf(out, "P\t%d\t%s\t%s\t%s\n", piece.error.empty() ? 1 : 0,
+                   OneLine(piece.path).c_str(), OneLine(piece.error).c_str(),
+                   PieceJson(piece).c_str());
+    });
+    // The end of the input the program was on; `why` when it ended early.
+    auto endInput = [&](const std::string& why) {
+      if (!current) return;
+      capture.Abandon(why);
+      if (pieces == 0) {
+        PieceResult none;
+        const RenderInput& input = inputs[*current];
+        none.path = fs::path(input.hostPath).lexically_relative(input.root).generic_string();
+        none.error = why.empty() ? "nothing in it to render" : why;
+        std::fprintf(out, "P\t0\t%s\t%s\t%s\n", OneLine(none.path).c_str(),
+                     OneLine(none.error).c_str(), PieceJson(none).c_str());
+      }
+      std::fprintf(out, "I\t%zu\n", *current);
+      std::fflush(out);
+      current.reset();
+    };
+    capture.SetInputSource([&](std::string& dosName) {
+      endInput("");
+      while (position < list.size()) {
+        const std::size_t index = list[position++];
+        alarm(static_cast<unsigned>(options.timeLimitSeconds));
+        const fs::path host(inputs[index].hostPath);
+        current = index;
+        pieces = 0;
+        capture.SetInputRoot(inputs[index].root);
+        platform::Dos& dos = machine.dos();
+        if (dos.EnterHostDirectory(host.parent_path().string()))
+          dosName = dos.DosNameInCurrent(host.filename().string());
+        if (!dosName.empty()) return true;
+        endInput("the file cannot be read");
+      }
+      return false;
+    });
+    const platform::CaptureBinding binding(capture);
+    RenderHost clock;
+    const int code = RunMachine(machine, clock, program);
+    endInput("the render stopped (exit code " + std::to_string(code) + ")");
   }
-  capture.Abandon(job.dosPath.empty()
-                      ? "the file cannot be read"
-                      : "the render stopped (exit code " + std::to_string(code) + ")");
-  if (pieces == 0) {
-    PieceResult none;
-    none.path = host.lexically_relative(input.root).generic_string();
-    none.error = job.dosPath.empty() ? "the file cannot be read" : "nothing in it to render";
-    std::fprintf(out, "P\t0\t%s\t%s\t%s\n", OneLine(none.path).c_str(), none.error.c_str(),
-                 PieceJson(none).c_str());
-  }
-  std::fflush(out);
+  alarm(0);
 }
 
 struct Progress {
@@ -382,12 +410,8 @@ int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& f
       for (const Worker& other : workers)
         if (other.fd >= 0) close(other.fd);
       std::FILE* out = fdopen(pipeEnds[1], "w");
-      for (std::size_t i : list) {
-        alarm(static_cast<unsigned>(options.timeLimitSeconds));
-        RenderOneInput(options, inputs[i], factory, out);
-        std::fprintf(out, "I\t%zu\n", i);
-        std::fflush(out);
-      }
+      RenderInputs(options, inputs, std::vector<std::size_t>(list.begin(), list.end()), factory,
+                   out);
       std::fclose(out);
       _exit(0);
     }

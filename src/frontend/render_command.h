@@ -11,9 +11,9 @@
 
 namespace frontend {
 
-// What the render program is asked to do in one run.
+// What the render program is asked to do in one run (the inputs it pulls
+// through the capture service).
 struct RenderJob {
-  std::string dosPath;   // the input as DOS names it in the start directory
   uint8_t cellDots = 0;  // 8 or 9 in place of what the file asks; 0: as it asks
   uint8_t ice = 0;       // 0 as the file asks, 1 iCE colours, 2 blink
 };

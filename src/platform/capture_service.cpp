@@ -30,6 +30,10 @@ void CaptureScreen(int32_t column, int32_t row) {
   if (boundListener != nullptr) boundListener->Screen(column, row);
 }
 
+bool CaptureNextInput(std::string& dosName) {
+  return boundListener != nullptr && boundListener->NextInput(dosName);
+}
+
 void CaptureDone(std::string_view status) {
   if (boundListener != nullptr) boundListener->Done(status);
 }

@@ -215,7 +215,7 @@ void InitRenderModule() {
   renderState = RenderState{};
 }
 
-void RenderProgramMain(const std::string& dosPath, const RenderRequest& request) {
+void RenderProgramMain(const RenderRequest& request) {
   InitRenderModule();
   InitDisplayModesModule();
   InitFileTableModule();
@@ -231,10 +231,12 @@ void RenderProgramMain(const std::string& dosPath, const RenderRequest& request)
   session.settings.ice = request.ice;
   session.settings.cellDots = request.cellDots;
   session.settings.showPage = CopyPageToHost;
-  if (platform::ChangeDirectory(dosPath) == platform::DosError::None) {
-    RenderDirectory(session, 0);
-  } else {
-    RenderFile(dosPath, session);
+  for (std::string name; platform::CaptureNextInput(name);) {
+    if (platform::ChangeDirectory(name) == platform::DosError::None) {
+      RenderDirectory(session, 0);
+    } else {
+      RenderFile(name, session);
+    }
   }
   platform::EndProgram(0);
 }

@@ -16,9 +16,10 @@ struct RenderRequest {
   IceChoice ice = IceChoice::Auto;
 };
 
-// Renders the file or directory (an archive is one) `dosPath`, every file
-// under a directory in turn, and ends the program.
-[[noreturn]] void RenderProgramMain(const std::string& dosPath, const RenderRequest& request);
+// Renders each file or directory (an archive is one) the host hands it,
+// every file under a directory in turn, until the host has no more; then
+// ends the program.
+[[noreturn]] void RenderProgramMain(const RenderRequest& request);
 
 void InitRenderModule();
 

@@ -117,8 +117,16 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
 }
 
 std::string Dos::DosNameInCurrent(const std::string& hostName) {
-  Scan(current_);
-  return NamesOf(HostPath(current_)).DosNameOf(hostName);
+  DirectoryNames& names = NamesOf(HostPath(current_));
+  if (names.DosNameOf(hostName).empty()) Scan(current_);  // once a directory, not once a name
+  return names.DosNameOf(hostName);
+}
+
+bool Dos::EnterHostDirectory(const std::string& hostDirectory) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(hostDirectory, error)) return false;
+  current_ = StartComponents(hostDirectory);
+  return true;
 }
 
 std::string Dos::HostNameInCurrent(const std::string& dosName) {

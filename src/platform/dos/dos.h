@@ -70,6 +70,9 @@ class Dos {
   // Names in the current directory both ways, for a host that names files
   // the program works on (the batch renderer); empty when there is none.
   std::string DosNameInCurrent(const std::string& hostName);
+  // Makes the host directory the current one (C:\ is the host's root), for
+  // such a host handing the program the next file; false when it is none.
+  bool EnterHostDirectory(const std::string& hostDirectory);
   std::string HostNameInCurrent(const std::string& dosName);
 
  private:
