@@ -2,6 +2,7 @@
 #include "frontend/piece_capture.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -188,19 +189,26 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
   const int bandHeight = screenRows * cellHeight_;
   const int shownColumns = std::min(kScreenColumns, columns - column);
   const int shownWidth = shownColumns * cellWidth_;
-  uint32_t lastColour = palette_[0];
-  uint8_t lastIndex = 0;
+  // Colours to indices through a small direct-mapped table: a screen has
+  // at most 16 colours, so after the first few pixels every look-up hits.
+  struct Slot {
+    uint32_t colour = 0xFFFFFFFF;  // no 0x00RRGGBB colour has the top byte set
+    uint8_t index = 0;
+  };
+  std::array<Slot, 64> slots{};
+  auto indexOf = [&](uint32_t colour) {
+    Slot& slot = slots[(colour ^ colour >> 9 ^ colour >> 17) & 63];
+    if (slot.colour != colour) {
+      const auto found = std::find(palette_.begin(), palette_.end(), colour);
+      slot = {colour, found != palette_.end() ? static_cast<uint8_t>(found - palette_.begin())
+                                              : uint8_t{0}};
+    }
+    return slot.index;
+  };
   for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
     uint8_t* out = &band_[static_cast<std::size_t>(y) * bandWidth + column * cellWidth_];
     const uint32_t* in = &screen_.pixels[static_cast<std::size_t>(y) * screen_.width];
-    for (int x = 0; x < shownWidth; ++x) {
-      if (in[x] != lastColour) {
-        lastColour = in[x];
-        const auto found = std::find(palette_.begin(), palette_.end(), lastColour);
-        lastIndex = found != palette_.end() ? static_cast<uint8_t>(found - palette_.begin()) : 0;
-      }
-      out[x] = lastIndex;
-    }
+    for (int x = 0; x < shownWidth; ++x) out[x] = indexOf(in[x]);
   }
   if (column + kScreenColumns < columns) return;
   const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);

@@ -31,7 +31,7 @@ constexpr int kDeepestWalk = 16;  // directory levels below the start
 // Rows of the first try at a text page. Most pieces fit, and a page sized
 // to all of XMS costs its blank rows in moves; one that fills the first
 // try is loaded again as tall as XMS holds, as the viewer's Big load does.
-constexpr int32_t kFirstTryRows = 4000;
+constexpr int32_t kFirstTryRows = 2000;
 
 // What the strip copier tells the file's renderer.
 struct RenderState {
