@@ -208,7 +208,15 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
   for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
     uint8_t* out = &band_[static_cast<std::size_t>(y) * bandWidth + column * cellWidth_];
     const uint32_t* in = &screen_.pixels[static_cast<std::size_t>(y) * screen_.width];
-    for (int x = 0; x < shownWidth; ++x) out[x] = indexOf(in[x]);
+    uint32_t previous = in[0];
+    uint8_t index = indexOf(previous);
+    for (int x = 0; x < shownWidth; ++x) {
+      if (in[x] != previous) {  // runs of one colour are most of a screen
+        previous = in[x];
+        index = indexOf(previous);
+      }
+      out[x] = index;
+    }
   }
   if (column + kScreenColumns < columns) return;
   const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);

@@ -69,9 +69,14 @@ bool PngStream::Open(const std::string& path, int width, int height, int level, 
   // the format allows 2^31 - 1.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
   png_set_compression_level(png, level);
-  // Text art is long runs of few colours: the Sub filter alone packs it
-  // nearly as well as trying every filter, at a fraction of the time.
-  png_set_filter(png, 0, level <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
+  // Palette indices are not levels, so filtering them only hides their
+  // runs. For RGB, the Sub filter alone packs text art nearly as well as
+  // trying every filter, at a fraction of the time.
+  if (palette != nullptr) {
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+  } else {
+    png_set_filter(png, 0, level <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
+  }
   nibbles_ = palette != nullptr && palette->size() <= 16;
   if (palette != nullptr) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
