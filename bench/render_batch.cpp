@@ -1,9 +1,10 @@
 // Speed of `zirconia render` against the renderer art archives use.
 //
-// BM_RenderVsPeer: in each iteration, the shared real ANSI files rendered by
-// one `zirconia render --jobs 1` and by Debian's `ansilove`, one run a file
-// as it is used; counters ours_ms, peer_ms and speedup (peer over ours, the
-// goal is at least 10). Both draw 8-dot cells in the ROM font there, so
+// BM_RenderVsPeer/R: in each iteration, the shared real ANSI files (each R
+// times over, so /20 shows a batch and /1 the start-up's share) rendered
+// by one `zirconia render --jobs 1` and by Debian's `ansilove`, one run a
+// file as it is used; counters ours_ms, peer_ms and speedup (peer over
+// ours, the goal is at least 10). Both draw 8-dot cells in the ROM font there, so
 // after the runs their pictures are compared over the rows both have:
 // equal_pct is the share of equal pixels. Skipped, saying so, without the
 // shared files or without ansilove (scripts/install-deps.sh installs it).
@@ -101,7 +102,10 @@ struct Picture {
 };
 
 void BM_RenderVsPeer(benchmark::State& state) {
-  const std::vector<fs::path> files = SharedAnsiFiles();
+  const std::vector<fs::path> shared = SharedAnsiFiles();
+  std::vector<fs::path> files;
+  for (int64_t r = 0; r < state.range(0); ++r)
+    files.insert(files.end(), shared.begin(), shared.end());
   if (files.empty()) {
     state.SkipWithError("no shared ANSI files (../shared/testdata/ansi)");
     return;
@@ -131,10 +135,9 @@ void BM_RenderVsPeer(benchmark::State& state) {
 
   uint64_t equal = 0;
   uint64_t compared = 0;
-  for (const fs::path& file : files) {
+  for (const fs::path& file : shared) {
     Picture mine;
     Picture theirs;
-    const fs::path relative = file.lexically_relative(kAnsiDir);
     if (!mine.Read(scratch.path / "ours" / (file.filename().string() + ".png")) ||
         !theirs.Read(scratch.path / (file.filename().string() + ".png")) ||
         mine.image.width != theirs.image.width)
@@ -151,7 +154,12 @@ void BM_RenderVsPeer(benchmark::State& state) {
   }
   state.counters["equal_pct"] = compared > 0 ? 100.0 * static_cast<double>(equal) / compared : 0;
 }
-BENCHMARK(BM_RenderVsPeer)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderVsPeer)
+    ->Arg(1)
+    ->Arg(20)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_JobsScaling(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
