@@ -334,8 +334,12 @@ std::string RenderHelpText() {
 }
 
 std::vector<RenderInput> ListRenderInputs(const std::vector<std::string>& paths, int shard,
-                                          int shards, std::vector<std::string>& problems) {
+                                          int shards, std::vector<std::string>& problems,
+                                          const std::string& skipDirectory) {
   std::vector<RenderInput> all;
+  std::error_code skipError;
+  const fs::path skip =
+      skipDirectory.empty() ? fs::path() : fs::weakly_canonical(skipDirectory, skipError);
   for (const std::string& given : paths) {
     std::error_code error;
     const fs::path path = fs::absolute(given, error).lexically_normal();
@@ -345,6 +349,11 @@ std::vector<RenderInput> ListRenderInputs(const std::vector<std::string>& paths,
                                             error);
       for (auto end = fs::recursive_directory_iterator(); !error && walk != end;
            walk.increment(error)) {
+        if (!skip.empty() && walk->is_directory(error) &&
+            fs::weakly_canonical(walk->path(), error) == skip) {
+          walk.disable_recursion_pending();  // the pictures of an earlier run are no input
+          continue;
+        }
         if (walk->is_regular_file(error)) found.push_back({walk->path().string(), path.string()});
       }
       std::sort(found.begin(), found.end(),
@@ -365,8 +374,8 @@ std::vector<RenderInput> ListRenderInputs(const std::vector<std::string>& paths,
 
 int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& factory) {
   std::vector<std::string> problems;
-  const std::vector<RenderInput> inputs =
-      ListRenderInputs(options.paths, options.shard, options.shards, problems);
+  const std::vector<RenderInput> inputs = ListRenderInputs(
+      options.paths, options.shard, options.shards, problems, options.outputDirectory);
   for (const std::string& problem : problems)
     std::fprintf(stderr, "zirconia: %s\n", problem.c_str());
   std::error_code error;

@@ -44,7 +44,8 @@ ParsedRenderLine ParseRenderCommandLine(const std::vector<std::string>& args);
 std::string RenderHelpText();
 std::string RenderOptionsHelp();  // the options' part, also in the main --help
 
-// The inputs under `paths` (files as given, directories walked, sorted),
+// The inputs under `paths` (files as given, directories walked, sorted,
+// `skipDirectory` left out: the output directory may lie inside an input),
 // each with the root its output name is taken relative to; the K-th of N
 // slices only.
 struct RenderInput {
@@ -52,7 +53,8 @@ struct RenderInput {
   std::string root;
 };
 std::vector<RenderInput> ListRenderInputs(const std::vector<std::string>& paths, int shard,
-                                          int shards, std::vector<std::string>& problems);
+                                          int shards, std::vector<std::string>& problems,
+                                          const std::string& skipDirectory = {});
 
 // Runs the whole command; the exit code (1 when any piece failed).
 int RunRenderCommand(const RenderOptions& options, const RenderProgramFactory& factory);

@@ -69,6 +69,19 @@ with zipfile.ZipFile('pack.zip', 'w') as z:
   EXPECT_TRUE(outside.empty()) << outside.front();
 }
 
+// An output directory inside the input: a second run does not take the
+// first run's pictures for pieces.
+TEST(RenderBatch, TheOutputDirectoryIsNoInput) {
+  zctest::TempDir dir;
+  zctest::WriteFile(dir / "piece.ans", "piece");
+  for (int run = 0; run < 2; ++run) {
+    const zctest::SpawnResult result =
+        Render({dir.path().string(), "-o", (dir / "out").string(), "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Lines(result.out).size(), 1U) << result.out;
+  }
+}
+
 TEST(RenderBatch, ThumbnailsAreTheAskedWidthWithTheAspectKept) {
   zctest::TempDir dir;
   zctest::WriteFile(dir / "in" / "short.ans", "short");
