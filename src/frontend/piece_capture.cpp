@@ -25,6 +25,11 @@ std::filesystem::path InsideOutput(const std::filesystem::path& relative) {
   return normal;
 }
 
+// A colour the renderer made from the DAC's 6-bit levels, as those 18 bits.
+uint32_t DacKey(uint32_t pixel) {
+  return (pixel >> 6 & 0x3F000) | (pixel >> 4 & 0xFC0) | (pixel >> 2 & 0x3F);
+}
+
 void PutRgb(uint32_t pixel, uint8_t* out) {
   out[0] = static_cast<uint8_t>(pixel >> 16);
   out[1] = static_cast<uint8_t>(pixel >> 8);
@@ -176,11 +181,18 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
     }
     // The text renderer draws only the 16 colours of the attribute
     // palette through the DAC: the page is stored as their indices.
+    // Every DAC colour has its own entry in indexByColour_ (18 bits of
+    // levels), so a pixel's index is one look-up; a colour not among the 16
+    // (none the text renderer draws) reads as 0.
     const platform::Vga& vga = machine_.vga();
+    if (indexByColour_.empty()) indexByColour_.assign(std::size_t{1} << 18, 0);
+    for (uint32_t colour : palette_) indexByColour_[DacKey(colour)] = 0;
     palette_.assign(16, 0);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 15; i >= 0; --i) {
       palette_[i] =
           platform::DacToRgb(vga.dac().Color(vga.attribute().DacIndex(static_cast<uint8_t>(i))));
+      indexByColour_[DacKey(palette_[i])] = static_cast<uint8_t>(i);  // the lowest index wins
+    }
     if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_, &palette_)) return;
     // Every screen of the band covers all its rows: no clearing needed.
     if (band_.size() < bandBytes) band_.resize(bandBytes);
@@ -189,34 +201,10 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
   const int bandHeight = screenRows * cellHeight_;
   const int shownColumns = std::min(kScreenColumns, columns - column);
   const int shownWidth = shownColumns * cellWidth_;
-  // Colours to indices through a small direct-mapped table: a screen has
-  // at most 16 colours, so after the first few pixels every look-up hits.
-  struct Slot {
-    uint32_t colour = 0xFFFFFFFF;  // no 0x00RRGGBB colour has the top byte set
-    uint8_t index = 0;
-  };
-  std::array<Slot, 64> slots{};
-  auto indexOf = [&](uint32_t colour) {
-    Slot& slot = slots[(colour ^ colour >> 9 ^ colour >> 17) & 63];
-    if (slot.colour != colour) {
-      const auto found = std::find(palette_.begin(), palette_.end(), colour);
-      slot = {colour, found != palette_.end() ? static_cast<uint8_t>(found - palette_.begin())
-                                              : uint8_t{0}};
-    }
-    return slot.index;
-  };
   for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
     uint8_t* out = &band_[static_cast<std::size_t>(y) * bandWidth + column * cellWidth_];
     const uint32_t* in = &screen_.pixels[static_cast<std::size_t>(y) * screen_.width];
-    uint32_t previous = in[0];
-    uint8_t index = indexOf(previous);
-    for (int x = 0; x < shownWidth; ++x) {
-      if (in[x] != previous) {  // runs of one colour are most of a screen
-        previous = in[x];
-        index = indexOf(previous);
-      }
-      out[x] = index;
-    }
+    for (int x = 0; x < shownWidth; ++x) out[x] = indexByColour_[DacKey(in[x])];
   }
   if (column + kScreenColumns < columns) return;
   const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);
