@@ -9,7 +9,7 @@
 // equal_pct is the share of equal pixels. Skipped, saying so, without the
 // shared files or without ansilove (scripts/install-deps.sh installs it).
 //
-// BM_JobsScaling/N: the same files copied to 200 inputs, rendered with
+// BM_JobsScaling/N: the same files copied to 1000 inputs, rendered with
 // --jobs 1 and --jobs N in the same iteration; counters scaling (the time
 // of one job over that of N) and efficiency (scaling / N, the goal is at
 // least 0.8), for N up to the machine's cores.
@@ -171,7 +171,7 @@ void BM_JobsScaling(benchmark::State& state) {
   Scratch scratch;
   const fs::path inputs = scratch.path / "in";
   fs::create_directories(inputs);
-  constexpr int kInputs = 200;
+  constexpr int kInputs = 1000;
   for (int i = 0; i < kInputs; ++i)
     fs::copy_file(files[static_cast<std::size_t>(i) % files.size()],
                   inputs / ("p" + std::to_string(i) + ".ans"));
