@@ -24,6 +24,7 @@ packages=(
   p7zip-full      # test tool: makes 7z and ZIP archives
   lhasa           # test tool: checks the LHA archives the tests write
   gcab            # test tool: makes CAB archives
+  ansilove        # benchmark peer: the render benchmark compares its speed and pixels
   emscripten node-acorn  # the browser build (scripts/build-web.sh)
   chromium chromium-driver python3-selenium  # the browser test (tests/browser)
 )

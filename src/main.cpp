@@ -14,7 +14,9 @@
 #include "frontend/headless_run.h"
 #endif
 #include "frontend/options.h"
+#include "frontend/render_command.h"
 #include "frontend/window_module.h"
+#include "render/render_program.h"
 #include "shell/program.h"
 #include "testprograms/test_programs.h"
 
@@ -25,10 +27,30 @@ int UsageError(const std::string& message) {
   return frontend::kExitUsage;
 }
 
+// `zirconia render ...`: the batch renderer with the render program.
+int RenderCommand(const std::vector<std::string>& args) {
+  const frontend::ParsedRenderLine parsed = frontend::ParseRenderCommandLine(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  if (parsed.options.help) {
+    std::fputs(frontend::RenderHelpText().c_str(), stdout);
+    return frontend::kExitSuccess;
+  }
+  return frontend::RunRenderCommand(parsed.options, [](const frontend::RenderJob& job) {
+    zirconia::RenderRequest request;
+    request.cellDots = job.cellDots;
+    request.ice = static_cast<zirconia::IceChoice>(job.ice);
+    return std::function<void()>([request] { zirconia::RenderProgramMain(request); });
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef ZC_BROWSER
+  if (!args.empty() && args[0] == "render")
+    return RenderCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+#endif
   frontend::ParsedCommandLine parsed = frontend::ParseCommandLine(args);
   if (!parsed.error.empty()) return UsageError(parsed.error);
   frontend::FrontendOptions& options = parsed.options;

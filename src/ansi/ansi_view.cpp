@@ -169,7 +169,8 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
 
   TextFrame frame;
   frame.fiftyRows = request.fiftyRows || settings.textMode == TextMode::Rows50;
-  frame.cellDots = request.cellDots;
+  frame.cellDots = settings.cellDots != 0 ? settings.cellDots : request.cellDots;
+  frame.show = settings.showPage;
   frame.iceColours =
       UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   frame.rowOffset = kScreenWidth;

@@ -57,7 +57,8 @@ ViewResult ShowInTextFrame(const TextFrame& frame, XmsHandle page, int32_t lines
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(frame.rowOffset);
 
-  const ViewResult result = ScrollView(page, lines, pageWidth, session);
+  const ViewResult result = frame.show != nullptr ? frame.show(page, lines, pageWidth)
+                                                  : ScrollView(page, lines, pageWidth, session);
 
   if (frame.cellDots != 0) RestoreClockingMode(clockingMode);
   if (frame.iceColours) SetBlink(true);

@@ -12,10 +12,11 @@
 namespace zirconia {
 
 struct TextFrame {
-  bool fiftyRows = false;   // 80x50 (8-line cells) in place of 80x25
-  uint8_t cellDots = 0;     // 8 or 9 dots a cell, 0 to leave the mode's
-  bool iceColours = false;  // attribute bit 7 brightens the background
-  uint16_t rowOffset = 80;  // cells a row of the CRT's offset register
+  bool fiftyRows = false;           // 80x50 (8-line cells) in place of 80x25
+  uint8_t cellDots = 0;             // 8 or 9 dots a cell, 0 to leave the mode's
+  bool iceColours = false;          // attribute bit 7 brightens the background
+  uint16_t rowOffset = 80;          // cells a row of the CRT's offset register
+  PageShowFunction show = nullptr;  // what shows the page; null: the scroll viewer
   // Once the mode is set, before the fade in: the file's font and colours.
   std::function<void()> prepare;
 };

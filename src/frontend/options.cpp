@@ -14,6 +14,8 @@
 #include <sstream>
 #include <type_traits>
 
+#include "frontend/render_command.h"
+
 namespace frontend {
 namespace {
 
@@ -266,6 +268,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string HelpText() {
   return R"(Usage: zirconia [options] [DIR]
+       zirconia render [options] PATH...
 
 Shows the text art and pictures in DIR (default: the current directory) on
 an emulated VGA PC, in a window or headless.
@@ -316,6 +319,8 @@ Window:
   In the window, Ctrl+Alt+G releases or takes back the keyboard grab and
   Ctrl+Alt+F toggles full screen; closing the window ends the run with exit code 0.
 
+)" + RenderOptionsHelp() +
+         R"(
 Key script: tokens separated by white space, played against virtual time
 (one frame = 1/70 s):
   Esc Enter Backspace Tab Space Up Down Left Right Home End PgUp PgDn Ins Del

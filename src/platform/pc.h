@@ -241,4 +241,15 @@ class DosFile {
   bool open_ = false;
 };
 
+// --- Capture service (platform/capture_service.h) --------------------------------------
+// For a program that hands its screens to the host in place of a monitor:
+// facts about the piece, "the screen now shows the piece from column, row",
+// the piece's end, and the next file to render (the host makes its folder
+// the current directory). Present only when a host listens.
+bool CaptureServicePresent();
+void CaptureNote(std::string_view key, std::string_view value);
+void CaptureScreen(int32_t column, int32_t row);
+void CaptureDone(std::string_view status);
+bool CaptureNextInput(std::string& dosName);
+
 }  // namespace platform

@@ -102,7 +102,7 @@ void XmsDriver::Allocate(Registers& regs) {
     if (block.used) continue;
     block.used = true;
     block.sizeKb = sizeKb;
-    block.bytes.assign(std::size_t{sizeKb} * 1024, 0);
+    block.bytes = std::make_unique<ZeroPages>(std::size_t{sizeKb} * 1024);
     allocatedKb_ += sizeKb;
     regs.ax = 1;
     regs.dx = static_cast<uint16_t>(i + 1);
@@ -142,7 +142,7 @@ XmsError XmsDriver::Resolve(uint16_t handle, uint32_t offset, uint32_t length, M
   }
   Block* block = FindBlock(handle);
   if (block == nullptr) return badHandle;
-  uint32_t size = static_cast<uint32_t>(block->bytes.size());
+  uint32_t size = static_cast<uint32_t>(block->bytes->size());
   if (offset > size || length > size - offset) return badOffset;
   side = MoveSide{block, offset};
   return XmsError::None;
@@ -174,13 +174,13 @@ void XmsDriver::Move(Registers& regs) {
   if (length == 0) return;
   if (source.block != nullptr && dest.block != nullptr) {
     // Overlapping ranges of one block move as if through a buffer.
-    std::memmove(dest.block->bytes.data() + dest.offset, source.block->bytes.data() + source.offset,
-                 length);
+    std::memmove(dest.block->bytes->data() + dest.offset,
+                 source.block->bytes->data() + source.offset, length);
   } else if (source.block != nullptr) {
     // The conventional side goes through the memory map (RAM, text, window).
-    machine_.WriteBlock(dest.offset, source.block->bytes.data() + source.offset, length);
+    machine_.WriteBlock(dest.offset, source.block->bytes->data() + source.offset, length);
   } else if (dest.block != nullptr) {
-    machine_.ReadBlock(source.offset, dest.block->bytes.data() + dest.offset, length);
+    machine_.ReadBlock(source.offset, dest.block->bytes->data() + dest.offset, length);
   } else {
     std::vector<uint8_t> buffer(length);
     machine_.ReadBlock(source.offset, buffer.data(), length);

@@ -7,7 +7,8 @@
 // follow the standard: AX=1 success or AX=0 with the error code in BL.
 //
 // Memory model: the total is a budget, not memory held. A block's bytes are
-// taken from the host when it is allocated and given back when it is freed.
+// taken from the host when it is allocated (pages that read zero and cost
+// memory only once written) and given back when it is freed.
 // Free memory counts as one contiguous run (as if the driver compacted), so
 // the largest free block is always the total minus what blocks hold.
 // Moves are checked whole before a byte is copied; the conventional-memory
@@ -15,9 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/zero_pages.h"
 
 namespace platform {
 
@@ -57,7 +60,7 @@ class XmsDriver {
   struct Block {
     bool used = false;
     uint16_t sizeKb = 0;
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<ZeroPages> bytes;
   };
   // One side of a move: a block's bytes, or an address in the first MB.
   struct MoveSide {

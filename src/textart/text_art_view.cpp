@@ -78,7 +78,10 @@ void UseFilePalette(const PageInfo& info) {
 }
 
 ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
   TextFrame frame;
+  frame.cellDots = settings.cellDots;
+  frame.show = settings.showPage;
   frame.fiftyRows = cellHeight <= 8;
   frame.iceColours = page.info.iceColours;
   frame.rowOffset = page.pageWidth;
@@ -215,8 +218,9 @@ ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, View
   page.info.iceColours = UseIceColours(settings.ice, textRequest, page.info.iceColours);
 
   SavePalette();
-  const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
-                                     ModeAvailable()[kWideDisplayMode]);
+  const BinView view =
+      ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
+                    ModeAvailable()[kWideDisplayMode] && settings.showPage == nullptr);
   const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight, session)
                                       : ShowTextPage(page, lines, view.cellHeight, session);
   RestorePalette();

@@ -29,12 +29,20 @@ enum class IceChoice : uint8_t { Auto, Ice, Blink };
 
 constexpr int32_t kFastLineLimit = 1000;
 
+// How a text viewer shows its page once the text frame is set up (mode,
+// font, colours): `handle` is the page's XMS block, `lines` its rows of
+// `pageWidth` cells. Null means the scroll viewer; the renderer puts its
+// strip copier here, so it sees the page exactly as the viewer would.
+using PageShowFunction = ViewResult (*)(uint16_t handle, int32_t lines, uint16_t pageWidth);
+
 struct ViewSettings {
   TextMode textMode = TextMode::Rows25;
   BinMode binMode = BinMode::Auto;
   LoadMode load = LoadMode::Fast;
   IceChoice ice = IceChoice::Auto;
-  int32_t fastRows = kFastLineLimit;  // the rows of a Fast page
+  int32_t fastRows = kFastLineLimit;    // the rows of a Fast page
+  PageShowFunction showPage = nullptr;  // text pages: null for the scroll viewer
+  uint8_t cellDots = 0;                 // 8 or 9 in place of what the file asks; 0: as it asks
 
   // Rows of an ANSI or PCBoard page: fixed for Fast, 0 (as many as free
   // XMS holds) for Big.

@@ -154,6 +154,28 @@ std::string Dos::LookUp(const Components& directory, const std::string& dosName)
   return hostName;
 }
 
+std::string Dos::DosNameInCurrent(const std::string& hostName) {
+  DirectoryNames& names = NamesOf(HostPath(current_));
+  if (names.DosNameOf(hostName).empty()) {  // once a directory, not once a name
+    std::vector<std::string> dosNames;
+    Scan(current_, dosNames);
+  }
+  return names.DosNameOf(hostName);
+}
+
+bool Dos::EnterHostDirectory(const std::string& hostDirectory) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(hostDirectory, error)) return false;
+  current_ = StartComponents(hostDirectory);
+  return true;
+}
+
+std::string Dos::HostNameInCurrent(const std::string& dosName) {
+  std::string upper = dosName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return LookUp(current_, upper);
+}
+
 Dos::Place Dos::Locate(const Components& path, bool recheck) {
   std::string full = HostPath(path);
   // Inside a host archive kept from before: no host path is looked at.

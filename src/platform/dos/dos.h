@@ -88,6 +88,13 @@ class Dos {
   ConventionalHeap& heap() { return heap_; }
   // The host directory behind the current directory.
   std::string CurrentHostDirectory() const { return HostPath(current_); }
+  // Names in the current directory both ways, for a host that names files
+  // the program works on (the batch renderer); empty when there is none.
+  std::string DosNameInCurrent(const std::string& hostName);
+  // Makes the host directory the current one (C:\ is the host's root), for
+  // such a host handing the program the next file; false when it is none.
+  bool EnterHostDirectory(const std::string& hostDirectory);
+  std::string HostNameInCurrent(const std::string& dosName);
 
  private:
   using Components = std::vector<std::string>;  // host names from the root down
