@@ -280,14 +280,15 @@ class PlainAnsi {
 void LoadTenMb(benchmark::State& state, const std::string& art) {
   BenchPc pc(16384);
   std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << art;
-  zirconia::AnsiBufferHandle() = zirconia::XmsAllocate(157);  // the 1000-row page
+  const zirconia::XmsHandle page = zirconia::XmsAllocate(157);  // the 1000-row page
   PlainAnsi plain(kFastRows);
   int64_t ourNanos = 0;
   int64_t plainNanos = 0;
   for (auto _ : state) {
     int32_t highWater = 0;
     const int64_t ourStart = ThreadCpuNanos();
-    zirconia::InterpretAnsi("ART.ANS", 80, kFastRows, highWater);
+    if (const auto found = zirconia::InterpretAnsi("ART.ANS", page, 80, kFastRows))
+      highWater = found->highWater;
     ourNanos += ThreadCpuNanos() - ourStart;
     benchmark::DoNotOptimize(highWater);
     state.PauseTiming();
@@ -328,11 +329,12 @@ void LoadRepeated(benchmark::State& state, const std::string& unit, std::size_t 
   std::ofstream(pc.directory + "/REPEAT.ANS", std::ios::binary) << text;
   int32_t rows = kFastRows;
   if (big) rows = static_cast<int32_t>(uint32_t{zirconia::XmsLargestFreeKb()} * 1024 / 160) - 1;
-  zirconia::AnsiBufferHandle() =
+  const zirconia::XmsHandle page =
       zirconia::XmsAllocate(static_cast<uint16_t>(rows * 160 / 1024 + 1));
   for (auto _ : state) {
     int32_t highWater = 0;
-    zirconia::InterpretAnsi("REPEAT.ANS", 80, rows, highWater);
+    if (const auto found = zirconia::InterpretAnsi("REPEAT.ANS", page, 80, rows))
+      highWater = found->highWater;
     benchmark::DoNotOptimize(highWater);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -379,9 +381,9 @@ void BM_ClearLargestPage(benchmark::State& state) {
   BenchPc pc(65535);
   const uint16_t freeKb = zirconia::XmsLargestFreeKb();
   const int32_t rows = static_cast<int32_t>(uint32_t{freeKb} * 1024 / 160) - 1;
-  zirconia::AnsiBufferHandle() =
+  const zirconia::XmsHandle page =
       zirconia::XmsAllocate(static_cast<uint16_t>(rows * 160 / 1024 + 1));
-  for (auto _ : state) zirconia::ClearAnsiBuffer(80, rows);
+  for (auto _ : state) zirconia::ClearAnsiBuffer(page, 80, rows);
   state.counters["rows"] = rows;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rows * 160);
 }
@@ -392,10 +394,8 @@ BENCHMARK(BM_ClearLargestPage)->Unit(benchmark::kMillisecond);
 void BM_DrawPageFrame(benchmark::State& state) {
   BenchPc pc(16384);
   const zirconia::XmsHandle handle = zirconia::XmsAllocate(157);
-  zirconia::AnsiBufferHandle() = handle;
   std::ofstream(pc.directory + "/ART.ANS", std::ios::binary) << ArtFile(100000);
-  int32_t highWater = 0;
-  zirconia::InterpretAnsi("ART.ANS", 80, 1000, highWater);
+  (void)zirconia::InterpretAnsi("ART.ANS", handle, 80, 1000);
   zirconia::SetTextRows(static_cast<uint8_t>(state.range(0)));
   platform::RgbImage image;
   int32_t y = 0;

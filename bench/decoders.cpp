@@ -103,16 +103,18 @@ std::string BmpFile(const std::vector<uint8_t>& pixels) {
 
 // Where the rows go: one frame, as a screen would take them.
 std::vector<uint8_t> frame(static_cast<std::size_t>(kWidth) * kHeight);
-void Begin(uint16_t, uint16_t, zirconia::DacPalette&) {}
-bool BeginPcx(uint16_t, uint16_t, zirconia::DacPalette&) {
-  return true;
-}
-void Row(const uint8_t* pixels, uint16_t row, uint16_t count) {
-  if (row < kHeight) {
-    std::copy_n(pixels, std::min<int>(count, kWidth),
-                &frame[static_cast<std::size_t>(row) * kWidth]);
+class FrameSink final : public zirconia::PictureSink {
+ public:
+  bool Begin(const zirconia::PictureInfo&) override { return true; }
+  void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override {
+    if (row < kHeight) {
+      std::copy_n(pixels, std::min<int>(count, kWidth),
+                  &frame[static_cast<std::size_t>(row) * kWidth]);
+    }
   }
-}
+};
+FrameSink frameSink;
+zirconia::DacPalette gifPalette{};
 
 // The pictures, made once, in a temporary directory that the emulated DOS
 // drive shows.
@@ -136,8 +138,8 @@ struct Pictures {
       config.startDirectory = directory.string();
       platform::Machine machine(config);
       platform::MachineBinding binding(machine);
-      zirconia::GifSink() = {Begin, Row};
-      made = zirconia::DecodeGifFile("PHOTO.GIF") == zirconia::kGifEndCodeReached;
+      made = zirconia::DecodeGifFile("PHOTO.GIF", frameSink, gifPalette) ==
+             zirconia::GifStatus::EndCodeReached;
     }
     WriteBytes(directory / "PHOTO.PCX", PcxFile(frame));
     WriteBytes(directory / "PHOTO.BMP", BmpFile(frame));
@@ -177,9 +179,9 @@ void BM_OurGif(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
-  zirconia::GifSink() = {Begin, Row};
   for (auto _ : state) {
-    if (zirconia::DecodeGifFile(name) != zirconia::kGifEndCodeReached) {
+    if (zirconia::DecodeGifFile(name, frameSink, gifPalette) !=
+        zirconia::GifStatus::EndCodeReached) {
       state.SkipWithError("decoding failed");
     }
     benchmark::DoNotOptimize(frame.data());
@@ -250,9 +252,9 @@ void BM_OpenGif(benchmark::State& state, const char* name) {
   machine.SetHost(&host);
   machine.Boot();
   zirconia::InitFadeModule();
-  zirconia::InitImagesModule();
   for (bool& available : zirconia::ModeAvailable()) available = true;
-  for (auto _ : state) zirconia::ViewGifFile(name);
+  zirconia::ViewSession session;
+  for (auto _ : state) zirconia::ViewGifFile(name, session);
   machine.SetHost(nullptr);
   PixelsPerSecond(state);
 }
@@ -298,9 +300,9 @@ void BM_GifZeroRun(benchmark::State& state) {
     config.startDirectory = directory.string();
     platform::Machine machine(config);
     platform::MachineBinding binding(machine);
-    zirconia::GifSink() = {Begin, Row};
     for (auto _ : state) {
-      if (zirconia::DecodeGifFile("ZEROS.GIF") != zirconia::kGifCutShort) {
+      if (zirconia::DecodeGifFile("ZEROS.GIF", frameSink, gifPalette) !=
+          zirconia::GifStatus::CutShort) {
         state.SkipWithError("the search should end at the end of the file");
       }
     }
@@ -317,9 +319,9 @@ void BM_OurPcx(benchmark::State& state) {
   if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
-  zirconia::PcxSink() = {BeginPcx, Row};
   for (auto _ : state) {
-    if (!zirconia::DecodePcxFile("PHOTO.PCX")) state.SkipWithError("decoding failed");
+    if (zirconia::DecodePcxFile("PHOTO.PCX", frameSink) != zirconia::PcxStatus::Ok)
+      state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(frame.data());
   }
   PixelsPerSecond(state);
@@ -357,9 +359,9 @@ void BM_OurBmp(benchmark::State& state) {
   if (!NeedPictures(state)) return;
   platform::Machine machine(Config());
   platform::MachineBinding binding(machine);
-  zirconia::BmpSink() = {Begin, Row};
   for (auto _ : state) {
-    zirconia::DecodeBmpFile("PHOTO.BMP");
+    if (zirconia::DecodeBmpFile("PHOTO.BMP", frameSink) != zirconia::BmpStatus::Ok)
+      state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(frame.data());
   }
   PixelsPerSecond(state);

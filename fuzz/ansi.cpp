@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(pc.guard, kGuard, kGuardRows * rowBytes);
   zirconia::XmsWrite(handle, platform::AddressOf(pc.guard), pageBytes, kGuardRows * rowBytes);
 
-  zirconia::AnsiBufferHandle() = handle;
   int32_t highWater = -1;
-  zirconia::InterpretAnsi("FUZZ.ANS", width, rows, highWater);
+  if (const auto found = zirconia::InterpretAnsi("FUZZ.ANS", handle, width, rows))
+    highWater = found->highWater;
   if (highWater < 0 || highWater > rows) std::abort();
 
   std::memset(pc.guard, 0, kGuardRows * rowBytes);

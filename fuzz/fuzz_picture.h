@@ -1,65 +1,70 @@
-// Shared by the decoder fuzz targets: one machine for the whole run whose
-// DOS directory is a temporary directory, and a sink that touches every
-// pixel it is handed (so a row that points outside its buffer shows).
+// Shared by the picture decoder fuzz targets: one machine for the whole run
+// (the decoders' row buffers come from its heap), the input read from
+// memory, and a sink that touches every pixel it is handed (so a row that
+// points outside its buffer shows) and checks each row against the picture
+// it announced.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <span>
+#include <string_view>
 
-#include "fuzz_directory.h"
-#include "images/image_sink.h"
+#include "bytes/byte_source.h"
+#include "images/picture_sink.h"
 #include "platform/machine.h"
 
 namespace zcfuzz {
 
 class FuzzMachine {
  public:
-  FuzzMachine()
-      : directory_(FuzzDirectory().string()), machine_(Config(directory_)), binding_(machine_) {}
-
-  // Puts the input into the DOS directory as `name`.
-  void Put(const char* name, const uint8_t* data, std::size_t size) {
-    std::string path = directory_ + "/" + name;
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-      if (size > 0) std::fwrite(data, 1, size, file);
-      std::fclose(file);
-    }
-  }
+  FuzzMachine() : binding_(machine_) {}
 
  private:
-  static platform::MachineConfig Config(const std::string& directory) {
-    platform::MachineConfig config;
-    config.startDirectory = directory;
-    return config;
-  }
-
-  std::string directory_;
-  platform::Machine machine_;
+  platform::Machine machine_{platform::MachineConfig{}};
   platform::MachineBinding binding_;
 };
 
-inline uint32_t pixelSum = 0;
-inline uint16_t announcedWidth = 0;
-
 // Heap blocks live in the emulated PC's memory, where the sanitizers cannot
-// see their edges; so the rows are checked against the announced width.
-inline void TouchBegin(uint16_t width, uint16_t, zirconia::DacPalette& palette) {
-  announcedWidth = width;
-  for (const auto& colour : palette) pixelSum += colour.red + colour.green + colour.blue;
-}
-inline bool TouchPcxBegin(uint16_t width, uint16_t height, zirconia::DacPalette& palette) {
-  TouchBegin(width, height, palette);
-  return true;
-}
-// GIF and BMP rows are exactly as wide as announced; PCX rows at most.
-inline void TouchRow(const uint8_t* pixels, uint16_t, uint16_t count) {
-  if (count != announcedWidth) abort();
-  if (count > 0) pixelSum += pixels[0] + pixels[count - 1];
-}
-inline void TouchPcxRow(const uint8_t* pixels, uint16_t, uint16_t count) {
-  if (count > announcedWidth) abort();
-  if (count > 0) pixelSum += pixels[0] + pixels[count - 1];
+// see their edges; so the rows are checked against the announced width:
+// GIF and BMP rows are exactly as wide, PCX rows at most. Pictures far
+// beyond any screen (more than 2 megapixels or 4096 rows) are refused, as
+// the text-art targets refuse pages too large for a fuzzing run, so the
+// time goes to many inputs rather than to the rows of a few.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 21;
+constexpr uint16_t kMaxRows = 4096;
+class TouchSink final : public zirconia::PictureSink {
+ public:
+  explicit TouchSink(bool exactWidth) : exactWidth_(exactWidth) {}
+  bool Begin(const zirconia::PictureInfo& info) override {
+    if (begun_ || info.format != zirconia::PixelFormat::Indexed) std::abort();
+    begun_ = true;
+    width_ = info.width;
+    for (const auto& colour : info.palette) sum_ += colour.red + colour.green + colour.blue;
+    return uint64_t{info.width} * info.height <= kMaxPixels && info.height <= kMaxRows;
+  }
+  void PutRow(uint16_t, const uint8_t* pixels, uint16_t count) override {
+    if (!begun_ || count > width_ || (exactWidth_ && count != width_)) std::abort();
+    if (count > 0) sum_ += pixels[0] + pixels[count - 1];
+  }
+
+ private:
+  bool exactWidth_;
+  bool begun_ = false;
+  uint16_t width_ = 0;
+  uint32_t sum_ = 0;
+};
+
+// Runs `decode` on the input; every status it gives must have a text.
+template <typename Status>
+int Decode(Status (*decode)(zirconia::ByteSource&, zirconia::PictureSink&),
+           std::string_view (*text)(Status), bool exactWidth, const uint8_t* data,
+           std::size_t size) {
+  static FuzzMachine machine;
+  zirconia::MemorySource source(std::span<const uint8_t>(data, size));
+  TouchSink sink(exactWidth);
+  if (text(decode(source, sink)) == "unknown status") std::abort();
+  return 0;
 }
 
 }  // namespace zcfuzz

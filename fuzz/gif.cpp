@@ -1,12 +1,19 @@
-// Fuzz target for the GIF decoder: header, block search, extensions and LZW data,
-// reading the input as a file through the emulated DOS services.
+// Fuzz target for the GIF decoder: header, block search, extensions and LZW
+// data, read from memory. The palette carries from input to input, as it
+// does from file to file in a run.
 #include "fuzz_picture.h"
 #include "images/gif_decoder.h"
 
+namespace {
+
+zirconia::DacPalette palette{};
+
+zirconia::GifStatus DecodeWithPalette(zirconia::ByteSource& source, zirconia::PictureSink& sink) {
+  return zirconia::DecodeGif(source, sink, palette);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static zcfuzz::FuzzMachine machine;
-  machine.Put("F.GIF", data, size);
-  zirconia::GifSink() = {zcfuzz::TouchBegin, zcfuzz::TouchRow};
-  zirconia::DecodeGifFile("F.GIF");
-  return 0;
+  return zcfuzz::Decode(DecodeWithPalette, zirconia::GifStatusText, true, data, size);
 }

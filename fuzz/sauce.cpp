@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "fuzz_directory.h"
@@ -28,15 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return config;
   }());
   platform::MachineBinding binding(machine);
-  zirconia::InitSauceModule();
   zirconia::InitFileTableModule();
-  if (zirconia::ReadSauce("INPUT.ANS")) {
-    (void)zirconia::FieldToText(zirconia::SauceBuffer().data() + zirconia::kSauceTitleOffset,
-                                zirconia::kSauceTitleBytes);
-    (void)zirconia::SauceFontName();
-    const auto comments = zirconia::ReadSauceComments("INPUT.ANS");
-    if (comments.size() > zirconia::SauceCommentCount()) std::abort();
-    if (zirconia::SauceContentSize("INPUT.ANS") > size) std::abort();
+  zirconia::DosSource file("INPUT.ANS");
+  if (const auto record = zirconia::ReadSauce(file)) {
+    (void)record->Text(zirconia::kSauceTitleOffset, zirconia::kSauceTitleBytes);
+    (void)record->FontName();
+    const auto comments = zirconia::ReadSauceComments(file, *record);
+    if (comments.size() > record->CommentCount()) std::abort();
+    if (zirconia::SauceContentSize(file, *record) > size) std::abort();
+    const auto parsed = zirconia::ParseSauce(std::span<const uint8_t>(data, size));
+    if (!parsed || parsed->bytes != record->bytes) std::abort();
   }
   zirconia::ScanDirectory();
   zirconia::EmptyFileTable();

@@ -13,10 +13,11 @@ endif()
 # The same rule for the libraries: the front ends link the platform, never the
 # program; only the binary, the tests and the benchmarks join the two.
 function(zc_check_front_end_links)
+  get_property(modules GLOBAL PROPERTY ZC_PROGRAM_MODULE_TARGETS)
   foreach(target zc_frontend zc_window zirconia_window)
     if(TARGET ${target})
       get_target_property(links ${target} LINK_LIBRARIES)
-      foreach(forbidden zc_program zc_testprograms)
+      foreach(forbidden zc_program zc_testprograms ${modules})
         if(forbidden IN_LIST links)
           message(FATAL_ERROR "${target} links ${forbidden}: front ends depend on the platform only "
                               "(docs/architecture.md); join them in src/main.cpp instead")

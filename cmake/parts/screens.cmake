@@ -1,5 +1,5 @@
 # The built-in text screens: tools/crunch_screen turns the art sources in
-# src/shell/art into crunched images compiled into zc_program.
+# src/shell/art into crunched images compiled into the shell module.
 add_executable(crunch_screen tools/crunch_screen/crunch_screen.cpp)
 
 set(ZC_SCREEN_ART
@@ -16,4 +16,4 @@ add_custom_command(
   DEPENDS crunch_screen ${ZC_SCREEN_ART}
   COMMENT "Crunching the built-in text screens"
   VERBATIM)
-target_sources(zc_program PRIVATE ${ZC_SCREEN_SOURCE})
+target_sources(zc_shell PRIVATE ${ZC_SCREEN_SOURCE})

@@ -41,8 +41,6 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kTextColourRgb = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-IceRequest lastIceRequest = IceRequest::None;
-
 // Bytes that the Normal state hands to PutChar and that PutChar draws as a
 // cell: everything but NUL, BS, TAB, LF, FF, CR, Ctrl-Z and ESC.
 constexpr std::array<bool, 256> kPlainText = [] {
@@ -107,13 +105,7 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
 #endif
 
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
-    : sink(cellSink), pageWidth(width), bufferRows(rows) {
-  lastIceRequest = IceRequest::None;
-}
-
-IceRequest LastIceRequest() {
-  return lastIceRequest;
-}
+    : sink(cellSink), pageWidth(width), bufferRows(rows) {}
 
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue) {
   uint8_t best = 0;
@@ -196,7 +188,6 @@ void AnsiInterpreter::PrivateFinalByte(uint8_t byte) {
   // Art editors switch intensity backgrounds on and off with mode 33.
   if (privateMarker != '?' || (byte != 'h' && byte != 'l') || Param(1, 0) != 33) return;
   ice = byte == 'h' ? IceRequest::Ice : IceRequest::Blink;
-  lastIceRequest = ice;
 }
 
 void AnsiInterpreter::FinalByte(uint8_t byte) {

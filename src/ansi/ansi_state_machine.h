@@ -133,9 +133,6 @@ struct AnsiInterpreter {
   uint8_t pending_[kPendingCells * 2] = {};
 };
 
-// ESC[?33h/l seen by the last interpretation run.
-IceRequest LastIceRequest();
-
 // The nearest of the sixteen text colours (PC numbering) to an RGB colour,
 // and to an entry of the 256-colour terminal palette.
 uint8_t NearestTextColour(uint8_t red, uint8_t green, uint8_t blue);

@@ -8,11 +8,13 @@
 #include "ansi/ansi_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
-#include "ansi/scroll_view.h"
+#include "ansi/text_frame.h"
+#include "ansi/xms_page_sink.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
@@ -24,35 +26,17 @@ namespace zirconia {
 namespace {
 
 constexpr uint16_t kScreenWidth = 80;
-// Widest page shown; beyond it a row would not fit the viewer's 16-bit
-// horizontal position.
-constexpr uint16_t kMaxPageWidth = 2048;
 constexpr uint8_t kLoadingAttribute = 0x08;  // dark grey on black while the file is read
 constexpr int64_t kLargestBlockKb = 0xFFFF;
 constexpr uint8_t kCharacterDataType = 1;
 
-void FadeOutToTextScreen() {
-  StartFade(FadeDirection::Out, 15, false);
-  SetTextRows(0);
-  FinishFade();
-}
-
-void WriteSequencer(uint8_t index, uint8_t value) {
-  platform::PortOut(kSequencerIndexPort, index);
-  platform::PortOut(kSequencerDataPort, value);
-}
-
 }  // namespace
-
-void InitAnsiModules() {
-  InitAnsiInterpreterModule();
-  InitKeyboardStateModule();
-}
 
 ViewRequest ReadViewRequest(std::string_view fileName) {
   ViewRequest request;
-  if (!ReadSauce(fileName)) return request;
-  const uint8_t flags = SauceFlags();
+  const std::optional<SauceRecord> record = ReadSauce(fileName);
+  if (!record) return request;
+  const uint8_t flags = record->Flags();
   request.ice = flags & kSauceIceFlag;
   switch (SauceLetterSpacing(flags)) {
     case LetterSpacing::EightDots:
@@ -64,14 +48,14 @@ ViewRequest ReadViewRequest(std::string_view fileName) {
     default:
       break;
   }
-  const std::string font = SauceFontName();
+  const std::string font = record->FontName();
   request.fiftyRows = font == "IBM VGA50" || font == "IBM EGA43";
-  if (SauceDataType() == kCharacterDataType && SauceTInfo1() > kScreenWidth)
-    request.pageWidth = std::min(SauceTInfo1(), kMaxPageWidth);
+  if (record->DataType() == kCharacterDataType && record->TInfo1() > kScreenWidth)
+    request.pageWidth = std::min(record->TInfo1(), kMaxPageWidth);
   return request;
 }
 
-bool UseIceColours(IceChoice choice, bool sauceIce) {
+bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce) {
   switch (choice) {
     case IceChoice::Ice:
       return true;
@@ -81,7 +65,7 @@ bool UseIceColours(IceChoice choice, bool sauceIce) {
       break;
   }
   // A mode-33 sequence in the text is the file's last word.
-  switch (LastIceRequest()) {
+  switch (textRequest) {
     case IceRequest::Ice:
       return true;
     case IceRequest::Blink:
@@ -92,28 +76,9 @@ bool UseIceColours(IceChoice choice, bool sauceIce) {
   return sauceIce;
 }
 
-void SetBlink(bool blink) {
-  platform::Registers regs;
-  regs.ax = 0x1003;
-  regs.set_bl(blink ? 1 : 0);
-  platform::Interrupt(0x10, regs);
-}
-
-uint8_t SetCellDots(uint8_t dots) {
-  platform::PortOut(kSequencerIndexPort, kClockingModeIndex);
-  const uint8_t old = platform::PortIn(kSequencerDataPort);
-  RestoreClockingMode(
-      static_cast<uint8_t>(dots == 8 ? old | kEightDotCells : old & ~kEightDotCells));
-  return old;
-}
-
-void RestoreClockingMode(uint8_t value) {
-  WriteSequencer(kResetIndex, 0x01);  // synchronous reset while the clock changes
-  WriteSequencer(kClockingModeIndex, value);
-  WriteSequencer(kResetIndex, 0x03);
-}
-
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit, IceChoice ice) {
+ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
+  const ViewSettings& settings = session.settings;
+  const int32_t lineLimit = settings.LineLimit();
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
@@ -134,40 +99,31 @@ void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit
   const XmsHandle handle = block.handle();
   if (handle == 0) {
     FadeOutToTextScreen();
-    return;
+    return ViewResult::BackToList;
   }
-  AnsiBufferHandle() = handle;
 
-  // A file that cannot be opened leaves highWater unwritten: show it as an
-  // empty page.
-  int32_t highWater = -1;
-  if (!InterpretAnsi(fileName, pageWidth, bufferRows, highWater)) {
-    AnsiBufferHandle() = 0;
+  // A file that cannot be opened is shown as an empty page.
+  const std::optional<InterpretResult> found =
+      InterpretAnsi(fileName, handle, pageWidth, bufferRows);
+  if (found && found->readFailed) {
+    block.Free();
     FadeOutToTextScreen();
-    return;
+    return ViewResult::BackToList;
   }
-  if (highWater < 0) {
-    ClearAnsiBuffer(pageWidth, bufferRows);
-    highWater = 0;
-  }
+  if (!found) ClearAnsiBuffer(handle, pageWidth, bufferRows);
+  const int32_t highWater = found ? found->highWater : 0;
 
-  SetTextRows(request.fiftyRows ? 1 : textMode);
-  SetCursorShape(3);
-  const bool iceColours = UseIceColours(ice, request.ice);
-  if (iceColours) SetBlink(false);
-  uint8_t clockingMode = 0;
-  if (request.cellDots != 0) clockingMode = SetCellDots(request.cellDots);
-  platform::ClearScreen();
-  RunFade(FadeDirection::In, 255, false);
-  SetCrtcOffset(kScreenWidth);
-
-  ScrollView(handle, highWater, pageWidth);
+  TextFrame frame;
+  frame.fiftyRows = request.fiftyRows || settings.textMode == TextMode::Rows50;
+  frame.cellDots = request.cellDots;
+  frame.iceColours =
+      UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
+  frame.rowOffset = kScreenWidth;
+  const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth);
 
   block.Free();
-  AnsiBufferHandle() = 0;
-  if (request.cellDots != 0) RestoreClockingMode(clockingMode);
-  if (iceColours) SetBlink(true);
   FadeOutToTextScreen();
+  return result;
 }
 
 }  // namespace zirconia

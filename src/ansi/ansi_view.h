@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zirconia {
+#include "ansi/ansi_state_machine.h"
+#include "view/view_contract.h"
 
-// How the blink bit of the page's cells is shown: as the file asks (its
-// SAUCE flag or an ESC[?33h in the text), always as intensity backgrounds
-// (iCE colours), or always as blink.
-enum class IceChoice : uint8_t { Auto, Ice, Blink };
+namespace zirconia {
 
 // What a file's SAUCE record asks of the view.
 struct ViewRequest {
@@ -22,26 +20,12 @@ struct ViewRequest {
 // Reads the file's SAUCE record; the defaults when it has none.
 ViewRequest ReadViewRequest(std::string_view fileName);
 
-// Whether the view shows intensity backgrounds, from the choice, the SAUCE
-// flag and the last mode-33 sequence of the text.
-bool UseIceColours(IceChoice choice, bool sauceIce);
+// Whether the view shows intensity backgrounds, from the choice, the last
+// mode-33 sequence of the text and the SAUCE flag.
+bool UseIceColours(IceChoice choice, IceRequest textRequest, bool sauceIce);
 
-// Shows an ANSI file: textMode 0 for 80x25, 1 for 80x50; lineLimit above 0
-// fixes the page's rows, 0 or below takes as many as free XMS holds.
-void ViewAnsiFile(std::string_view fileName, uint8_t textMode, int32_t lineLimit,
-                  IceChoice ice = IceChoice::Auto);
-
-// INT 10h AX=1003h: BL=1 the attribute's bit 7 blinks, BL=0 it brightens
-// the background.
-void SetBlink(bool blink);
-
-// Dots per character cell (8 or 9) through the sequencer's clocking mode
-// register, held in a synchronous reset while it changes. Gives the value
-// the register had, for putting it back.
-uint8_t SetCellDots(uint8_t dots);
-void RestoreClockingMode(uint8_t value);
-
-// Resets the ANSI viewer's module state (page handle, key table).
-void InitAnsiModules();
+// Shows an ANSI file in the settings' text mode; the load setting's line
+// limit fixes the page's rows (0: as many as free XMS holds).
+ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session);
 
 }  // namespace zirconia

@@ -15,30 +15,16 @@ namespace {
 
 constexpr uint32_t kReadBlockBytes = 4096;
 
-struct AnsiModule {
-  XmsHandle bufferHandle = 0;
-};
-AnsiModule module;
-
 }  // namespace
 
-XmsHandle& AnsiBufferHandle() {
-  return module.bufferHandle;
-}
-
-void InitAnsiInterpreterModule() {
-  module = AnsiModule{};
-}
-
-bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
-                   int32_t& highWater) {
+std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,
+                                             uint16_t pageWidth, int32_t bufferRows) {
   platform::DosFile opened(fileName);
-  if (!opened.IsOpen()) return true;
+  if (!opened.IsOpen()) return std::nullopt;
   const uint16_t file = opened.handle();
 
-  XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
+  XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
-  highWater = 0;
   interpreter.ClearPage();
 
   std::array<uint8_t, kReadBlockBytes> block;
@@ -46,20 +32,19 @@ bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t buffer
     uint32_t got = 0;
     const platform::DosError error = platform::ReadFile(file, block.data(), kReadBlockBytes, got);
     // One unreadable file, or archive member, must not end the session.
-    if (error != platform::DosError::None) return false;
+    if (error != platform::DosError::None) return InterpretResult{.readFailed = true};
     got = std::min(got, kReadBlockBytes);
     const bool goOn = interpreter.Feed(block.data(), got);
-    highWater = interpreter.highWater;
     if (!goOn || got < kReadBlockBytes) break;
   }
   sink.Finish();
   const platform::DosError error = opened.Close();
   if (error != platform::DosError::None) platform::FatalError(static_cast<int>(error));
-  return true;
+  return InterpretResult{interpreter.highWater, interpreter.ice};
 }
 
-void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows) {
-  XmsPageSink sink(module.bufferHandle, pageWidth, bufferRows);
+void ClearAnsiBuffer(XmsHandle page, uint16_t pageWidth, int32_t bufferRows) {
+  XmsPageSink sink(page, pageWidth, bufferRows);
   AnsiInterpreter(sink, pageWidth, bufferRows).ClearPage();
   sink.Finish();
 }

@@ -4,27 +4,33 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "ansi/ansi_state_machine.h"
 #include "xms/xms.h"
 
 namespace zirconia {
 
-// The XMS block holding the page; set by the view driver before
-// InterpretAnsi and read by the viewer.
-XmsHandle& AnsiBufferHandle();
+// What interpreting a file found: the last row its text reached and the
+// last ESC[?33h/l in it.
+struct InterpretResult {
+  int32_t highWater = 0;
+  IceRequest ice = IceRequest::None;
+  // A read failed part-way: the page is not to be shown. One unreadable
+  // file, or archive member, must not end the session.
+  bool readFailed = false;
+};
 
-// Renders the file into the block named by AnsiBufferHandle, which must
-// hold at least bufferRows + 1 rows of pageWidth cells. When the file cannot
-// be opened nothing is cleared and highWater is left as it was. False when a
-// read failed part-way: the page is then not to be shown.
-bool InterpretAnsi(std::string_view fileName, uint16_t pageWidth, int32_t bufferRows,
-                   int32_t& highWater);
+// Renders the file into the XMS block `page`, which must hold at least
+// bufferRows + 1 rows of pageWidth cells. Nothing when the file cannot be
+// opened (and nothing is cleared then).
+[[nodiscard]] std::optional<InterpretResult> InterpretAnsi(std::string_view fileName,
+                                                           XmsHandle page, uint16_t pageWidth,
+                                                           int32_t bufferRows);
 
 // Blanks rows 1..bufferRows of the block (space, 07h), as the interpreter's
 // first step does; for a page whose file could not be read.
-void ClearAnsiBuffer(uint16_t pageWidth, int32_t bufferRows);
-
-void InitAnsiInterpreterModule();
+void ClearAnsiBuffer(XmsHandle page, uint16_t pageWidth, int32_t bufferRows);
 
 }  // namespace zirconia

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -69,10 +70,6 @@ void SteerSideways(ScrollState& state, const KeyStateTable& keys) {
   } else if (speed < 0) {
     state.speedX = ToSpeed(speed + kPageSpeedStep);
   }
-}
-
-bool LeaveKeyDown(const KeyStateTable& keys) {
-  return Down(keys, kScanEscape) || Down(keys, kScanEnter);
 }
 
 void WriteCrtc(uint8_t index, uint8_t value) {
@@ -297,7 +294,7 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y) {
   platform::EnableInterrupts();
 }
 
-void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
   KeyState().fill(0);
   InstallKeyboardHandler();
 
@@ -307,16 +304,18 @@ void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth) {
                                 CharHeight(), CellDots()};
   ScrollState state;
   DrawPage(handle, pageWidth, 0, 0);
-  for (;;) {
+  std::optional<ViewResult> end;
+  while (!end) {
     ScrollStep(state, KeyState(), geometry);
     DrawPage(handle, pageWidth, state.scrollX, state.scrollY);
-    if (LeaveKeyDown(KeyState())) break;
+    end = HeldKeysEnd(KeyState());
   }
 
   RemoveKeyboardHandler();
   RunFade(FadeDirection::Out, 25, false);
   DrawPage(handle, pageWidth, 0, 0);
   if (wide) EndWideLayout();
+  return *end;
 }
 
 }  // namespace zirconia

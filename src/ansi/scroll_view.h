@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ansi/keyboard_state.h"
+#include "view/view_contract.h"
 #include "xms/xms.h"
 
 namespace zirconia {
@@ -56,9 +57,10 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y);
 // Dots per character cell as the sequencer's clocking mode sets them.
 uint8_t CellDots();
 
-// Runs the viewer until Esc or Enter; returns with the old keyboard vector
-// back, the palette faded out and the top of the page shown. The text mode
-// and the CRT row offset must be set before.
-void ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth);
+// Runs the viewer until a held key ends the view (HeldKeysEnd); returns how
+// it ended, with the old keyboard vector back, the palette faded out and
+// the top of the page shown. The text mode and the CRT row offset must be
+// set before.
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth);
 
 }  // namespace zirconia

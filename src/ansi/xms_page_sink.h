@@ -28,6 +28,10 @@
 
 namespace zirconia {
 
+// The widest page of text a viewer shows, ANSI or binary: a row beyond it
+// would not fit the scroll viewer's 16-bit sideways position.
+constexpr uint16_t kMaxPageWidth = 2048;
+
 class XmsPageSink final : public CellSink {
  public:
   static constexpr uint32_t kMaxSlots = 64;

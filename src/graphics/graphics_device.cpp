@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/exit_codes.h"
-
 namespace zirconia {
 
 namespace {

@@ -39,12 +39,16 @@ const ModeEntry& FindMode(uint16_t mode);
 bool PaletteMapRegister(uint16_t mode, uint16_t index, uint8_t& dacRegister);
 bool HasPaletteMap(uint16_t mode);
 
-// Error codes of the device.
+// Error codes of the device. 203 is left out: it is the run time's heap
+// overflow, and a report must say which of the two happened.
 constexpr int16_t kErrorNoVesa = 200;
 constexpr int16_t kErrorVesa = 201;
 constexpr int16_t kErrorViewport = 202;
-constexpr int16_t kErrorFont = 203;
 constexpr int16_t kErrorCharSize = 204;
+constexpr int16_t kErrorFont = 205;
+// The exit code after a device error: the device halts once its message
+// is out.
+constexpr int kExitGraphicsError = 0;
 
 class GraphicsDevice {
  public:

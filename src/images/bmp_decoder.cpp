@@ -17,49 +17,56 @@ namespace zirconia {
 
 namespace {
 
-struct BmpModule {
-  ImageSink sink;
-  DacPalette palette{};
-};
-BmpModule bmp;
-
 constexpr std::size_t kHeaderSize = 54;
 constexpr std::size_t kPaletteEntries = 256;
 
-// A read that may deliver less than asked, or nothing.
-void ReadUncounted(uint16_t file, void* buffer, uint32_t count) {
-  uint32_t arrived = 0;
-  platform::ReadFile(file, buffer, count, arrived);
-}
+// The file read front to back; a read may deliver less than asked, or
+// nothing.
+class BmpReader {
+ public:
+  explicit BmpReader(ByteSource& source) : source_(source) {}
+  void Read(uint8_t* buffer, uint32_t count) {
+    position_ += source_.ReadAt(position_, buffer, count);
+  }
+
+ private:
+  ByteSource& source_;
+  uint32_t position_ = 0;
+};
+
+constexpr std::array<std::string_view, 4> kStatusTexts = {
+    "every row handed on",
+    "the file cannot be opened",
+    "a row longer than a heap block holds",
+    "the picture was refused",
+};
 
 }  // namespace
 
-ImageSink& BmpSink() {
-  return bmp.sink;
-}
-DacPalette& BmpPalette() {
-  return bmp.palette;
-}
-
-void InitBmpModule() {
-  bmp = BmpModule{};
+std::string_view BmpStatusText(BmpStatus status) {
+  const auto index = static_cast<std::size_t>(status);
+  return index < kStatusTexts.size() ? kStatusTexts[index] : "unknown status";
 }
 
 uint32_t BmpRowBytes(uint16_t width) {
   return (uint32_t{width} + 3) & ~uint32_t{3};
 }
 
-bool DecodeBmpFile(std::string_view fileName) {
-  platform::DosFile file;
-  if (!file.Open(WithDefaultExtension(fileName, ".BMP"))) return false;
-  const uint16_t handle = file.handle();
+BmpStatus DecodeBmpFile(std::string_view fileName, PictureSink& sink) {
+  DosSource source(WithDefaultExtension(fileName, ".BMP"));
+  if (!source.IsOpen()) return BmpStatus::CannotOpen;
+  return DecodeBmp(source, sink);
+}
 
+BmpStatus DecodeBmp(ByteSource& source, PictureSink& sink) {
+  BmpReader reader(source);
+  PictureInfo picture;
   std::array<uint8_t, kHeaderSize> header{};
-  ReadUncounted(handle, header.data(), kHeaderSize);
+  reader.Read(header.data(), kHeaderSize);
   std::array<uint8_t, 4> entry{};  // blue, green, red, reserved
   for (std::size_t i = 0; i < kPaletteEntries; ++i) {
-    ReadUncounted(handle, entry.data(), entry.size());
-    bmp.palette[i] =
+    reader.Read(entry.data(), entry.size());
+    picture.palette[i] =
         DeviceColour{static_cast<uint8_t>(entry[2] >> 2), static_cast<uint8_t>(entry[1] >> 2),
                      static_cast<uint8_t>(entry[0] >> 2)};
   }
@@ -68,24 +75,22 @@ bool DecodeBmpFile(std::string_view fileName) {
   // 65535 pixels each way. A row longer than a heap block (a width above
   // 65520) is refused.
   const uint32_t rowBytes = BmpRowBytes(LittleWord(&header[18]));
-  if (rowBytes > kLargestHeapBlock) return false;
+  if (rowBytes > kLargestHeapBlock) return BmpStatus::RowTooLong;
   platform::HeapBlock row(rowBytes);
   if (rowBytes > 0) std::memset(row.bytes(), 0, rowBytes);
 
   // A negative height field (rows stored top row first) draws no rows.
   const uint16_t height = LittleWord(&header[22]);
   const bool topDown = (header[25] & 0x80) != 0;
-  if (bmp.sink.BeginImage != nullptr) {
-    bmp.sink.BeginImage(static_cast<uint16_t>(rowBytes), height, bmp.palette);
-  }
-  if (rowBytes == 0 || topDown) return true;
+  picture.width = static_cast<uint16_t>(rowBytes);
+  picture.height = height;
+  if (!sink.Begin(picture)) return BmpStatus::Refused;
+  if (rowBytes == 0 || topDown) return BmpStatus::Ok;
   for (int32_t y = int32_t{height} - 1; y >= 0; --y) {
-    ReadUncounted(handle, row.bytes(), rowBytes);
-    if (bmp.sink.PutScanLine != nullptr) {
-      bmp.sink.PutScanLine(row.bytes(), static_cast<uint16_t>(y), static_cast<uint16_t>(rowBytes));
-    }
+    reader.Read(row.bytes(), rowBytes);
+    sink.PutRow(static_cast<uint16_t>(y), row.bytes(), static_cast<uint16_t>(rowBytes));
   }
-  return true;
+  return BmpStatus::Ok;
 }
 
 }  // namespace zirconia

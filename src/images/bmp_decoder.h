@@ -7,22 +7,27 @@
 #include <cstdint>
 #include <string_view>
 
-#include "images/image_sink.h"
+#include "bytes/byte_source.h"
+#include "images/picture_sink.h"
 
 namespace zirconia {
 
 // The largest block the run time's heap hands out in one piece.
 constexpr uint16_t kLargestHeapBlock = 65520;
 
-ImageSink& BmpSink();
-DacPalette& BmpPalette();
-
 // Row length in the file: the width (0-65535) raised to a multiple of 4.
 uint32_t BmpRowBytes(uint16_t width);
 
-// False when the file cannot be opened (or its row buffer cannot be had).
-bool DecodeBmpFile(std::string_view fileName);
+enum class BmpStatus : uint8_t {
+  Ok,  // every row handed on (a short file repeats what it had)
+  CannotOpen,
+  RowTooLong,  // a row longer than a heap block holds
+  Refused,     // the sink would not take the picture
+};
+std::string_view BmpStatusText(BmpStatus status);
 
-void InitBmpModule();
+[[nodiscard]] BmpStatus DecodeBmp(ByteSource& source, PictureSink& sink);
+// The file read through DOS, ".BMP" added to a name without an extension.
+[[nodiscard]] BmpStatus DecodeBmpFile(std::string_view fileName, PictureSink& sink);
 
 }  // namespace zirconia

@@ -13,12 +13,6 @@ namespace zirconia {
 
 namespace {
 
-struct GifModule {
-  ImageSink sink;
-  DacPalette palette{};
-};
-GifModule gif;
-
 constexpr uint8_t kImageIntroducer = 0x2C;
 constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kPlainTextLabel = 0x01;
@@ -38,19 +32,32 @@ bool SkipSubBlocks(GifInput& input) {
 }
 
 // Every palette entry from RawTable, 8-bit levels to 6-bit.
-void ConvertPalette(const GifImageInfo& info) {
-  for (std::size_t i = 0; i < gif.palette.size(); ++i) {
-    gif.palette[i].red = info.RawTable[i * 3] >> 2;
-    gif.palette[i].green = info.RawTable[i * 3 + 1] >> 2;
-    gif.palette[i].blue = info.RawTable[i * 3 + 2] >> 2;
+void ConvertPalette(const GifImageInfo& info, DacPalette& palette) {
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i].red = info.RawTable[i * 3] >> 2;
+    palette[i].green = info.RawTable[i * 3 + 1] >> 2;
+    palette[i].blue = info.RawTable[i * 3 + 2] >> 2;
   }
 }
+
+constexpr std::array<std::string_view, 9> kStatusTexts = {
+    "the image ended with its end code",
+    "not a GIF file, or one without an image",
+    "the file ended inside its header, a colour table or between blocks",
+    "the image data ended before the end code",
+    "a code beyond the next free table entry",
+    "a first code that needs a previous one",
+    "the file cannot be opened",
+    "a minimum code size outside 2 to 8",
+    "the picture was refused",
+};
 
 }  // namespace
 
 bool GifInput::Fill() {
   pos_ = 0;
-  end_ = ReadCounted(file_, buffer_.data(), kBufferSize);
+  end_ = source_.ReadAt(position_, buffer_.data(), kBufferSize);
+  position_ += end_;
   return end_ > 0;
 }
 
@@ -71,67 +78,62 @@ bool GifInput::SkipZeros() {
   }
 }
 
-ImageSink& GifSink() {
-  return gif.sink;
-}
-DacPalette& GifPalette() {
-  return gif.palette;
+std::string_view GifStatusText(GifStatus status) {
+  const auto index = static_cast<std::size_t>(status);
+  return index < kStatusTexts.size() ? kStatusTexts[index] : "unknown status";
 }
 
-void InitGifModule() {
-  gif = GifModule{};
+GifStatus DecodeGifFile(std::string_view fileName, PictureSink& sink, DacPalette& palette) {
+  DosSource source(WithDefaultExtension(fileName, ".GIF"));
+  if (!source.IsOpen()) return GifStatus::CannotOpen;
+  return DecodeGif(source, sink, palette);
 }
 
-GifStatus DecodeGifFile(std::string_view fileName) {
-  platform::DosFile file;
-  if (!file.Open(WithDefaultExtension(fileName, ".GIF"))) return kGifCannotOpen;
-  return ReadGifStream(file.handle());
-}
-
-GifStatus ReadGifStream(uint16_t file) {
-  GifInput input(file);
+GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette) {
+  GifInput input(source);
   GifImageInfo info;
   uint8_t header[13] = {};
-  if (input.Read(header, sizeof header) < sizeof header) return kGifNotGif;
-  if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return kGifNotGif;
+  if (input.Read(header, sizeof header) < sizeof header) return GifStatus::NotGif;
+  if (header[0] != 'G' || header[1] != 'I' || header[2] != 'F') return GifStatus::NotGif;
   info.Width = LittleWord(header + 6);
   info.Height = LittleWord(header + 8);
   info.ColourBits = (header[10] & 0x07) + 1;
   info.Background = header[11];
   if (header[10] & kColourTableFlag) {
     uint32_t bytes = 3u << info.ColourBits;
-    if (input.Read(info.RawTable.data(), bytes) < bytes) return kGifCutShort;
-    ConvertPalette(info);
+    if (input.Read(info.RawTable.data(), bytes) < bytes) return GifStatus::CutShort;
+    ConvertPalette(info, palette);
   }
 
   // The block search: images, extensions and stray zero bytes, of which
   // there may be any number.
   uint8_t introducer = 0;
-  if (!input.SkipZeros() || !input.Byte(introducer)) return kGifCutShort;
+  if (!input.SkipZeros() || !input.Byte(introducer)) return GifStatus::CutShort;
   while (introducer != kImageIntroducer) {
     if (introducer == kExtensionIntroducer) {
-      if (!SkipGifExtension(input)) return kGifCutShort;
+      if (!SkipGifExtension(input)) return GifStatus::CutShort;
     } else {
-      return kGifNotGif;  // the trailer, or anything else: no image
+      return GifStatus::NotGif;  // the trailer, or anything else: no image
     }
-    if (!input.SkipZeros() || !input.Byte(introducer)) return kGifCutShort;
+    if (!input.SkipZeros() || !input.Byte(introducer)) return GifStatus::CutShort;
   }
 
   uint8_t descriptor[9] = {};
-  if (input.Read(descriptor, sizeof descriptor) < sizeof descriptor) return kGifCutShort;
+  if (input.Read(descriptor, sizeof descriptor) < sizeof descriptor) return GifStatus::CutShort;
   info.Width = LittleWord(descriptor + 4);
   info.Height = LittleWord(descriptor + 6);
   uint8_t packed = descriptor[8];
   if (packed & kColourTableFlag) {
     uint32_t bytes = 3u << ((packed & 0x07) + 1);
-    if (input.Read(info.RawTable.data(), bytes) < bytes) return kGifCutShort;
-    ConvertPalette(info);
+    if (input.Read(info.RawTable.data(), bytes) < bytes) return GifStatus::CutShort;
+    ConvertPalette(info, palette);
   }
   uint8_t minCodeSize = 0;
-  if (!input.Byte(minCodeSize)) return kGifNotGif;  // the file ends after the descriptor
+  if (!input.Byte(minCodeSize)) return GifStatus::NotGif;  // the file ends after the descriptor
   info.Flags = packed;
-  if (gif.sink.BeginImage != nullptr) gif.sink.BeginImage(info.Width, info.Height, gif.palette);
-  return DecodeGifRaster(input, minCodeSize, info);
+  PictureInfo picture{info.Width, info.Height, PixelFormat::Indexed, palette};
+  if (!sink.Begin(picture)) return GifStatus::Refused;
+  return DecodeGifRaster(input, minCodeSize, info, sink);
 }
 
 bool SkipGifExtension(GifInput& input) {

@@ -1,26 +1,30 @@
 // GIF decoder: reads the header, the colour tables and the block structure
 // of a GIF87a or GIF89a file and decodes its first image's LZW data, handing
-// the rows to the GIF module's ImageSink as they complete.
+// the rows to a PictureSink as they complete.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "bytes/byte_source.h"
 #include "images/gif_input.h"
-#include "images/image_sink.h"
+#include "images/picture_sink.h"
 
 namespace zirconia {
 
-using GifStatus = uint16_t;
-constexpr GifStatus kGifEndCodeReached = 0;
-constexpr GifStatus kGifNotGif = 1;          // also: no image in the file
-constexpr GifStatus kGifCutShort = 2;        // header part, colour table or block search cut short
-constexpr GifStatus kGifDataEnded = 3;       // image data ended before the end code
-constexpr GifStatus kGifCodeTooBig = 4;      // a code above NextCode
-constexpr GifStatus kGifNoPreviousCode = 5;  // NextCode with no previous code
-constexpr GifStatus kGifCannotOpen = 6;
-constexpr GifStatus kGifBadCodeSize = 7;  // minimum code size outside 2-8
+enum class GifStatus : uint8_t {
+  EndCodeReached,  // the image decoded to its end code
+  NotGif,          // also: no image in the file
+  CutShort,        // header part, colour table or block search cut short
+  DataEnded,       // image data ended before the end code
+  CodeTooBig,      // a code above NextCode
+  NoPreviousCode,  // NextCode with no previous code
+  CannotOpen,
+  BadCodeSize,  // minimum code size outside 2-8
+  Refused,      // the sink would not take the picture
+};
+std::string_view GifStatusText(GifStatus status);
 
 struct GifImageInfo {
   uint16_t Width = 0;
@@ -33,17 +37,17 @@ struct GifImageInfo {
 
 constexpr uint16_t kGifInterlaced = 0x40;
 
-// The GIF module's sink slots and palette buffer, which its view fills and
-// reads.
-ImageSink& GifSink();
-DacPalette& GifPalette();
+// `palette` is what a file without a colour table is shown in, and takes
+// the colours of the tables the file has (6-bit levels): the caller keeps
+// it from one file to the next.
+[[nodiscard]] GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette);
+// The file read through DOS, ".GIF" added to a name without an extension.
+[[nodiscard]] GifStatus DecodeGifFile(std::string_view fileName, PictureSink& sink,
+                                      DacPalette& palette);
 
-GifStatus DecodeGifFile(std::string_view fileName);
-GifStatus ReadGifStream(uint16_t file);
 // Consumes one extension after its 0x21; false when the file ends inside it.
 bool SkipGifExtension(GifInput& input);
-GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& info);
-
-void InitGifModule();
+[[nodiscard]] GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize,
+                                        const GifImageInfo& info, PictureSink& sink);
 
 }  // namespace zirconia

@@ -1,7 +1,7 @@
 // The GIF file as the decoder reads it: through a large buffer, so that the
 // header, extensions, zero bytes between blocks and image sub-blocks cost a
-// DOS read per buffer load rather than one per format unit. The end of the
-// file and a failed read look alike: no more bytes.
+// source read per buffer load rather than one per format unit. The end of
+// the file and a failed read look alike: no more bytes.
 #pragma once
 
 #include <algorithm>
@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bytes/byte_source.h"
+
 namespace zirconia {
 
 class GifInput {
  public:
-  explicit GifInput(uint16_t file) : file_(file) {}
+  explicit GifInput(ByteSource& source) : source_(source) {}
   GifInput(const GifInput&) = delete;
   GifInput& operator=(const GifInput&) = delete;
 
@@ -56,7 +58,8 @@ class GifInput {
   bool Fill();
 
   static constexpr uint32_t kBufferSize = 32768;
-  uint16_t file_;
+  ByteSource& source_;
+  uint32_t position_ = 0;  // in the source, of the next buffer load
   uint32_t pos_ = 0;
   uint32_t end_ = 0;
   std::array<uint8_t, kBufferSize> buffer_;

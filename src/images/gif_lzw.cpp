@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "images/gif_decoder.h"
 #include "images/image_file.h"
@@ -42,13 +43,11 @@ struct CodeEntry {
   uint8_t first;          // the string's first byte
 };
 
-// The code table and the scratch string, shared by every decode (one image
-// is decoded at a time).
+// The code table and the scratch string, of one decode.
 struct LzwTables {
   std::array<CodeEntry, kTableSize> codes;
   std::array<uint8_t, kLongestString + kChunk> scratch;
 };
-LzwTables tables;
 
 // Writes the string of `code` to `to`; up to 7 bytes after its end are
 // overwritten too.
@@ -153,13 +152,11 @@ class CodeReader {
 // the hand-over to the sink.
 class RowOrder {
  public:
-  explicit RowOrder(const GifImageInfo& info)
-      : height_(info.Height), interlaced_(info.Flags & kGifInterlaced) {}
+  RowOrder(const GifImageInfo& info, PictureSink& sink)
+      : sink_(sink), height_(info.Height), interlaced_(info.Flags & kGifInterlaced) {}
 
   void EndRow(const uint8_t* line, uint16_t width) {
-    if (GifSink().PutScanLine != nullptr) {
-      GifSink().PutScanLine(line, static_cast<uint16_t>(y_), width);
-    }
+    sink_.PutRow(static_cast<uint16_t>(y_), line, width);
     if (!interlaced_) {
       ++y_;
       return;
@@ -177,6 +174,7 @@ class RowOrder {
   }
 
  private:
+  PictureSink& sink_;
   uint32_t height_;
   bool interlaced_;
   uint32_t y_ = 0;
@@ -185,8 +183,9 @@ class RowOrder {
 
 }  // namespace
 
-GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& info) {
-  if (minCodeSize < 2 || minCodeSize > 8) return kGifBadCodeSize;
+GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageInfo& info,
+                          PictureSink& sink) {
+  if (minCodeSize < 2 || minCodeSize > 8) return GifStatus::BadCodeSize;
 
   const uint32_t clearCode = 1u << minCodeSize;
   const uint32_t endCode = clearCode + 1;
@@ -195,13 +194,14 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   uint32_t widthLimit = 1u << codeWidth;
   int32_t oldCode = -1;
 
-  CodeEntry* codes = tables.codes.data();
+  const auto tables = std::make_unique_for_overwrite<LzwTables>();
+  CodeEntry* codes = tables->codes.data();
   for (uint32_t c = 0; c < clearCode; ++c) {
     codes[c] = CodeEntry{};
     codes[c].chunk[0] = static_cast<uint8_t>(c);
     codes[c].first = static_cast<uint8_t>(c);
   }
-  uint8_t* scratch = tables.scratch.data();
+  uint8_t* scratch = tables->scratch.data();
 
   const uint16_t width = info.Width;
   platform::HeapBlock lineBlock(width + kChunk);
@@ -209,7 +209,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   uint8_t* const lineEnd = line + width;
   uint8_t* out = line;
 
-  RowOrder rows(info);
+  RowOrder rows(info, sink);
   CodeReader reader(input);
 
   // Appends a string that ran past the row's end, row by row.
@@ -229,12 +229,12 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
   };
 
   for (;;) {
-    if (!reader.Need(codeWidth)) return kGifDataEnded;
+    if (!reader.Need(codeWidth)) return GifStatus::DataEnded;
     const uint32_t code = reader.Take(codeWidth);
 
     if (code >= clearCode) {
-      if (code == endCode) return kGifEndCodeReached;
-      if (code > nextCode) return kGifCodeTooBig;
+      if (code == endCode) return GifStatus::EndCodeReached;
+      if (code > nextCode) return GifStatus::CodeTooBig;
       if (code == clearCode) {
         nextCode = clearCode + 2;
         codeWidth = minCodeSize + 1;
@@ -242,7 +242,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, GifImageInfo& i
         oldCode = -1;
         continue;
       }
-      if (code == nextCode && oldCode == -1) return kGifNoPreviousCode;
+      if (code == nextCode && oldCode == -1) return GifStatus::NoPreviousCode;
     }
 
     // The new entry goes in first: the previous string and the first byte

@@ -3,12 +3,6 @@
 
 namespace zirconia {
 
-uint32_t ReadCounted(uint16_t handle, void* buffer, uint32_t count) {
-  uint32_t arrived = 0;
-  if (platform::ReadFile(handle, buffer, count, arrived) != platform::DosError::None) return 0;
-  return arrived <= count ? arrived : count;
-}
-
 std::string WithDefaultExtension(std::string_view fileName, std::string_view extension) {
   constexpr std::size_t kDirLimit = 67, kNameLimit = 8, kExtLimit = 4;
   std::size_t dirEnd = fileName.find_last_of("\\:");

@@ -1,7 +1,5 @@
-// Small helpers the decoders share for reading a picture file through the
-// DOS services: a counted read, a 16-bit field, and the default-extension
-// rule. Files and heap blocks are held by platform::DosFile and
-// platform::HeapBlock.
+// Small helpers the decoders share: a 16-bit field and the default-extension
+// rule of the file names they are given.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +14,6 @@ namespace zirconia {
 inline uint16_t LittleWord(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
-
-// Reads up to `count` bytes; the result is how many arrived (0 on an error).
-uint32_t ReadCounted(uint16_t handle, void* buffer, uint32_t count);
 
 // The name split into directory, name and extension (cut to 67, 8 and 4
 // characters) and joined again, with `extension` put in when it had none.

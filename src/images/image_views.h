@@ -1,16 +1,15 @@
-// The three picture views, each with its own decoder, sink, palette and device.
+// The picture views: GIF, PCX and BMP.
 #pragma once
 
 #include <string_view>
 
+#include "view/view_contract.h"
+
 namespace zirconia {
 
-void ViewGifFile(std::string_view fileName);
-void ViewPcxFile(std::string_view fileName);
-void ViewBmpFile(std::string_view fileName);
-
-// The decoders' sinks and palettes and the views' devices and origins back
-// to their program-start state.
-void InitImagesModule();
+// The settings are for text; of the session only the GIF palette is used.
+ViewResult ViewGifFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewPcxFile(std::string_view fileName, ViewSession& session);
+ViewResult ViewBmpFile(std::string_view fileName, ViewSession& session);
 
 }  // namespace zirconia

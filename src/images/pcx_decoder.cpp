@@ -18,22 +18,16 @@ namespace zirconia {
 
 namespace {
 
-struct PcxModule {
-  PcxImageSink sink;
-  DacPalette palette{};
-};
-PcxModule pcx;
-
 constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kReadBufferSize = 4096;
 constexpr uint32_t kPaletteBlock = 769;  // the 0x0C marker and 768 bytes
 constexpr uint8_t kPaletteMarker = 0x0C;
 constexpr uint8_t kRunFlags = 0xC0;
 
-// The encoded picture data, one file read per 4096 bytes.
+// The encoded picture data, one source read per 4096 bytes.
 class PcxReader {
  public:
-  explicit PcxReader(uint16_t file) : file_(file) {}
+  PcxReader(ByteSource& source, uint32_t start) : source_(source), position_(start) {}
 
   // Expands encoded bytes into `row` from `filled` until it holds at least
   // `rowLength` bytes; the result is how many it holds. The buffer position
@@ -69,75 +63,68 @@ class PcxReader {
   // Whether every byte from here on is a zero past the end of the file.
   bool Exhausted() const { return ended_ && bufPos_ >= arrived_; }
 
-  // Whether a read since the last call reported an error (the end of the
-  // file is none).
-  bool TakeReadError() {
-    bool error = readError_;
-    readError_ = false;
-    return error;
-  }
-
  private:
   void Refill() {
     buffer_.fill(0);
-    uint32_t arrived = 0;
-    if (platform::ReadFile(file_, buffer_.data(), kReadBufferSize, arrived) !=
-        platform::DosError::None) {
-      readError_ = true;
-    }
-    arrived_ = std::min<std::size_t>(arrived, kReadBufferSize);
+    arrived_ = source_.ReadAt(position_, buffer_.data(), kReadBufferSize);
+    position_ += static_cast<uint32_t>(arrived_);
     ended_ = arrived_ < kReadBufferSize;
     bufPos_ = 0;
   }
 
-  uint16_t file_;
+  ByteSource& source_;
+  uint32_t position_;
   std::array<uint8_t, kReadBufferSize> buffer_{};
   std::size_t bufPos_ = kReadBufferSize;
   std::size_t arrived_ = 0;
   bool ended_ = false;
-  bool readError_ = false;
 };
 
-// The header tests, the palette and the return to the picture data; false
-// refuses the file.
-bool ReadHeaderAndPalette(uint16_t file, std::array<uint8_t, kHeaderSize>& header) {
-  if (ReadCounted(file, header.data(), kHeaderSize) < kHeaderSize) return false;
-  if (header[0] != 0x0A || header[2] != 1 || header[3] != 8 || header[1] != 5) return false;
-  uint32_t size = 0;
-  if (platform::FileSize(file, size) != platform::DosError::None || size < kPaletteBlock) {
-    return false;
-  }
-  uint8_t marker = 0;
-  if (platform::SeekFile(file, size - kPaletteBlock) != platform::DosError::None ||
-      ReadCounted(file, &marker, 1) != 1 || marker != kPaletteMarker) {
-    return false;
-  }
-  std::array<uint8_t, 768> levels{};
-  if (ReadCounted(file, levels.data(), levels.size()) < levels.size()) return false;
-  for (std::size_t i = 0; i < pcx.palette.size(); ++i) {
-    pcx.palette[i] = DeviceColour{levels[i * 3], levels[i * 3 + 1], levels[i * 3 + 2]};
-  }
-  return platform::SeekFile(file, kHeaderSize) == platform::DosError::None;
+constexpr std::array<std::string_view, 5> kStatusTexts = {
+    "read to its last row",
+    "the file cannot be opened",
+    "not an 8-bit run-length encoded PCX file of version 5",
+    "no 256-colour palette at the end of the file",
+    "the picture was refused",
+};
+
+// The header tests and the palette (8-bit levels).
+PcxStatus ReadHeaderAndPalette(ByteSource& source, std::array<uint8_t, kHeaderSize>& header,
+                               DacPalette& palette) {
+  if (source.ReadAt(0, header.data(), kHeaderSize) < kHeaderSize) return PcxStatus::NotPcx;
+  if (header[0] != 0x0A || header[2] != 1 || header[3] != 8 || header[1] != 5)
+    return PcxStatus::NotPcx;
+  const uint32_t size = source.Size();
+  std::array<uint8_t, kPaletteBlock> block{};
+  if (size < kPaletteBlock ||
+      source.ReadAt(size - kPaletteBlock, block.data(), kPaletteBlock) < kPaletteBlock ||
+      block[0] != kPaletteMarker)
+    return PcxStatus::NoPalette;
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    palette[i] = DeviceColour{block[1 + i * 3], block[2 + i * 3], block[3 + i * 3]};
+  return PcxStatus::Ok;
 }
 
 }  // namespace
 
-PcxImageSink& PcxSink() {
-  return pcx.sink;
-}
-DacPalette& PcxPalette() {
-  return pcx.palette;
+std::string_view PcxStatusText(PcxStatus status) {
+  const auto index = static_cast<std::size_t>(status);
+  return index < kStatusTexts.size() ? kStatusTexts[index] : "unknown status";
 }
 
-void InitPcxModule() {
-  pcx = PcxModule{};
+PcxStatus DecodePcxFile(std::string_view fileName, PictureSink& sink) {
+  DosSource source(fileName);
+  if (!source.IsOpen()) return PcxStatus::CannotOpen;
+  return DecodePcx(source, sink);
 }
 
-bool DecodePcxFile(std::string_view fileName) {
-  platform::DosFile file;
-  if (!file.Open(fileName)) return false;
+PcxStatus DecodePcx(ByteSource& source, PictureSink& sink) {
   std::array<uint8_t, kHeaderSize> header{};
-  if (!ReadHeaderAndPalette(file.handle(), header)) return false;
+  PictureInfo picture;
+  picture.paletteBits = 8;
+  if (const PcxStatus status = ReadHeaderAndPalette(source, header, picture.palette);
+      status != PcxStatus::Ok)
+    return status;
 
   const uint16_t xMin = LittleWord(&header[4]), yMin = LittleWord(&header[6]);
   const uint16_t xMax = LittleWord(&header[8]), yMax = LittleWord(&header[10]);
@@ -145,14 +132,14 @@ bool DecodePcxFile(std::string_view fileName) {
   const uint16_t height = static_cast<uint16_t>(yMax - yMin + 1);
   const uint16_t rowLength = static_cast<uint16_t>(header[65] * LittleWord(&header[66]));
 
-  if (pcx.sink.BeginImage != nullptr && !pcx.sink.BeginImage(width, height, pcx.palette)) {
-    return false;
-  }
-  if (yMin > yMax) return true;
+  picture.width = width;
+  picture.height = height;
+  if (!sink.Begin(picture)) return PcxStatus::Refused;
+  if (yMin > yMax) return PcxStatus::Ok;
 
   // The row never hands on more than was decoded for it.
   const uint16_t count = std::min(width, rowLength);
-  PcxReader reader(file.handle());
+  PcxReader reader(source, kHeaderSize);
   // A row and its longest spill: in the frame's buffer, or for rows longer
   // than that (pictures up to 65535 pixels wide) in one of their own size.
   std::array<uint8_t, kPcxRowBufferSize> frameRow{};
@@ -172,21 +159,16 @@ bool DecodePcxFile(std::string_view fileName) {
       // than the file holds costs its rows' hand-over, not their decoding.
       if (!zeroRow) std::fill_n(row, rowLength, 0);
       zeroRow = true;
-      if (pcx.sink.PutScanLine != nullptr) {
-        pcx.sink.PutScanLine(row, static_cast<uint16_t>(y - yMin), count);
-      }
+      sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);
       continue;
     }
     zeroRow = false;
     std::fill_n(row, filled, lastRunValue);
     filled = reader.ExpandRow(row, filled, rowLength, lastRunValue);
-    if (reader.TakeReadError()) return false;
     filled -= rowLength;
-    if (pcx.sink.PutScanLine != nullptr) {
-      pcx.sink.PutScanLine(row, static_cast<uint16_t>(y - yMin), count);
-    }
+    sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);
   }
-  return true;
+  return PcxStatus::Ok;
 }
 
 }  // namespace zirconia

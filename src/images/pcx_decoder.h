@@ -1,13 +1,13 @@
 // PCX decoder: version 5, run-length encoded, 8 bits per pixel, with the
-// 256-colour palette at the end of the file. Rows go to the PCX module's
-// sink as soon as they are expanded; the palette goes out with the file's
-// 8-bit levels (the view turns them into DAC levels).
+// 256-colour palette at the end of the file. Rows go to the sink as soon as
+// they are expanded; the palette goes out with the file's 8-bit levels.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "images/image_sink.h"
+#include "bytes/byte_source.h"
+#include "images/picture_sink.h"
 
 namespace zirconia {
 
@@ -16,12 +16,17 @@ constexpr std::size_t kPcxLongestRun = 63;
 // The longest row that still leaves room for a run spilling past its end.
 constexpr std::size_t kPcxLongestRow = kPcxRowBufferSize - (kPcxLongestRun - 1);
 
-PcxImageSink& PcxSink();
-DacPalette& PcxPalette();
+enum class PcxStatus : uint8_t {
+  Ok,  // read to its last row
+  CannotOpen,
+  NotPcx,     // not version 5, run-length encoded, 8 bits a pixel
+  NoPalette,  // no 0Ch marker and 768 bytes at the end of the file
+  Refused,    // the sink would not take the picture
+};
+std::string_view PcxStatusText(PcxStatus status);
 
-// True when the picture was read to its last row.
-bool DecodePcxFile(std::string_view fileName);
-
-void InitPcxModule();
+[[nodiscard]] PcxStatus DecodePcx(ByteSource& source, PictureSink& sink);
+// The file read through DOS.
+[[nodiscard]] PcxStatus DecodePcxFile(std::string_view fileName, PictureSink& sink);
 
 }  // namespace zirconia

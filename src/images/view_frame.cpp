@@ -17,8 +17,9 @@ constexpr uint16_t kPcxFallbackMode = kDisplayModeNumber[kPcxLargestStep + 1];
 constexpr uint8_t kViewFadeSpeed = 15;
 
 // A key read, with the second read of an extended key's scan code.
-void ReadWholeKey() {
-  if (platform::ReadKey() == 0) platform::ReadKey();
+ViewResult ReadWholeKey() {
+  const uint8_t code = platform::ReadKey();
+  return KeyPressEnd(code, code == 0 ? platform::ReadKey() : 0);
 }
 
 }  // namespace
@@ -49,12 +50,34 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
   device.SetPalette(palette.data(), 255);
 }
 
-void FinishView(GraphicsDevice& device) {
-  while (platform::KeyWaiting()) ReadWholeKey();
-  ReadWholeKey();
+bool PictureScreen::Begin(const PictureInfo& info) {
+  if (info.format != PixelFormat::Indexed) return false;
+  DacPalette palette = info.palette;
+  if (info.paletteBits == 8) {
+    for (DeviceColour& colour : palette) {
+      colour = DeviceColour{static_cast<uint8_t>(colour.red >> 2),
+                            static_cast<uint8_t>(colour.green >> 2),
+                            static_cast<uint8_t>(colour.blue >> 2)};
+    }
+  }
+  const ModeEntry& mode = choose_(info.width, info.height);
+  originX_ = CentredOrigin(mode.Width, info.width);
+  originY_ = CentredOrigin(mode.Height, info.height);
+  OpenPictureScreen(device_, mode, palette);
+  return true;
+}
+
+void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
+  device_.PutWideRow(int32_t{row} + originY_, originX_, count, pixels);
+}
+
+ViewResult FinishView(GraphicsDevice& device) {
+  while (platform::KeyWaiting()) (void)ReadWholeKey();
+  const ViewResult result = ReadWholeKey();
   RunFade(FadeDirection::Out, kViewFadeSpeed, true);
   device.Done();
   RestorePalette();
+  return result;
 }
 
 }  // namespace zirconia

@@ -1,13 +1,14 @@
-// What the three picture views share as plain procedures (each view keeps
-// its own device, origin and sink): the mode choice, the centring
-// arithmetic, the palette load and the end of a view (keys, fade, close),
-// and each view's reset.
+// What the picture views share: the mode choice, the centring arithmetic,
+// the screen a decoder draws into (PictureScreen) and the end of a view
+// (keys, fade, close).
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/graphics_device.h"
+#include "images/picture_sink.h"
 #include "textscreen/fade.h"
+#include "view/view_contract.h"
 
 namespace zirconia {
 
@@ -26,13 +27,30 @@ int32_t CentredOrigin(uint16_t modeSize, uint16_t pictureSize);
 // Opens the device in `mode`, cleared, and loads all 256 colours.
 void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacPalette& palette);
 
-// Steps after the decoder: throw away keys typed meanwhile, wait for one
-// key, fade the picture out, close the device, give the fade palette back.
-void FinishView(GraphicsDevice& device);
+// The sink of a picture view: Begin opens the device in the mode `choose`
+// gives for the picture's size, loads its palette (8-bit levels taken to
+// the DAC's 6) and centres it; rows go to the screen as they come. Only
+// palette pictures are shown: a direct-colour one is refused until the
+// device can show one.
+class PictureScreen final : public PictureSink {
+ public:
+  using ModeChoice = const ModeEntry& (*)(uint16_t width, uint16_t height);
+  explicit PictureScreen(ModeChoice choose) : choose_(choose) {}
 
-// Each view's state back to its program-start values (from InitImagesModule).
-void InitGifView();
-void InitPcxView();
-void InitBmpView();
+  bool Begin(const PictureInfo& info) override;
+  void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
+  GraphicsDevice& device() { return device_; }
+
+ private:
+  ModeChoice choose_;
+  GraphicsDevice device_;
+  int32_t originX_ = 0;
+  int32_t originY_ = 0;
+};
+
+// Steps after the decoder: throw away keys typed meanwhile, wait for the
+// key that ends the view (KeyPressEnd), fade the picture out, close the
+// device, give the fade palette back.
+ViewResult FinishView(GraphicsDevice& device);
 
 }  // namespace zirconia

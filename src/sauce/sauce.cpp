@@ -1,34 +1,29 @@
-// The SAUCE reader: one open, a 5-byte probe of the record's ID, and the
-// whole 128-byte record only when the ID matches. Files are read-only and
-// closed on every path.
+// The SAUCE reader: the record from a file's last 128 bytes, its fields,
+// and the comment block before it.
 #include "sauce/sauce.h"
 
-#include <string_view>
-
-#include "platform/pc.h"
+#include <cstring>
 
 namespace zirconia {
 namespace {
 
-struct SauceState {
-  SauceRecord buffer{};
-};
+constexpr uint32_t kCommentIdBytes = 5;
 
-SauceState sauce;
-
-uint16_t Little16(std::size_t offset) {
-  return static_cast<uint16_t>(sauce.buffer[offset] | sauce.buffer[offset + 1] << 8);
+// The comment block's first byte, when the record announces one that is
+// there; else the record's.
+uint32_t CommentBlockStart(ByteSource& source, const SauceRecord& record) {
+  const uint32_t recordAt = source.Size() - static_cast<uint32_t>(kSauceRecordBytes);
+  const uint32_t blockBytes =
+      kCommentIdBytes + uint32_t{record.CommentCount()} * kSauceCommentBytes;
+  if (record.CommentCount() == 0 || recordAt < blockBytes) return recordAt;
+  std::array<uint8_t, kCommentIdBytes> id{};
+  if (source.ReadAt(recordAt - blockBytes, id.data(), kCommentIdBytes) == kCommentIdBytes &&
+      std::memcmp(id.data(), "COMNT", kCommentIdBytes) == 0)
+    return recordAt - blockBytes;
+  return recordAt;
 }
 
 }  // namespace
-
-void InitSauceModule() {
-  sauce = SauceState{};
-}
-
-SauceRecord& SauceBuffer() {
-  return sauce.buffer;
-}
 
 void TrimRight(std::string& text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -40,67 +35,6 @@ std::string FieldToText(const uint8_t* field, std::size_t n) {
   return text;
 }
 
-bool ReadSauce(std::string_view fileName) {
-  const platform::DosFile file(fileName);
-  if (!file.IsOpen()) return false;
-  const uint16_t handle = file.handle();
-  // Any failure to size, position or read the file means "no record"; a
-  // file shorter than a record cannot hold one.
-  bool found = false;
-  uint32_t size = 0;
-  uint32_t bytesRead = 0;
-  if (platform::FileSize(handle, size) == platform::DosError::None && size >= kSauceRecordBytes &&
-      platform::SeekFile(handle, size - kSauceRecordBytes) == platform::DosError::None &&
-      platform::ReadFile(handle, sauce.buffer.data(), kSauceIdBytes, bytesRead) ==
-          platform::DosError::None &&
-      bytesRead == kSauceIdBytes &&
-      FieldToText(sauce.buffer.data() + kSauceIdOffset, kSauceIdBytes) == "SAUCE" &&
-      platform::SeekFile(handle, size - kSauceRecordBytes) == platform::DosError::None &&
-      platform::ReadFile(handle, sauce.buffer.data(), kSauceRecordBytes, bytesRead) ==
-          platform::DosError::None &&
-      bytesRead == kSauceRecordBytes) {
-    found = true;
-  }
-  return found;
-}
-
-uint32_t SauceFileSize() {
-  return uint32_t{Little16(kSauceFileSizeOffset)} |
-         (uint32_t{Little16(kSauceFileSizeOffset + 2)} << 16);
-}
-uint8_t SauceDataType() {
-  return sauce.buffer[kSauceDataTypeOffset];
-}
-uint8_t SauceFileType() {
-  return sauce.buffer[kSauceFileTypeOffset];
-}
-uint16_t SauceTInfo1() {
-  return Little16(kSauceTInfo1Offset);
-}
-uint16_t SauceTInfo2() {
-  return Little16(kSauceTInfo2Offset);
-}
-uint16_t SauceTInfo3() {
-  return Little16(kSauceTInfo3Offset);
-}
-uint16_t SauceTInfo4() {
-  return Little16(kSauceTInfo4Offset);
-}
-uint8_t SauceCommentCount() {
-  return sauce.buffer[kSauceCommentsOffset];
-}
-uint8_t SauceFlags() {
-  return sauce.buffer[kSauceFlagsOffset];
-}
-
-std::string SauceFontName() {
-  const auto* font = reinterpret_cast<const char*>(sauce.buffer.data() + kSauceFontOffset);
-  std::string name(font, kSauceFontBytes);
-  name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
-  TrimRight(name);
-  return name;
-}
-
 LetterSpacing SauceLetterSpacing(uint8_t flags) {
   return static_cast<LetterSpacing>((flags >> 1) & 0x03);
 }
@@ -108,64 +42,69 @@ AspectRatio SauceAspectRatio(uint8_t flags) {
   return static_cast<AspectRatio>((flags >> 3) & 0x03);
 }
 
-namespace {
-
-// Size and, when the record announces comments, the position of the
-// comment block's ID; false when the file will not tell.
-bool CommentBlockAt(uint16_t handle, uint32_t& size, uint32_t& position) {
-  const uint32_t blockBytes = 5 + uint32_t{SauceCommentCount()} * kSauceCommentBytes;
-  if (platform::FileSize(handle, size) != platform::DosError::None || size < kSauceRecordBytes)
-    return false;
-  position = size - kSauceRecordBytes;
-  if (SauceCommentCount() == 0 || position < blockBytes) return true;
-  uint8_t id[5] = {};
-  uint32_t got = 0;
-  if (platform::SeekFile(handle, position - blockBytes) != platform::DosError::None ||
-      platform::ReadFile(handle, id, 5, got) != platform::DosError::None || got != 5)
-    return false;
-  if (std::string_view(reinterpret_cast<const char*>(id), 5) == "COMNT") position -= blockBytes;
-  return true;
+std::string SauceRecord::Text(std::size_t offset, std::size_t n) const {
+  return FieldToText(bytes.data() + offset, n);
 }
 
-}  // namespace
-
-std::vector<std::string> ReadSauceComments(std::string_view fileName) {
-  std::vector<std::string> lines;
-  if (SauceCommentCount() == 0) return lines;
-  const platform::DosFile file(fileName);
-  if (!file.IsOpen()) return lines;
-  const uint16_t handle = file.handle();
-  uint32_t size = 0;
-  uint32_t block = 0;
-  if (CommentBlockAt(handle, size, block) && block < size - kSauceRecordBytes) {
-    std::vector<uint8_t> text(uint32_t{SauceCommentCount()} * kSauceCommentBytes);
-    uint32_t got = 0;
-    if (platform::SeekFile(handle, block + 5) == platform::DosError::None &&
-        platform::ReadFile(handle, text.data(), static_cast<uint32_t>(text.size()), got) ==
-            platform::DosError::None &&
-        got == text.size()) {
-      for (std::size_t i = 0; i < text.size(); i += kSauceCommentBytes)
-        lines.push_back(FieldToText(text.data() + i, kSauceCommentBytes));
-    }
-  }
-  return lines;
+uint32_t SauceRecord::FileSize() const {
+  return uint32_t{Word(kSauceFileSizeOffset)} | uint32_t{Word(kSauceFileSizeOffset + 2)} << 16;
 }
 
-uint32_t SauceContentSize(std::string_view fileName) {
-  const platform::DosFile file(fileName);
-  if (!file.IsOpen()) return 0;
-  const uint16_t handle = file.handle();
-  uint32_t size = 0;
-  uint32_t end = 0;
-  if (!CommentBlockAt(handle, size, end)) end = 0;
-  // The end-of-file byte that writers put before the SAUCE data.
+std::string SauceRecord::FontName() const {
+  std::string name(reinterpret_cast<const char*>(bytes.data() + kSauceFontOffset), kSauceFontBytes);
+  name.resize(std::min(name.size(), name.find('\0')));
+  TrimRight(name);
+  return name;
+}
+
+std::optional<SauceRecord> ParseSauce(std::span<const uint8_t> fileEnd) {
+  if (fileEnd.size() < kSauceRecordBytes) return std::nullopt;
+  const std::span<const uint8_t> last = fileEnd.last(kSauceRecordBytes);
+  if (std::memcmp(last.data() + kSauceIdOffset, "SAUCE", kSauceIdBytes) != 0) return std::nullopt;
+  SauceRecord record;
+  std::memcpy(record.bytes.data(), last.data(), kSauceRecordBytes);
+  return record;
+}
+
+std::optional<SauceRecord> ReadSauce(ByteSource& source) {
+  const uint32_t size = source.Size();
+  std::array<uint8_t, kSauceRecordBytes> last{};
+  if (size < kSauceRecordBytes ||
+      source.ReadAt(size - kSauceRecordBytes, last.data(), kSauceRecordBytes) != kSauceRecordBytes)
+    return std::nullopt;
+  return ParseSauce(last);
+}
+
+std::optional<SauceRecord> ReadSauce(std::string_view fileName) {
+  DosSource source(fileName);
+  if (!source.IsOpen()) return std::nullopt;
+  return ReadSauce(source);
+}
+
+uint32_t SauceDataEnd(ByteSource& source, const SauceRecord& record) {
+  if (source.Size() < kSauceRecordBytes) return source.Size();
+  return CommentBlockStart(source, record);
+}
+
+uint32_t SauceContentSize(ByteSource& source, const SauceRecord& record) {
+  uint32_t end = SauceDataEnd(source, record);
   uint8_t last = 0;
-  uint32_t got = 0;
-  if (end > 0 && platform::SeekFile(handle, end - 1) == platform::DosError::None &&
-      platform::ReadFile(handle, &last, 1, got) == platform::DosError::None && got == 1 &&
-      last == 0x1A)
-    --end;
+  if (end > 0 && source.ReadAt(end - 1, &last, 1) == 1 && last == 0x1A) --end;
   return end;
+}
+
+std::vector<std::string> ReadSauceComments(ByteSource& source, const SauceRecord& record) {
+  std::vector<std::string> lines;
+  if (record.CommentCount() == 0 || source.Size() < kSauceRecordBytes) return lines;
+  const uint32_t block = CommentBlockStart(source, record);
+  if (block == source.Size() - kSauceRecordBytes) return lines;
+  std::vector<uint8_t> text(uint32_t{record.CommentCount()} * kSauceCommentBytes);
+  if (source.ReadAt(block + kCommentIdBytes, text.data(), static_cast<uint32_t>(text.size())) !=
+      text.size())
+    return lines;
+  for (std::size_t i = 0; i < text.size(); i += kSauceCommentBytes)
+    lines.push_back(FieldToText(text.data() + i, kSauceCommentBytes));
+  return lines;
 }
 
 }  // namespace zirconia

@@ -1,18 +1,21 @@
 // SAUCE records: the 128-byte metadata block at the end of a text-art file.
-// ReadSauce finds it and keeps it in SauceBuffer; the field accessors read
-// the little-endian numbers out of the buffer.
+// ParseSauce reads one out of a file's last bytes; the list, the Tab screen
+// and every viewer use it, through ReadSauce on a byte source or a file.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bytes/byte_source.h"
+
 namespace zirconia {
 
 constexpr std::size_t kSauceRecordBytes = 128;
-using SauceRecord = std::array<uint8_t, kSauceRecordBytes>;
 
 // Offsets and widths of the fields this program reads.
 constexpr std::size_t kSauceIdOffset = 0;
@@ -49,37 +52,53 @@ AspectRatio SauceAspectRatio(uint8_t flags);
 // One comment line is 64 bytes; the block before the record starts "COMNT".
 constexpr std::size_t kSauceCommentBytes = 64;
 
-// The record of the last successful ReadSauce.
-SauceRecord& SauceBuffer();
-
-// True when the file's last 128 bytes are a SAUCE record, now in SauceBuffer.
-bool ReadSauce(std::string_view fileName);
-
 // The n bytes at `field`, trailing spaces removed (other filler stays).
 std::string FieldToText(const uint8_t* field, std::size_t n);
 void TrimRight(std::string& text);
 
-uint32_t SauceFileSize();
-uint8_t SauceDataType();
-uint8_t SauceFileType();
-uint16_t SauceTInfo1();
-uint16_t SauceTInfo2();
-uint16_t SauceTInfo3();
-uint16_t SauceTInfo4();
-uint8_t SauceCommentCount();
-uint8_t SauceFlags();
-// TInfoS: the font name, up to the first NUL.
-std::string SauceFontName();
+// One record as the file holds it, with its fields read out.
+struct SauceRecord {
+  std::array<uint8_t, kSauceRecordBytes> bytes{};
 
-// The comment lines of the file whose record is in SauceBuffer, each with
-// trailing spaces removed; empty when the block is missing or unreadable.
-std::vector<std::string> ReadSauceComments(std::string_view fileName);
+  // The field of `n` bytes at `offset` as text (FieldToText).
+  std::string Text(std::size_t offset, std::size_t n) const;
+  uint32_t FileSize() const;
+  uint8_t DataType() const { return bytes[kSauceDataTypeOffset]; }
+  uint8_t FileType() const { return bytes[kSauceFileTypeOffset]; }
+  uint16_t TInfo1() const { return Word(kSauceTInfo1Offset); }
+  uint16_t TInfo2() const { return Word(kSauceTInfo2Offset); }
+  uint16_t TInfo3() const { return Word(kSauceTInfo3Offset); }
+  uint16_t TInfo4() const { return Word(kSauceTInfo4Offset); }
+  uint8_t CommentCount() const { return bytes[kSauceCommentsOffset]; }
+  uint8_t Flags() const { return bytes[kSauceFlagsOffset]; }
+  // TInfoS: the font name, up to the first NUL.
+  std::string FontName() const;
 
-// How many bytes of the file come before its SAUCE data (the record, the
-// comment block the record announces and the end-of-file byte before
-// them), for a record whose FileSize field was left 0.
-uint32_t SauceContentSize(std::string_view fileName);
+ private:
+  uint16_t Word(std::size_t offset) const {
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+  }
+};
 
-void InitSauceModule();
+// The record in the last 128 bytes of `fileEnd` (the end of a file), when
+// they start with the ID "SAUCE".
+std::optional<SauceRecord> ParseSauce(std::span<const uint8_t> fileEnd);
+// The record at the end of the source or the file; nothing when there is
+// none or it cannot be read.
+std::optional<SauceRecord> ReadSauce(ByteSource& source);
+std::optional<SauceRecord> ReadSauce(std::string_view fileName);
+
+// Where the file's content ends: before the record and the comment block
+// it announces (when that block starts "COMNT"). An end-of-file byte 1Ah
+// before them is left in.
+uint32_t SauceDataEnd(ByteSource& source, const SauceRecord& record);
+// How many bytes of the file come before its SAUCE data, the end-of-file
+// byte before it left out too: the listed size of a record whose FileSize
+// field was left 0.
+uint32_t SauceContentSize(ByteSource& source, const SauceRecord& record);
+
+// The comment lines, each with trailing spaces removed; empty when the
+// block is missing or unreadable.
+std::vector<std::string> ReadSauceComments(ByteSource& source, const SauceRecord& record);
 
 }  // namespace zirconia

@@ -4,7 +4,6 @@
 namespace zirconia {
 
 constexpr int kExitNormal = 0;
-constexpr int kExitGraphicsError = 0;  // the graphics device halts after printing its error
-constexpr int kExitNoXms = 255;        // not enough extended memory to run
+constexpr int kExitNoXms = 255;  // not enough extended memory to run
 
 }  // namespace zirconia

@@ -1,13 +1,12 @@
-// The program's entry: every module starts from its initial state (only the
-// XMS layer does work here: it looks for the driver), then start-up, the
-// selector and shutdown.
+// The program's entry: the modules that mirror the machine start from their
+// initial state (only the XMS layer does work here: it looks for the
+// driver), then start-up, the selector on a fresh program state, and
+// shutdown.
 #include "shell/program.h"
 
-#include "ansi/ansi_view.h"
+#include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
-#include "images/image_views.h"
 #include "platform/pc.h"
-#include "sauce/sauce.h"
 #include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
@@ -23,16 +22,14 @@ void ProgramMain() {
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();
-  InitSelectorModule();
   InitStartUpModule();
-  InitSauceModule();
   InitFadeModule();
   InitTextOutputModule();
-  InitAnsiModules();
-  InitImagesModule();
+  InitKeyboardStateModule();
   XmsInit();
   StartUp();
-  SelectorLoop();
+  ProgramState state;
+  SelectorLoop(state);
   Shutdown();
   platform::EndProgram(kExitNormal);
 }

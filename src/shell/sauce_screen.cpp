@@ -3,6 +3,7 @@
 // text is drawn as data, so its bytes never act as screen codes.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,21 +39,17 @@ std::string Number(unsigned value) {
   return std::to_string(value);
 }
 
-std::string Field(std::size_t offset, std::size_t bytes) {
-  return FieldToText(SauceBuffer().data() + offset, bytes);
-}
-
-std::string DateText() {
-  const std::string date = Field(kSauceDateOffset, kSauceDateBytes);
+std::string DateText(const SauceRecord& record) {
+  const std::string date = record.Text(kSauceDateOffset, kSauceDateBytes);
   bool digits = date.size() == 8;
   for (char c : date) digits = digits && c >= '0' && c <= '9';
   if (!digits) return date;
   return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
 }
 
-std::string TypeText() {
-  const uint8_t data = SauceDataType();
-  const uint8_t file = SauceFileType();
+std::string TypeText(const SauceRecord& record) {
+  const uint8_t data = record.DataType();
+  const uint8_t file = record.FileType();
   std::string text = data < kDataTypes.size() ? kDataTypes[data] : "type " + Number(data);
   text += ", ";
   if (data == 1 && file < kCharacterTypes.size()) {
@@ -86,27 +83,27 @@ void DrawFrame(std::string_view name) {
   PutData(heading, 4, 1, kTitleAttribute);
 }
 
-void DrawRecord(std::string_view fileName) {
+void DrawRecord(ByteSource& file, const SauceRecord& record) {
   Sheet sheet;
-  sheet.Line("title", Field(kSauceTitleOffset, kSauceTitleBytes));
-  sheet.Line("author", Field(kSauceAuthorOffset, kSauceAuthorBytes));
-  sheet.Line("group", Field(kSauceGroupOffset, kSauceGroupBytes));
-  sheet.Line("date", DateText());
-  sheet.Line("type", TypeText());
-  sheet.Line("size", SauceFileSize() == 0 ? std::string("0 (left unset)")
-                                          : Number(SauceFileSize()) + " bytes");
-  const bool binary = SauceDataType() == 5;
-  const unsigned width = binary ? SauceFileType() * 2u : SauceTInfo1();
-  const unsigned height = SauceTInfo2();
+  sheet.Line("title", record.Text(kSauceTitleOffset, kSauceTitleBytes));
+  sheet.Line("author", record.Text(kSauceAuthorOffset, kSauceAuthorBytes));
+  sheet.Line("group", record.Text(kSauceGroupOffset, kSauceGroupBytes));
+  sheet.Line("date", DateText(record));
+  sheet.Line("type", TypeText(record));
+  sheet.Line("size", record.FileSize() == 0 ? std::string("0 (left unset)")
+                                            : Number(record.FileSize()) + " bytes");
+  const bool binary = record.DataType() == 5;
+  const unsigned width = binary ? record.FileType() * 2u : record.TInfo1();
+  const unsigned height = record.TInfo2();
   sheet.Line("width, height", Number(width) + " x " + Number(height));
-  const uint8_t flags = SauceFlags();
+  const uint8_t flags = record.Flags();
   sheet.Line("flags", std::string("iCE colours ") + ((flags & kSauceIceFlag) ? "on" : "off") +
                           ", letter spacing " +
                           kSpacings[static_cast<int>(SauceLetterSpacing(flags))] + ", aspect " +
                           kAspects[static_cast<int>(SauceAspectRatio(flags))]);
-  sheet.Line("font", SauceFontName());
-  const std::vector<std::string> comments = ReadSauceComments(fileName);
-  sheet.Line("comments", comments.empty() ? std::string("none") : Number(SauceCommentCount()));
+  sheet.Line("font", record.FontName());
+  const std::vector<std::string> comments = ReadSauceComments(file, record);
+  sheet.Line("comments", comments.empty() ? std::string("none") : Number(record.CommentCount()));
   sheet.Skip();
   for (const std::string& line : comments) {
     if (sheet.row() > kLastRow) break;
@@ -121,10 +118,13 @@ void ShowSauceRecord(std::string_view fileName) {
   platform::ClearScreen();
   RunFade(FadeDirection::In, 25, false);
   DrawFrame(fileName);
-  if (ReadSauce(fileName)) {
-    DrawRecord(fileName);
-  } else {
-    PutText("no SAUCE record", kLabelColumn, 3, kLabelAttribute);
+  {
+    DosSource file(fileName);
+    if (const std::optional<SauceRecord> record = ReadSauce(file)) {
+      DrawRecord(file, *record);
+    } else {
+      PutText("no SAUCE record", kLabelColumn, 3, kLabelAttribute);
+    }
   }
   PutText("press any key", 4, 25, kNoteAttribute);
   if (platform::ReadKey() == 0) platform::ReadKey();

@@ -1,6 +1,7 @@
 // ScanDirectory: a directory pass and then a file pass over "*.*", each in
 // the order the directory search yields names. Every file is probed once for
 // a SAUCE record, which gives its listed size, title and author.
+#include <optional>
 #include <string>
 
 #include "platform/pc.h"
@@ -13,19 +14,18 @@ namespace {
 
 constexpr uint8_t kBinaryTextDataType = 5;
 
-void FillFromSauce(FileEntry& entry) {
-  const SauceRecord& record = SauceBuffer();
-  entry.Size = static_cast<int32_t>(SauceFileSize());
+void FillFromSauce(FileEntry& entry, ByteSource& file, const SauceRecord& record) {
+  entry.Size = static_cast<int32_t>(record.FileSize());
   // Many writers leave FileSize 0: then what lies before the SAUCE data
   // decides, so only a file with nothing before it stays unopened.
-  if (entry.Size == 0) entry.Size = static_cast<int32_t>(SauceContentSize(entry.Name.View()));
-  entry.Title = FieldToText(record.data() + kSauceTitleOffset, kSauceTitleBytes);
-  entry.Author = FieldToText(record.data() + kSauceAuthorOffset, kSauceAuthorBytes);
-  entry.FileType = SauceFileType();
-  entry.DataType = SauceDataType();
+  if (entry.Size == 0) entry.Size = static_cast<int32_t>(SauceContentSize(file, record));
+  entry.Title = record.Text(kSauceTitleOffset, kSauceTitleBytes);
+  entry.Author = record.Text(kSauceAuthorOffset, kSauceAuthorBytes);
+  entry.FileType = record.FileType();
+  entry.DataType = record.DataType();
   entry.Width = entry.DataType == kBinaryTextDataType ? static_cast<uint16_t>(entry.FileType * 2)
-                                                      : SauceTInfo1();
-  entry.Height = SauceTInfo2();
+                                                      : record.TInfo1();
+  entry.Height = record.TInfo2();
   entry.HasSauce = true;
 }
 
@@ -58,8 +58,9 @@ int16_t ScanDirectory() {
       entry.IsDirectory = false;
       entry.HasSauce = false;
       entry.Size = found.size;
-      if (ReadSauce(found.name)) {
-        FillFromSauce(entry);
+      DosSource file(found.name);
+      if (const std::optional<SauceRecord> record = ReadSauce(file)) {
+        FillFromSauce(entry, file, *record);
       } else {
         entry.Title = "";
         entry.Author = "";

@@ -1,19 +1,21 @@
 // The selector loop: redraw and rescan when asked, draw the list and the
-// status fields, then act on one key. Files go to a viewer chosen by their
-// extension; every viewer returns in 80x25 text and the selector redraws.
+// status fields, then act on one key. Files go to the viewer the registry
+// chooses; every viewer returns in 80x25 text with how its view ended, and
+// the selector redraws, opens the next or previous piece, or leaves.
 #include "shell/selector.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
-#include "ansi/ansi_view.h"
 #include "ansi/keyboard_state.h"
-#include "images/image_views.h"
 #include "platform/pc.h"
 #include "shell/file_table.h"
 #include "shell/names.h"
 #include "shell/screens.h"
 #include "shell/status_line.h"
-#include "textart/text_art_view.h"
+#include "shell/view_registry.h"
 #include "textscreen/crunch.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -36,13 +38,9 @@ constexpr uint8_t kKeyAltF3 = 0x6A;
 constexpr uint8_t kKeyAltF4 = 0x6B;
 constexpr uint8_t kKeyAltF5 = 0x6C;
 constexpr uint8_t kKeyTab = 9;
-constexpr uint8_t kIceModes = 3;
 constexpr int16_t kPageStep = 5;
-constexpr int32_t kFastLineLimit = 1000;
 
-SelectorState selector;
-
-void DrawMainScreen() {
+void DrawMainScreen(const ProgramState& state) {
   platform::ClearScreen();
   StartFade(FadeDirection::In, 15, false);
   FadeStep();
@@ -50,64 +48,101 @@ void DrawMainScreen() {
   SetCursorShape(3);
   std::span<const uint8_t> image = MainScreen();
   UncrunchScreen(image.data(), 0, static_cast<uint16_t>(image.size()));
-  DrawStatusFields();
+  DrawStatusFields(state);
   FinishFade();
 }
 
-void ShowTop(int16_t index) {
+void ShowTop(SelectorState& selector, int16_t index) {
   selector.CurrentIndex = index;
   selector.TopIndex = static_cast<int16_t>(index >= kListRows ? index - kListRows : 0);
 }
 
 // Exact name first, then the first name that begins with the typed text.
-void TypeAhead(uint8_t code) {
+void TypeAhead(SelectorState& selector, uint8_t code) {
   if (selector.SearchText.length < kSearchTextLimit) {
     char typed = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
     selector.SearchText = std::string(selector.SearchText.View()) + typed;
   }
   std::string_view search = selector.SearchText.View();
   for (int16_t i = 1; i <= selector.FileCount; ++i) {
-    if (FileTableEntry(i)->Name.View() == search) return ShowTop(i);
+    if (FileTableEntry(i)->Name.View() == search) return ShowTop(selector, i);
   }
   for (int16_t i = 1; i <= selector.FileCount; ++i) {
-    if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(i);
+    if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(selector, i);
   }
 }
 
-void OpenCurrentEntry() {
+// The first bytes of the file, for the registry's signatures.
+std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& head) {
+  const platform::DosFile file(name);
+  uint32_t got = 0;
+  if (!file.IsOpen() ||
+      platform::ReadFile(file.handle(), head.data(), kHeadBytes, got) != platform::DosError::None)
+    return 0;
+  return std::min<std::size_t>(got, kHeadBytes);
+}
+
+ViewResult OpenFile(SelectorState& selector, const FileEntry& entry) {
+  const std::string name(entry.Name.View());
+  std::array<uint8_t, kHeadBytes> head{};
+  const std::size_t headBytes = ReadHead(name, head);
+  const FileFacts facts{name, std::span<const uint8_t>(head.data(), headBytes), entry.HasSauce,
+                        entry.DataType, entry.FileType};
+  ShowActivity(false);
+  const ViewResult result = ChooseViewer(facts).open(name, selector.session);
+  // Keys typed or repeated while the view ran belong to it, not to the list.
+  DiscardTypeAhead();
+  return result;
+}
+
+}  // namespace
+
+int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t step) {
+  for (int16_t i = static_cast<int16_t>(index + step); i >= 1 && i <= selector.FileCount;
+       i = static_cast<int16_t>(i + step)) {
+    const FileEntry* entry = FileTableEntry(i);
+    if (entry != nullptr && !entry->IsDirectory && entry->Size != 0) return i;
+  }
+  return 0;
+}
+
+namespace {
+
+// Opens the highlighted entry; a view that asks for the next or previous
+// piece moves the highlight there and opens it, until one goes back to
+// the list or asks to leave.
+ViewResult OpenCurrentEntry(SelectorState& selector) {
   const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
-  if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return;
-  std::string name(entry->Name.View());
+  if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return ViewResult::BackToList;
   if (entry->IsDirectory) {
-    platform::ChangeDirectory(name);  // a failure rescans the same directory
+    platform::ChangeDirectory(std::string(entry->Name.View()));  // a failure rescans the same one
     selector.TopIndex = 0;
     selector.CurrentIndex = 1;
     selector.RescanDirectory = true;
-    return;
+    return ViewResult::BackToList;
   }
-  if (entry->Size == 0) return;
-  std::string extension = FileExtension(name);
-  ShowActivity(false);
-  if (extension == ".GIF") {
-    ViewGifFile(name);
-  } else if (extension == ".PCX") {
-    ViewPcxFile(name);
-  } else if (extension == ".BMP") {
-    ViewBmpFile(name);
-  } else if (TextArtFormat format = TextArtFormatFor(extension, entry->HasSauce, entry->DataType);
-             format != TextArtFormat::None) {
-    ViewTextArtFile(name, format, selector.BinMode, selector.FastLoad ? kFastLineLimit : -1,
-                    selector.IceMode);
-  } else {
-    ViewAnsiFile(name, selector.TextModeChoice, selector.FastLoad ? kFastLineLimit : -1,
-                 static_cast<IceChoice>(selector.IceMode));
-  }
-  DiscardTypeAhead();
+  if (entry->Size == 0) return ViewResult::BackToList;
+  ViewResult result = OpenFile(selector, *entry);
   selector.RedrawScreen = true;
+  while (result == ViewResult::NextPiece || result == ViewResult::PreviousPiece) {
+    const int16_t next =
+        NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
+    if (next == 0) return ViewResult::BackToList;
+    ShowTop(selector, next);
+    result = OpenFile(selector, *FileTableEntry(next));
+  }
+  return result;
 }
 
-void ExtendedKey(uint8_t key) {
+// The setting after `value`, back to the first after `last`.
+template <typename Setting>
+Setting Cycled(Setting value, Setting last) {
+  return value == last ? Setting{} : static_cast<Setting>(static_cast<uint8_t>(value) + 1);
+}
+
+void ExtendedKey(SelectorState& selector, uint8_t key) {
   selector.SearchText = "";
+  ViewSettings& settings = selector.session.settings;
   int16_t& current = selector.CurrentIndex;
   int16_t& top = selector.TopIndex;
   const int16_t count = selector.FileCount;
@@ -149,16 +184,16 @@ void ExtendedKey(uint8_t key) {
       if (current > top + kListRows) top = static_cast<int16_t>(current - kListRows);
       break;
     case kKeyAltF2:
-      selector.TextModeChoice = selector.TextModeChoice == 1 ? 0 : selector.TextModeChoice + 1;
+      settings.textMode = Cycled(settings.textMode, TextMode::Rows50);
       break;
     case kKeyAltF3:
-      selector.BinMode = selector.BinMode >= 4 ? 0 : selector.BinMode + 1;
+      settings.binMode = Cycled(settings.binMode, BinMode::Auto);
       break;
     case kKeyAltF4:
-      selector.FastLoad = !selector.FastLoad;
+      settings.load = Cycled(settings.load, LoadMode::Big);
       break;
     case kKeyAltF5:
-      selector.IceMode = static_cast<uint8_t>((selector.IceMode + 1) % kIceModes);
+      settings.ice = Cycled(settings.ice, IceChoice::Blink);
       break;
     default:
       break;
@@ -167,15 +202,8 @@ void ExtendedKey(uint8_t key) {
 
 }  // namespace
 
-void InitSelectorModule() {
-  selector = SelectorState{};
-}
-
-SelectorState& Selector() {
-  return selector;
-}
-
-void DrawListRows() {
+void DrawListRows(const ProgramState& state) {
+  const SelectorState& selector = state.selector;
   for (int16_t r = 1; r <= kListRows; ++r) {
     int16_t i = static_cast<int16_t>(selector.TopIndex + r);
     const FileEntry* entry = i >= 1 && i <= selector.FileCount ? FileTableEntry(i) : nullptr;
@@ -192,17 +220,17 @@ void DrawListRows() {
   }
 }
 
-bool SelectorKey(uint8_t code, uint8_t extended) {
+bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
+  SelectorState& selector = state.selector;
   switch (code) {
     case 0:
-      ExtendedKey(extended);
+      ExtendedKey(selector, extended);
       return true;
     case kKeyEscape:
       return false;
     case kKeyEnter:
       selector.SearchText = "";
-      OpenCurrentEntry();
-      return true;
+      return OpenCurrentEntry(selector) != ViewResult::LeaveProgram;
     case kKeyBackspace:
       if (!selector.SearchText.Empty()) --selector.SearchText.length;
       return true;
@@ -217,19 +245,20 @@ bool SelectorKey(uint8_t code, uint8_t extended) {
       }
       return true;
     default:
-      TypeAhead(code);
+      TypeAhead(selector, code);
       return true;
   }
 }
 
-void SelectorLoop() {
+void SelectorLoop(ProgramState& state) {
+  SelectorState& selector = state.selector;
   selector.FileCount = 0;
   selector.SearchText = "";
   selector.RedrawScreen = true;
   selector.RescanDirectory = true;
   for (;;) {
     if (selector.RedrawScreen) {
-      DrawMainScreen();
+      DrawMainScreen(state);
       selector.RedrawScreen = false;
     }
     if (selector.RescanDirectory) {
@@ -237,12 +266,12 @@ void SelectorLoop() {
       selector.FileCount = ScanDirectory();
       selector.RescanDirectory = false;
     }
-    DrawListRows();
-    DrawStatusFields();
+    DrawListRows(state);
+    DrawStatusFields(state);
     ShowActivity(true);
     uint8_t code = platform::ReadKey();
     uint8_t extended = code == 0 ? platform::ReadKey() : 0;
-    if (!SelectorKey(code, extended)) return;
+    if (!SelectorKey(state, code, extended)) return;
   }
 }
 

@@ -5,40 +5,25 @@
 
 #include <cstdint>
 
-#include "shell/short_string.h"
+#include "shell/program_state.h"
 
 namespace zirconia {
 
-constexpr std::size_t kSearchTextLimit = 16;
 constexpr int16_t kListRows = 6;
 
-struct SelectorState {
-  // Program-wide: kept from one run of SelectorLoop to the next.
-  int16_t TopIndex = 0;
-  int16_t CurrentIndex = 1;
-  uint8_t TextModeChoice = 0;  // DisplayMode 0 or 1 for the ANSI viewer
-  bool FastLoad = true;
-  uint8_t BinMode = 4;  // shown and cycled only
-  uint8_t IceMode = 0;  // IceChoice of the ANSI viewer: Auto, iCE, Blink
-  // One run of SelectorLoop.
-  int16_t FileCount = 0;
-  ShortString<kSearchTextLimit> SearchText;
-  bool RedrawScreen = true;
-  bool RescanDirectory = true;
-};
-
-SelectorState& Selector();
-
-// Runs until Escape.
-void SelectorLoop();
+// Runs until Escape, or until a view asks to leave the program.
+void SelectorLoop(ProgramState& state);
 
 // One key of the key table: the first code, and for 0 the second. Gives
-// false for Escape.
-bool SelectorKey(uint8_t code, uint8_t extended);
+// false for Escape and for a view that asks to leave the program.
+bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended);
+
+// The entry `step` (+1 or -1) entries on from `index` that a viewer can
+// open, for a view that asks for the next or previous piece: a file of
+// some size, never a directory or "..". 0 when there is none.
+int16_t NeighbourPiece(const SelectorState& selector, int16_t index, int16_t step);
 
 // Draws list rows 17 to 22 from TopIndex.
-void DrawListRows();
-
-void InitSelectorModule();
+void DrawListRows(const ProgramState& state);
 
 }  // namespace zirconia

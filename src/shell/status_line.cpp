@@ -9,7 +9,7 @@
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
 #include "shell/names.h"
-#include "shell/selector.h"
+#include "shell/program_state.h"
 #include "textscreen/text_output.h"
 
 namespace zirconia {
@@ -27,8 +27,8 @@ std::string Attribute(uint8_t attribute) {
 
 }  // namespace
 
-void DrawStatusFields() {
-  const SelectorState& selector = Selector();
+void DrawStatusFields(const ProgramState& state) {
+  const SelectorState& selector = state.selector;
   std::string_view search = selector.SearchText.View();
   std::string field = Attribute(0x0C) + "[" + std::string(search.size(), kSkipCell) +
                       Attribute(0x06) + std::string(kSearchTextLimit - search.size(), '.') +
@@ -36,15 +36,13 @@ void DrawStatusFields() {
   PutText(field, 3, 1, 0x07);
   // The typed text is data: a typed 13h or 14h shows as its glyph.
   PutData(search, 4, 1, 0x0E);
-  PutText(PadText(DisplayModeName(selector.TextModeChoice), 15, ' '), 13, 24, 0x06);
-  PutText(PadText(selector.FastLoad ? "Fast" : "Big ", 9, ' '), 42, 24, 0x06);
-  std::string_view binName = selector.BinMode < kBinModeNames.size()
-                                 ? kBinModeNames[selector.BinMode]
-                                 : std::string_view{};
-  PutText(PadText(binName, 10, ' '), 65, 24, 0x06);
-  const std::string_view iceName =
-      selector.IceMode < kIceModeNames.size() ? kIceModeNames[selector.IceMode] : "";
-  PutText(PadText(iceName, 10, ' '), 65, 25, 0x06);
+  const ViewSettings& settings = selector.session.settings;
+  PutText(PadText(DisplayModeName(static_cast<DisplayMode>(settings.textMode)), 15, ' '), 13, 24,
+          0x06);
+  PutText(PadText(settings.load == LoadMode::Fast ? "Fast" : "Big ", 9, ' '), 42, 24, 0x06);
+  PutText(PadText(kBinModeNames[static_cast<std::size_t>(settings.binMode)], 10, ' '), 65, 24,
+          0x06);
+  PutText(PadText(kIceModeNames[static_cast<std::size_t>(settings.ice)], 10, ' '), 65, 25, 0x06);
 }
 
 void ShowActivity(bool ready) {

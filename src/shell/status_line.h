@@ -4,9 +4,12 @@
 
 #include <string_view>
 
+#include "shell/program_state.h"
+
 namespace zirconia {
 
-void DrawStatusFields();
+// The search text and the settings of `state`.
+void DrawStatusFields(const ProgramState& state);
 // Green while the selector waits for a key, red while it is busy.
 void ShowActivity(bool ready);
 // Shows the help image and note, waits for one key, fades out.

@@ -3,19 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "sauce/sauce.h"
 
 namespace zirconia {
-
-uint32_t MemorySource::Size() const {
-  return static_cast<uint32_t>(std::min<std::size_t>(bytes_.size(), UINT32_MAX));
-}
-
-uint32_t MemorySource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
-  if (position >= Size()) return 0;
-  const uint32_t got = std::min(count, Size() - position);
-  std::memcpy(buffer, bytes_.data() + position, got);
-  return got;
-}
 
 SourceReader::SourceReader(ByteSource& source, uint32_t start, uint32_t end)
     : source_(source), position_(std::min(start, end)), end_(end) {}
@@ -89,50 +81,16 @@ bool Shown(const DecodeResult& result) {
          result.rows > 0;
 }
 
-TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType) {
-  struct Named {
-    std::string_view extension;
-    TextArtFormat format;
-  };
-  static constexpr std::array<Named, 5> kExtensions = {{{".BIN", TextArtFormat::Bin},
-                                                        {".XB", TextArtFormat::XBin},
-                                                        {".ADF", TextArtFormat::Adf},
-                                                        {".IDF", TextArtFormat::Idf},
-                                                        {".PCB", TextArtFormat::PcBoard}}};
-  for (const Named& named : kExtensions) {
-    if (extension == named.extension) return named.format;
-  }
-  constexpr uint8_t kBinaryText = 5;
-  constexpr uint8_t kXBin = 6;
-  if (hasSauce && dataType == kBinaryText) return TextArtFormat::Bin;
-  if (hasSauce && dataType == kXBin) return TextArtFormat::XBin;
-  return TextArtFormat::None;
-}
-
 SauceTail ReadSauceTail(ByteSource& source) {
-  constexpr uint32_t kRecordBytes = 128;
-  constexpr uint32_t kCommentLineBytes = 64;
-  constexpr uint32_t kCommentIdBytes = 5;
   SauceTail tail;
-  const uint32_t size = source.Size();
-  tail.dataEnd = size;
-  std::array<uint8_t, kRecordBytes> record{};
-  if (size < kRecordBytes ||
-      source.ReadAt(size - kRecordBytes, record.data(), kRecordBytes) != kRecordBytes ||
-      std::memcmp(record.data(), "SAUCE", 5) != 0)
-    return tail;
+  tail.dataEnd = source.Size();
+  const std::optional<SauceRecord> record = ReadSauce(source);
+  if (!record) return tail;
   tail.present = true;
-  tail.dataType = record[94];
-  tail.fileType = record[95];
-  tail.flags = record[105];
-  tail.dataEnd = size - kRecordBytes;
-  const uint32_t comments = record[104];
-  const uint32_t commentBytes = kCommentIdBytes + comments * kCommentLineBytes;
-  std::array<uint8_t, kCommentIdBytes> id{};
-  if (comments > 0 && tail.dataEnd >= commentBytes &&
-      source.ReadAt(tail.dataEnd - commentBytes, id.data(), kCommentIdBytes) == kCommentIdBytes &&
-      std::memcmp(id.data(), "COMNT", kCommentIdBytes) == 0)
-    tail.dataEnd -= commentBytes;
+  tail.dataType = record->DataType();
+  tail.fileType = record->FileType();
+  tail.flags = record->Flags();
+  tail.dataEnd = SauceDataEnd(source, *record);
   return tail;
 }
 

@@ -1,4 +1,4 @@
-// DOS file source and the XMS page.
+// The XMS page.
 #include "textart/page_store.h"
 
 #include <algorithm>
@@ -11,42 +11,29 @@ namespace {
 
 constexpr int32_t kScreenRowsKept = 51;  // 50 rows and the one read below them
 constexpr int64_t kLargestBlockKb = 0xFFFF;
-constexpr std::size_t kRowBufferBytes = std::size_t{kMaxPageWidth} * 2;
 
 }  // namespace
-
-DosSource::DosSource(std::string_view fileName) : file_(fileName) {
-  if (file_.IsOpen() && platform::FileSize(file_.handle(), size_) != platform::DosError::None)
-    size_ = 0;
-}
-
-uint32_t DosSource::ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) {
-  if (!file_.IsOpen() || position >= size_) return 0;
-  if (platform::SeekFile(file_.handle(), position) != platform::DosError::None) return 0;
-  uint32_t got = 0;
-  if (platform::ReadFile(file_.handle(), buffer, count, got) != platform::DosError::None) return 0;
-  return std::min(got, count);
-}
 
 uint16_t StoredWidth(uint16_t artWidth) {
   const uint32_t even = (uint32_t{artWidth} + 1) & ~1u;
   return static_cast<uint16_t>(std::clamp<uint32_t>(even, kMinPageWidth, kMaxPageWidth));
 }
 
-XmsPage::XmsPage() : row_(kRowBufferBytes), cell_(2) {}
+XmsPage::~XmsPage() {
+  cells_.reset();  // its heap blocks go before the page's block
+}
 
 bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
   pageWidth = StoredWidth(artWidth);
   if (rows < 1) return false;
   storedRows = std::max(rows, kScreenRowsKept - 1) + 1;
-  const int64_t blockKb = int64_t{storedRows} * pageWidth * 2 / 1024 + 1;
+  // Whole kilobytes, rounded up: a page that fills free memory exactly fits.
+  const int64_t blockKb = (int64_t{storedRows} * pageWidth * 2 + 1023) / 1024;
   if (blockKb > kLargestBlockKb || blockKb > XmsLargestFreeKb()) return false;
-  return block_.Allocate(static_cast<uint16_t>(blockKb));
-}
-
-void XmsPage::BlankFrom(int32_t row) {
-  for (int32_t r = std::max(row, 0); r < storedRows; ++r)
-    FillRow(r + 1, kBlankCharacter, kBlankAttribute);
+  if (!block_.Allocate(static_cast<uint16_t>(blockKb))) return false;
+  cells_ = std::make_unique<XmsPageSink>(block_.handle(), pageWidth, storedRows);
+  cells_->FillPage(storedRows, kBlankCharacter, kBlankAttribute);
+  return true;
 }
 
 bool XmsPage::BeginPage(const PageInfo& pageInfo) {
@@ -56,32 +43,13 @@ bool XmsPage::BeginPage(const PageInfo& pageInfo) {
 
 void XmsPage::PutRow(int32_t row, const uint8_t* cells) {
   if (row < 0 || row >= storedRows) return;
-  const std::size_t shown = std::min<std::size_t>(info.width, pageWidth) * 2;
-  std::memcpy(row_.bytes(), cells, shown);
-  for (std::size_t i = shown; i < std::size_t{pageWidth} * 2; i += 2) {
-    row_.bytes()[i] = kBlankCharacter;
-    row_.bytes()[i + 1] = kBlankAttribute;
-  }
-  XmsWrite(block_.handle(), platform::AddressOf(row_.bytes()), RowOffset(row),
-           uint32_t{pageWidth} * 2);
+  // The rest of the row stays blank from the page's fill.
+  const auto shown = static_cast<uint16_t>(std::min<uint32_t>(info.width, pageWidth));
+  if (shown > 0) cells_->PutCellPairs(1, row + 1, cells, shown);
 }
 
-void XmsPage::PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) {
-  if (row < 1 || row > storedRows || column < 1 || column > pageWidth) return;
-  cell_.bytes()[0] = character;
-  cell_.bytes()[1] = attribute;
-  XmsWrite(block_.handle(), platform::AddressOf(cell_.bytes()),
-           RowOffset(row - 1) + (column - 1u) * 2, 2);
-}
-
-void XmsPage::FillRow(int32_t row, uint8_t character, uint8_t attribute) {
-  if (row < 1 || row > storedRows) return;
-  for (std::size_t i = 0; i < std::size_t{pageWidth} * 2; i += 2) {
-    row_.bytes()[i] = character;
-    row_.bytes()[i + 1] = attribute;
-  }
-  XmsWrite(block_.handle(), platform::AddressOf(row_.bytes()), RowOffset(row - 1),
-           uint32_t{pageWidth} * 2);
+void XmsPage::Finish() {
+  if (cells_) cells_->Finish();
 }
 
 }  // namespace zirconia

@@ -1,55 +1,66 @@
-// The viewer's side of the decoders: a file read through DOS, and the page
-// kept in one XMS block in the layout of colour text memory.
+// The page of character cells the text viewers show, kept in one XMS block
+// in the layout of colour text memory.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "ansi/ansi_state_machine.h"
-#include "platform/pc.h"
+#include "ansi/xms_page_sink.h"
 #include "textart/text_art.h"
 #include "xms/xms.h"
 
 namespace zirconia {
 
-// A file opened read-only through DOS; closed when the source goes.
-class DosSource final : public ByteSource {
- public:
-  explicit DosSource(std::string_view fileName);
-  bool IsOpen() const { return file_.IsOpen(); }
-  uint32_t Size() const override { return size_; }
-  uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) override;
-
- private:
-  platform::DosFile file_;
-  uint32_t size_ = 0;
-};
-
 // Cells per stored row: even (the CRT row offset counts pairs of cells), at
-// least a screen's 80 and at most 320, which keeps a 50-row screen and one
-// row more inside the 32 KB of text memory.
+// least a screen's 80 and at most kMaxPageWidth, as ANSI pages.
 constexpr uint16_t kMinPageWidth = 80;
-constexpr uint16_t kMaxPageWidth = 320;
 uint16_t StoredWidth(uint16_t artWidth);
 
-// The page in XMS: rows of PageWidth cells; columns beyond the art's width
-// and rows beyond its height are blank. At least 51 rows are kept so that
-// a whole screen and the row below it can always be read.
+// The one page store of text art, ANSI and binary alike: rows of pageWidth
+// cells in one XMS block. Every cell goes through an XmsPageSink, so rows
+// are written in runs and a page fill costs the rows written since the
+// previous one. Rows are numbered from 1, as the interpreter writes them;
+// a decoder's PutRow row 0 is row 1. At least 51 rows are kept so that a
+// whole screen and the row below it can always be read; rows no cell
+// reached are blank once Finish has run.
 class XmsPage final : public PageSink, public CellSink {
  public:
-  XmsPage();
+  XmsPage() = default;
   XmsPage(const XmsPage&) = delete;
   XmsPage& operator=(const XmsPage&) = delete;
+  ~XmsPage() override;
 
-  // Takes the block; false when the page is larger than free memory holds.
+  // Takes the block, blank (lazily); false when the page is larger than a
+  // block can be or than free memory holds.
   bool Allocate(uint16_t artWidth, int32_t rows);
-  // Blanks rows from `row` (0-based) to the end of the block.
-  void BlankFrom(int32_t row);
 
   bool BeginPage(const PageInfo& info) override;
   void PutRow(int32_t row, const uint8_t* cells) override;
-  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override;
-  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override;
+
+  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override {
+    cells_->PutCell(column, row, character, attribute);
+  }
+  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override {
+    cells_->FillRow(row, character, attribute);
+  }
+  void PutCells(uint16_t column, int32_t row, const uint8_t* characters, uint16_t count,
+                uint8_t attribute) override {
+    cells_->PutCells(column, row, characters, count, attribute);
+  }
+  void PutCellPairs(uint16_t column, int32_t row, const uint8_t* cells, uint16_t count) override {
+    cells_->PutCellPairs(column, row, cells, count);
+  }
+  void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
+                 uint8_t attribute) override {
+    cells_->FillCells(column, row, count, character, attribute);
+  }
+  void FillPage(int32_t rows, uint8_t character, uint8_t attribute) override {
+    cells_->FillPage(rows, character, attribute);
+  }
+  // Everything held back goes into the block; the page is complete.
+  void Finish() override;
 
   XmsHandle handle() const { return block_.handle(); }
   uint16_t pageWidth = kMinPageWidth;
@@ -57,11 +68,8 @@ class XmsPage final : public PageSink, public CellSink {
   PageInfo info;  // header facts, font and palette of the decoded file
 
  private:
-  uint32_t RowOffset(int32_t row) const { return static_cast<uint32_t>(row) * pageWidth * 2u; }
-
-  platform::HeapBlock row_;  // a row in conventional memory, the driver's move source
-  platform::HeapBlock cell_;
   XmsBlock block_;
+  std::unique_ptr<XmsPageSink> cells_;
 };
 
 }  // namespace zirconia

@@ -17,35 +17,12 @@
 #include <vector>
 
 #include "ansi/ansi_state_machine.h"
+#include "bytes/byte_source.h"
 #include "textscreen/fade.h"
 
 namespace zirconia {
 
 enum class TextArtFormat : uint8_t { None, Bin, XBin, Adf, Idf, PcBoard };
-
-// The format a listed file is viewed as: by its extension (".BIN", ".XB",
-// ".ADF", ".IDF", ".PCB"), else by its SAUCE data type (5 binary text,
-// 6 XBin); None for everything else.
-TextArtFormat TextArtFormatFor(std::string_view extension, bool hasSauce, uint8_t dataType);
-
-// Random access to the bytes of one file.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual uint32_t Size() const = 0;
-  // Copies up to count bytes from position; gives how many it copied.
-  virtual uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) = 0;
-};
-
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  uint32_t Size() const override;
-  uint32_t ReadAt(uint32_t position, uint8_t* buffer, uint32_t count) override;
-
- private:
-  std::span<const uint8_t> bytes_;
-};
 
 // What a SAUCE record behind the art says, and where the art itself ends
 // (before the record and its comment block; an end-of-file byte 1Ah before

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ansi/ansi_view.h"
-#include "ansi/scroll_view.h"
+#include "ansi/interpret_ansi.h"
+#include "ansi/text_frame.h"
 #include "graphics/display_modes.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -67,14 +69,6 @@ void LoadTextFont(const PageInfo& info, uint8_t cellHeight) {
   }
 }
 
-// Bright backgrounds instead of blink (INT 10h AX=1003h, BL=0).
-void BrightBackgrounds() {
-  platform::Registers regs;
-  regs.ax = 0x1003;
-  regs.bx = 0;
-  VideoBios(regs);
-}
-
 // The file's 16 colours into the fade palette at the DAC registers the
 // text colours show through; the fade in writes them to the DAC.
 void UseFilePalette(const PageInfo& info) {
@@ -82,24 +76,25 @@ void UseFilePalette(const PageInfo& info) {
   for (std::size_t i = 0; i < 16; ++i) FadePalette()[kTextColourRegisters[i]] = info.palette[i];
 }
 
-void ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
-  SetTextRows(cellHeight <= 8 ? 1 : 0);
-  LoadTextFont(page.info, CharHeight());
-  if (page.info.iceColours) BrightBackgrounds();
-  SetCursorShape(3);
-  platform::ClearScreen();
-  UseFilePalette(page.info);
-  RunFade(FadeDirection::In, 255, false);
-  SetCrtcOffset(page.pageWidth);
-  ScrollView(page.handle(), lines, page.pageWidth);
+ViewResult ShowTextPage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+  TextFrame frame;
+  frame.fiftyRows = cellHeight <= 8;
+  frame.iceColours = page.info.iceColours;
+  frame.rowOffset = page.pageWidth;
+  frame.prepare = [&page] {
+    LoadTextFont(page.info, CharHeight());
+    UseFilePalette(page.info);
+  };
+  return ShowInTextFrame(frame, page.handle(), lines, page.pageWidth);
 }
 
 // PCBoard text goes through the ANSI interpreter into a page of 80 columns
-// sized as the ANSI viewer sizes its own. Gives the rows, -1 when refused.
-int32_t InterpretPcBoardPage(DosSource& source, XmsPage& page, int32_t lineLimit) {
+// sized as the ANSI viewer sizes its own. Nothing when the page is refused.
+std::optional<InterpretResult> InterpretPcBoardPage(DosSource& source, XmsPage& page,
+                                                    int32_t lineLimit) {
   int32_t bufferRows = static_cast<int32_t>(uint32_t{XmsLargestFreeKb()} * 1024 / kRowBytes) - 1;
   if (lineLimit > 0) bufferRows = lineLimit;
-  if (!page.Allocate(kMinPageWidth, bufferRows)) return -1;
+  if (!page.Allocate(kMinPageWidth, bufferRows)) return std::nullopt;
   page.info = PageInfo{};
   page.info.width = kMinPageWidth;
   page.info.height = bufferRows;
@@ -107,7 +102,7 @@ int32_t InterpretPcBoardPage(DosSource& source, XmsPage& page, int32_t lineLimit
   AnsiInterpreter interpreter(page, kMinPageWidth, bufferRows);
   interpreter.ClearPage();
   InterpretPcBoard(source, interpreter);
-  return interpreter.highWater;
+  return InterpretResult{interpreter.highWater, interpreter.ice};
 }
 
 DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
@@ -125,17 +120,11 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink) {
   }
 }
 
-void FadeOutToTextScreen() {
-  StartFade(FadeDirection::Out, 15, false);
-  SetTextRows(0);
-  FinishFade();
-}
-
 }  // namespace
 
-BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
+BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
   BinView view;
-  switch (static_cast<BinMode>(binMode)) {
+  switch (binMode) {
     case BinMode::Text25:
       break;
     case BinMode::Text50:
@@ -157,18 +146,22 @@ BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, b
   return view;
 }
 
-void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t binMode,
-                     int32_t lineLimit, uint8_t iceChoice) {
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
+                           const ViewSettings& settings) {
   platform::SetConsoleAttribute(kLoadingAttribute);
   platform::ClearScreen();
 
   XmsPage page;
   int32_t lines = -1;
+  IceRequest textRequest = IceRequest::None;  // PCBoard text may ask with ESC[?33h/l
   {
     DosSource source(fileName);
     if (source.IsOpen()) {
       if (format == TextArtFormat::PcBoard) {
-        lines = InterpretPcBoardPage(source, page, lineLimit);
+        if (const auto found = InterpretPcBoardPage(source, page, settings.LineLimit())) {
+          lines = found->highWater;
+          textRequest = found->ice;
+        }
       } else {
         const DecodeResult result = Decode(format, source, page);
         if (Shown(result)) lines = result.rows;
@@ -179,21 +172,19 @@ void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t bi
     // Not a file of the format, an empty page, or one too large: back to
     // the selector.
     FadeOutToTextScreen();
-    return;
+    return ViewResult::BackToList;
   }
-  if (format != TextArtFormat::PcBoard) page.BlankFrom(lines);
-  page.info.iceColours = UseIceColours(static_cast<IceChoice>(iceChoice), page.info.iceColours);
+  page.Finish();
+  page.info.iceColours = UseIceColours(settings.ice, textRequest, page.info.iceColours);
 
   SavePalette();
-  const BinView view = ChooseBinView(binMode, page.info.width, page.info.fontHeight,
+  const BinView view = ChooseBinView(settings.binMode, page.info.width, page.info.fontHeight,
                                      ModeAvailable()[kWideDisplayMode]);
-  if (view.wide) {
-    ShowWidePage(page, lines, view.cellHeight);
-  } else {
-    ShowTextPage(page, lines, view.cellHeight);
-  }
+  const ViewResult result = view.wide ? ShowWidePage(page, lines, view.cellHeight)
+                                      : ShowTextPage(page, lines, view.cellHeight);
   RestorePalette();
   FadeOutToTextScreen();
+  return result;
 }
 
 }  // namespace zirconia

@@ -8,11 +8,9 @@
 #include <string_view>
 
 #include "textart/text_art.h"
+#include "view/view_contract.h"
 
 namespace zirconia {
-
-// The selector's BIN mode setting.
-enum class BinMode : uint8_t { Text25 = 0, Text50 = 1, Wide25 = 2, Wide50 = 3, Auto = 4 };
 
 // How a page is shown: 80 text columns or the 160-column graphics screen,
 // with 16- or 8-line cells.
@@ -24,14 +22,14 @@ struct BinView {
 // Auto takes 80 columns for pages up to 80 wide, 160 for wider ones, with
 // cells as tall as the file's font (8 lines for fonts of 8 or fewer).
 // Without the 1280x1024 mode every view is in text.
-BinView ChooseBinView(uint8_t binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable);
+BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable);
 
-// Shows `fileName` as `format`. lineLimit is the ANSI load setting's row
-// limit for PCBoard text (above 0 fixed, else as many rows as XMS holds);
-// iceChoice is the selector's iCE setting, which can overrule the file.
-// A file that does not decode, or a page that does not fit in memory,
-// returns to the selector at once. Returns in 80x25 text, faded out.
-void ViewTextArtFile(std::string_view fileName, TextArtFormat format, uint8_t binMode,
-                     int32_t lineLimit, uint8_t iceChoice = 0);
+// Shows `fileName` as `format` by the settings' BIN mode; the load
+// setting's line limit sizes PCBoard pages and the iCE setting can
+// overrule the file. A file that does not decode, or a page that does not
+// fit in memory, returns to the list at once. Returns in 80x25 text,
+// faded out.
+ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format,
+                           const ViewSettings& settings);
 
 }  // namespace zirconia

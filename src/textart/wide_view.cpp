@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ansi/keyboard_state.h"
 #include "ansi/scroll_view.h"
@@ -114,7 +115,7 @@ void DrawCellLine(const CellFont& font, bool iceColours, const uint8_t* cells, u
   }
 }
 
-void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
+ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   GraphicsDevice device;
   device.Init(FindMode(kWideMode), true);
 
@@ -141,17 +142,19 @@ void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight) {
   KeyState().fill(0);
   InstallKeyboardHandler();
   ScrollState state;
-  for (;;) {
+  std::optional<ViewResult> end;
+  while (!end) {
     ScrollStep(state, KeyState(), geometry);
     platform::DisableInterrupts();
     screen.Draw(state.scrollX, state.scrollY);
     WaitForRetraceStart();
     platform::EnableInterrupts();
-    if (KeyState()[kScanEscape] || KeyState()[kScanEnter]) break;
+    end = HeldKeysEnd(KeyState());
   }
   RemoveKeyboardHandler();
   RunFade(FadeDirection::Out, 25, false);
   device.Done();
+  return *end;
 }
 
 }  // namespace zirconia

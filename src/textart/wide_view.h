@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "textart/page_store.h"
+#include "view/view_contract.h"
 
 namespace zirconia {
 
@@ -28,8 +29,9 @@ CellFont WideFont(const PageInfo& info, uint8_t cellHeight);
 void DrawCellLine(const CellFont& font, bool iceColours, const uint8_t* cells, uint16_t count,
                   uint8_t line, uint8_t* pixels);
 
-// Opens the mode, fades the page in, scrolls until Esc or Enter, fades out
-// and closes the mode again (text, as before). `lines` is the page height.
-void ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight);
+// Opens the mode, fades the page in, scrolls until a held key ends the
+// view, fades out and closes the mode again (text, as before). `lines` is
+// the page height.
+ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight);
 
 }  // namespace zirconia

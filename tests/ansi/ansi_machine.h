@@ -70,10 +70,11 @@ class AnsiMachineTest : public MachineInDirectoryTest {
                                           int32_t& highWater, uint8_t marker) {
     WriteFile(directory / "ART.ANS", bytes);
     const uint32_t blockBytes = static_cast<uint32_t>(rows + 2) * 160;
-    zirconia::AnsiBufferHandle() = FilledBlock(blockBytes, marker);
-    zirconia::InterpretAnsi("ART.ANS", 80, rows, highWater);
-    std::vector<uint8_t> block = ReadBlock(zirconia::AnsiBufferHandle(), 0, blockBytes);
-    zirconia::XmsFree(zirconia::AnsiBufferHandle());
+    const zirconia::XmsHandle page = FilledBlock(blockBytes, marker);
+    if (const auto found = zirconia::InterpretAnsi("ART.ANS", page, 80, rows))
+      highWater = found->highWater;
+    std::vector<uint8_t> block = ReadBlock(page, 0, blockBytes);
+    zirconia::XmsFree(page);
     return block;
   }
 

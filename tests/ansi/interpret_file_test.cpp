@@ -98,16 +98,14 @@ TEST_F(InterpretFile, MoreLinesThanThePageHoldsStayInsideIt) {
 
 TEST_F(InterpretFile, MissingFileLeavesBlockAndHighWaterAlone) {
   const uint32_t blockBytes = 12 * kRowBytes;
-  AnsiBufferHandle() = FilledBlock(blockBytes, kMarker);
-  int32_t highWater = -7;
-  InterpretAnsi("NOSUCH.ANS", 80, 10, highWater);
-  EXPECT_EQ(highWater, -7);
-  const std::vector<uint8_t> block = ReadBlock(AnsiBufferHandle(), 0, blockBytes);
+  const XmsHandle page = FilledBlock(blockBytes, kMarker);
+  EXPECT_FALSE(InterpretAnsi("NOSUCH.ANS", page, 80, 10));
+  const std::vector<uint8_t> block = ReadBlock(page, 0, blockBytes);
   EXPECT_EQ(block, std::vector<uint8_t>(blockBytes, kMarker));
 
   // The view driver's fallback blanks the rows instead.
-  ClearAnsiBuffer(80, 10);
-  const std::vector<uint8_t> cleared = ReadBlock(AnsiBufferHandle(), 0, blockBytes);
+  ClearAnsiBuffer(page, 80, 10);
+  const std::vector<uint8_t> cleared = ReadBlock(page, 0, blockBytes);
   for (uint32_t i = 0; i < 10 * kRowBytes; i += 2) {
     ASSERT_EQ(cleared[i], ' ');
     ASSERT_EQ(cleared[i + 1], 0x07);
@@ -118,11 +116,11 @@ TEST_F(InterpretFile, MissingFileLeavesBlockAndHighWaterAlone) {
 TEST_F(InterpretFile, TheHeapIsGivenBack) {
   // Many runs in a row must not use up the program's heap.
   zctest::WriteFile(directory / "SMALL.ANS", "\x1b[2J\x1b[1mhi\r\n");
-  AnsiBufferHandle() = FilledBlock(12 * kRowBytes, kMarker);
+  const XmsHandle page = FilledBlock(12 * kRowBytes, kMarker);
   for (int i = 0; i < 5000; ++i) {
-    int32_t highWater = -1;
-    InterpretAnsi("SMALL.ANS", 80, 10, highWater);
-    ASSERT_EQ(highWater, 2);
+    const auto found = InterpretAnsi("SMALL.ANS", page, 80, 10);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->highWater, 2);
   }
 }
 

@@ -224,7 +224,6 @@ TEST(AnsiInterpreter, Mode33AsksForIntensityBackgrounds) {
   for (const auto& c : cases) {
     Rendered run(c.bytes);
     EXPECT_EQ(run.ansi.ice, c.ice) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(LastIceRequest(), c.ice);
   }
 }
 

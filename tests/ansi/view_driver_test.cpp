@@ -26,7 +26,7 @@ class ViewDriverTest : public zctest::AnsiMachineTest {
   explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {
     InitTextOutputModule();
     InitFadeModule();
-    InitAnsiModules();
+    InitKeyboardStateModule();
   }
 
   // Text memory as it stood at the first wait at or after `frame`.
@@ -49,7 +49,8 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   std::memset(platform::TextMemory(), 0xEE, 32768);
   SnapshotAt(8);
   host_.KeyAt(10, HostKey::Escape, true);
-  ViewAnsiFile("MISSING.ANS", 0, 1000);
+  ViewSession session;
+  ViewAnsiFile("MISSING.ANS", session);
   ASSERT_EQ(snapshot_.size(), 26u * 160);
   for (std::size_t i = 0; i < snapshot_.size(); i += 2) {
     ASSERT_EQ(snapshot_[i], ' ') << "cell " << i / 2;
@@ -58,7 +59,6 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
   // The block went back, and the screen is 80x25 again.
   EXPECT_EQ(XmsLargestFreeKb(), freeKb);
   EXPECT_EQ(TextRows(), 25);
-  EXPECT_EQ(AnsiBufferHandle(), 0);
 }
 
 // What the screen is while the page is shown, in both text modes: the
@@ -66,11 +66,11 @@ TEST_F(ViewDriverTest, UnreadableFileShowsAnEmptyPage) {
 // with a black palette once the view is over.
 TEST_F(ViewDriverTest, ThePageIsShownInTheChosenModeWithoutACursor) {
   struct Case {
-    uint8_t textMode;
+    TextMode textMode;
     int rows;
     uint8_t maxScanLine;
   };
-  const Case cases[] = {{0, 25, 15}, {1, 50, 7}};
+  const Case cases[] = {{TextMode::Rows25, 25, 15}, {TextMode::Rows50, 50, 7}};
   zctest::WriteFile(directory / "ART.ANS", "\x1b[1;31mart\r\n");
   for (std::size_t i = 0; i < 256; ++i) FadePalette()[i] = {10, 20, 30};
   for (const Case& c : cases) {
@@ -81,21 +81,22 @@ TEST_F(ViewDriverTest, ThePageIsShownInTheChosenModeWithoutACursor) {
       if (seen || now < start + 12 * kFrameMicros) return;
       seen = true;
       const platform::Vga& vga = machine_.vga();
-      EXPECT_EQ(vga.TextRows(), c.rows) << int{c.textMode};
-      EXPECT_EQ(vga.crtc().Register(0x09) & 0x1F, c.maxScanLine) << int{c.textMode};
-      EXPECT_NE(vga.crtc().Register(0x0A) & 0x20, 0) << "cursor shown, mode " << int{c.textMode};
-      EXPECT_EQ(vga.crtc().Register(0x13), 40) << int{c.textMode};
-      EXPECT_EQ(vga.dac().Color(4), (platform::DacColor{10, 20, 30})) << int{c.textMode};
-      EXPECT_EQ(vga.TextCell(0, 0), 0x0C61) << int{c.textMode};
+      EXPECT_EQ(vga.TextRows(), c.rows) << int(c.textMode);
+      EXPECT_EQ(vga.crtc().Register(0x09) & 0x1F, c.maxScanLine) << int(c.textMode);
+      EXPECT_NE(vga.crtc().Register(0x0A) & 0x20, 0) << "cursor shown, mode " << int(c.textMode);
+      EXPECT_EQ(vga.crtc().Register(0x13), 40) << int(c.textMode);
+      EXPECT_EQ(vga.dac().Color(4), (platform::DacColor{10, 20, 30})) << int(c.textMode);
+      EXPECT_EQ(vga.TextCell(0, 0), 0x0C61) << int(c.textMode);
     };
     host_.KeyAt(startFrame + 14, HostKey::Escape, true);
     host_.KeyAt(startFrame + 15, HostKey::Escape, false);
-    ViewAnsiFile("ART.ANS", c.textMode, 1000);
+    ViewSession session{.settings = {.textMode = c.textMode}};
+    ViewAnsiFile("ART.ANS", session);
     host_.onWait = nullptr;
     EXPECT_TRUE(seen);
     EXPECT_EQ(machine_.vga().TextRows(), 25);
     EXPECT_EQ(TextRows(), 25);
-    EXPECT_EQ(machine_.vga().dac().Color(4), platform::DacColor{}) << int{c.textMode};
+    EXPECT_EQ(machine_.vga().dac().Color(4), platform::DacColor{}) << int(c.textMode);
   }
 }
 
@@ -110,7 +111,8 @@ void ExpectNoView(ViewDriverTest& test, zctest::VirtualHost& host, int32_t lineL
     handlerSeen = handlerSeen || !(platform::GetInterruptVector(9) == biosVector);
   };
   const int64_t start = host.NowMicros();
-  ViewAnsiFile("ART.ANS", 1, lineLimit);
+  ViewSession session{.settings = {.textMode = TextMode::Rows50, .fastRows = lineLimit}};
+  ViewAnsiFile("ART.ANS", session);
   host.onWait = nullptr;
   EXPECT_FALSE(handlerSeen);
   EXPECT_LE(host.NowMicros() - start, 11 * kFrameMicros);  // ten palette writes

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrorReportTest,
                                        },
                                        "Graphics : 202 : Invalid viewport"},
                              ErrorCase{"null_font", [](GraphicsDevice& d) { d.SetFont({}, 8, 8); },
-                                       "Graphics : 203 : Invalid font"},
+                                       "Graphics : 205 : Invalid font"},
                              ErrorCase{"no_cell_height",
                                        [](GraphicsDevice& d) {
                                          d.SetFont(platform::FarPtr{0, 0xC000}, 8, 0);

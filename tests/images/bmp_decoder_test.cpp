@@ -42,13 +42,9 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 
 class BmpDecoderTest : public DecoderTest {
  protected:
-  BmpDecoderTest() {
-    zirconia::InitBmpModule();
-    zirconia::BmpSink() = RecordingSink();
-  }
   bool Decode(const std::string& bytes) {
     PutFile("PIC.BMP", bytes);
-    return DecodeBmpFile("PIC.BMP");
+    return DecodeBmpFile("PIC.BMP", TheRecordingSink()) == zirconia::BmpStatus::Ok;
   }
 };
 
@@ -139,10 +135,10 @@ TEST_F(BmpDecoderTest, RowLongerThanAHeapBlockIsRefused) {
 }
 
 TEST_F(BmpDecoderTest, OpeningAndTheDefaultExtension) {
-  EXPECT_FALSE(DecodeBmpFile("NONE.BMP"));
+  EXPECT_EQ(DecodeBmpFile("NONE.BMP", TheRecordingSink()), zirconia::BmpStatus::CannotOpen);
   EXPECT_EQ(recording().beginCalls, 0);
   PutFile("PIC.BMP", Bmp(4, 1, {FileRow(4, 0)}));
-  EXPECT_TRUE(DecodeBmpFile("PIC"));
+  EXPECT_EQ(DecodeBmpFile("PIC", TheRecordingSink()), zirconia::BmpStatus::Ok);
   EXPECT_EQ(recording().beginCalls, 1);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "images/image_sink.h"
+#include "images/picture_sink.h"
 #include "platform/machine.h"
 #include "support/machine_test.h"
 #include "support/process_spawner.h"
@@ -44,36 +44,50 @@ inline Recording& CurrentRecording() {
   return recording;
 }
 
-inline void RecordBegin(uint16_t width, uint16_t height, zirconia::DacPalette& palette) {
-  Recording& r = CurrentRecording();
-  ++r.beginCalls;
-  r.width = width;
-  r.height = height;
-  r.palette = palette;
-}
-
-inline bool RecordPcxBegin(uint16_t width, uint16_t height, zirconia::DacPalette& palette) {
-  RecordBegin(width, height, palette);
-  return true;
-}
-
 inline void RecordRow(const uint8_t* pixels, uint16_t row, uint16_t count) {
   CurrentRecording().rows.push_back(
       RecordedRow{static_cast<int16_t>(row), std::vector<uint8_t>(pixels, pixels + count)});
 }
 
-inline zirconia::ImageSink RecordingSink() {
-  return {RecordBegin, RecordRow};
+// A sink that records into CurrentRecording(), its rows through `row`.
+class RecordingSink final : public zirconia::PictureSink {
+ public:
+  using RowFunction = void (*)(const uint8_t* pixels, uint16_t row, uint16_t count);
+  explicit RecordingSink(RowFunction row = RecordRow) : row_(row) {}
+  bool Begin(const zirconia::PictureInfo& info) override {
+    Recording& r = CurrentRecording();
+    ++r.beginCalls;
+    r.width = info.width;
+    r.height = info.height;
+    r.palette = info.palette;
+    return true;
+  }
+  void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override {
+    row_(pixels, row, count);
+  }
+
+ private:
+  RowFunction row_;
+};
+
+inline RecordingSink& TheRecordingSink() {
+  static RecordingSink sink;
+  return sink;
 }
-inline zirconia::PcxImageSink RecordingPcxSink() {
-  return {RecordPcxBegin, RecordRow};
+// The GIF palette a run keeps from file to file.
+inline zirconia::DacPalette& TheGifPalette() {
+  static zirconia::DacPalette palette{};
+  return palette;
 }
 
 // A machine at power-on whose current DOS directory is a fresh temporary
 // directory.
 class DecoderTest : public MachineInDirectoryTest {
  protected:
-  DecoderTest() : MachineInDirectoryTest({}, Start::PoweredOn) { CurrentRecording() = Recording{}; }
+  DecoderTest() : MachineInDirectoryTest({}, Start::PoweredOn) {
+    CurrentRecording() = Recording{};
+    TheGifPalette() = {};
+  }
 
   // Puts `bytes` into the DOS directory under an 8.3 name.
   void PutFile(const std::string& dosName, const std::string& bytes) {

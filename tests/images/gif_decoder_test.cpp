@@ -22,13 +22,9 @@ std::string GoodImage() {
 
 class GifDecoderTest : public DecoderTest {
  protected:
-  GifDecoderTest() {
-    zirconia::InitGifModule();
-    zirconia::GifSink() = RecordingSink();
-  }
   GifStatus Decode(const std::string& bytes) {
     PutFile("PIC.GIF", bytes);
-    return DecodeGifFile("PIC.GIF");
+    return DecodeGifFile("PIC.GIF", TheRecordingSink(), TheGifPalette());
   }
 };
 
@@ -43,31 +39,43 @@ struct StatusCase {
 TEST_F(GifDecoderTest, EveryStatus) {
   const std::string header = GifHeader(3, 2, 2);
   const StatusCase cases[] = {
-      {"a whole image ends at its end code", header + GoodImage() + ";", 0, 1, 2},
-      {"a lower-case signature is not a GIF", GifHeader(3, 2, 2, "gif89a") + GoodImage(), 1, 0, 0},
-      {"12 bytes beginning with GIF are not a GIF", header.substr(0, 12), 1, 0, 0},
-      {"the file ends right after the image descriptor", header + GifDescriptor(3, 2), 1, 0, 0},
-      {"the trailer comes before any image", header + ";", 1, 0, 0},
-      {"the global colour table is cut short", header.substr(0, header.size() - 1), 2, 0, 0},
-      {"the image descriptor is cut short", header + GifDescriptor(3, 2).substr(0, 6), 2, 0, 0},
+      {"a whole image ends at its end code", header + GoodImage() + ";", GifStatus::EndCodeReached,
+       1, 2},
+      {"a lower-case signature is not a GIF", GifHeader(3, 2, 2, "gif89a") + GoodImage(),
+       GifStatus::NotGif, 0, 0},
+      {"12 bytes beginning with GIF are not a GIF", header.substr(0, 12), GifStatus::NotGif, 0, 0},
+      {"the file ends right after the image descriptor", header + GifDescriptor(3, 2),
+       GifStatus::NotGif, 0, 0},
+      {"the trailer comes before any image", header + ";", GifStatus::NotGif, 0, 0},
+      {"the global colour table is cut short", header.substr(0, header.size() - 1),
+       GifStatus::CutShort, 0, 0},
+      {"the image descriptor is cut short", header + GifDescriptor(3, 2).substr(0, 6),
+       GifStatus::CutShort, 0, 0},
       {"the local colour table is cut short",
-       header + GifDescriptor(3, 2, 0x81) + std::string(10, '\x11'), 2, 0, 0},
-      {"the file ends where the block search expects an introducer", header, 2, 0, 0},
-      {"the file ends inside a comment extension", header + "\x21\xFE\x05" + "ab", 2, 0, 0},
-      {"the file ends inside a graphic control extension", header + "\x21\xF9\x04\x01", 2, 0, 0},
+       header + GifDescriptor(3, 2, 0x81) + std::string(10, '\x11'), GifStatus::CutShort, 0, 0},
+      {"the file ends where the block search expects an introducer", header, GifStatus::CutShort, 0,
+       0},
+      {"the file ends inside a comment extension", header + "\x21\xFE\x05" + "ab",
+       GifStatus::CutShort, 0, 0},
+      {"the file ends inside a graphic control extension", header + "\x21\xF9\x04\x01",
+       GifStatus::CutShort, 0, 0},
       {"a zero-length sub-block before the end code keeps the complete row",
-       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}), 3, 1, 1},
+       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}), GifStatus::DataEnded, 1, 1},
       {"a sub-block shorter than its length byte",
-       header + GifDescriptor(3, 2) + "\x02\x0A\x01\x02", 3, 1, 0},
+       header + GifDescriptor(3, 2) + "\x02\x0A\x01\x02", GifStatus::DataEnded, 1, 0},
       {"the file ends inside the image data",
-       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}, false), 3, 1, 1},
-      {"a code above NextCode", header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0, 10}), 4,
-       1, 1},
+       header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0}, false), GifStatus::DataEnded, 1,
+       1},
+      {"a code above NextCode", header + GifDescriptor(3, 2) + GifCodes(2, {4, 1, 2, 3, 0, 10}),
+       GifStatus::CodeTooBig, 1, 1},
       {"ClearCode + 2 right after a clear code", header + GifDescriptor(3, 2) + GifCodes(2, {4, 6}),
-       5, 1, 0},
-      {"NextCode as the very first code", header + GifDescriptor(3, 2) + GifCodes(2, {6}), 5, 1, 0},
-      {"minimum code size 1", header + GifDescriptor(3, 2) + GifCodes(1, {2, 1, 3}), 7, 1, 0},
-      {"minimum code size 9", header + GifDescriptor(3, 2) + GifCodes(9, {512, 1, 513}), 7, 1, 0},
+       GifStatus::NoPreviousCode, 1, 0},
+      {"NextCode as the very first code", header + GifDescriptor(3, 2) + GifCodes(2, {6}),
+       GifStatus::NoPreviousCode, 1, 0},
+      {"minimum code size 1", header + GifDescriptor(3, 2) + GifCodes(1, {2, 1, 3}),
+       GifStatus::BadCodeSize, 1, 0},
+      {"minimum code size 9", header + GifDescriptor(3, 2) + GifCodes(9, {512, 1, 513}),
+       GifStatus::BadCodeSize, 1, 0},
   };
   for (const StatusCase& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -79,12 +87,12 @@ TEST_F(GifDecoderTest, EveryStatus) {
 }
 
 TEST_F(GifDecoderTest, MissingFileIsStatus6) {
-  EXPECT_EQ(DecodeGifFile("NONE.GIF"), zirconia::kGifCannotOpen);
+  EXPECT_EQ(DecodeGifFile("NONE.GIF", TheRecordingSink(), TheGifPalette()), GifStatus::CannotOpen);
   EXPECT_EQ(recording().beginCalls, 0);
 }
 
 TEST_F(GifDecoderTest, ImageSizeAndRowsComeFromTheDescriptor) {
-  ASSERT_EQ(Decode(GifHeader(40, 30, 2) + GoodImage() + ";"), 0);
+  ASSERT_EQ(Decode(GifHeader(40, 30, 2) + GoodImage() + ";"), GifStatus::EndCodeReached);
   EXPECT_EQ(recording().width, 3);
   EXPECT_EQ(recording().height, 2);
   ASSERT_EQ(recording().rows.size(), 2u);
@@ -100,7 +108,7 @@ TEST_F(GifDecoderTest, ImageSizeAndRowsComeFromTheDescriptor) {
 
 TEST_F(GifDecoderTest, NameWithoutExtensionGetsGif) {
   PutFile("PIC.GIF", GifHeader(3, 2, 2) + GoodImage());
-  EXPECT_EQ(DecodeGifFile("PIC"), 0);
+  EXPECT_EQ(DecodeGifFile("PIC", TheRecordingSink(), TheGifPalette()), GifStatus::EndCodeReached);
 }
 
 TEST_F(GifDecoderTest, ExtensionsAndStrayZerosAreSkipped) {
@@ -121,7 +129,7 @@ TEST_F(GifDecoderTest, ExtensionsAndStrayZerosAreSkipped) {
       std::string("\x21\x01\x0C", 3) + std::string(12, 'p') + std::string("\x01q\x00", 3) +
       std::string("\x21\x99\x02zz", 5) +  // an unknown label: one length byte and its bytes
       std::string(3, '\x00');
-  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + extensions + GoodImage()), 0);
+  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + extensions + GoodImage()), GifStatus::EndCodeReached);
   EXPECT_EQ(recording().rows.size(), 2u);
 }
 
@@ -136,10 +144,11 @@ TEST_F(GifDecoderTest, LongZeroRunsAndBlocksAcrossReadBuffers) {
     SCOPED_TRACE(zeros);
     recording() = Recording{};
     const std::string header = GifHeader(3, 2, 2) + std::string(zeros, '\x00');
-    EXPECT_EQ(Decode(header + comment + std::string(zeros, '\x00') + GoodImage()), 0);
+    EXPECT_EQ(Decode(header + comment + std::string(zeros, '\x00') + GoodImage()),
+              GifStatus::EndCodeReached);
     EXPECT_EQ(recording().rows.size(), 2u);
     recording() = Recording{};
-    EXPECT_EQ(Decode(header), zirconia::kGifCutShort) << "the file ends in the zeros";
+    EXPECT_EQ(Decode(header), GifStatus::CutShort) << "the file ends in the zeros";
     EXPECT_EQ(recording().beginCalls, 0);
   }
 }
@@ -166,7 +175,7 @@ TEST_F(GifDecoderTest, ExtensionsConsumeTheirFixedByteCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
     recording() = Recording{};
-    EXPECT_EQ(Decode(GifHeader(3, 2, 2) + c.extension + GoodImage()), 0);
+    EXPECT_EQ(Decode(GifHeader(3, 2, 2) + c.extension + GoodImage()), GifStatus::EndCodeReached);
     EXPECT_EQ(recording().rows.size(), 2u);
   }
 }
@@ -176,7 +185,7 @@ TEST_F(GifDecoderTest, LocalTableReplacesTheFirstEntriesOfTheGlobalOne) {
   bytes[10] = '\x87';  // a 256-entry global table follows
   bytes += GifColourTable(8, 0x40) + GifDescriptor(3, 2, 0x83) + GifColourTable(4, 0xA0) +
            GifCodes(2, kGoodCodes);
-  ASSERT_EQ(Decode(bytes), 0);
+  ASSERT_EQ(Decode(bytes), GifStatus::EndCodeReached);
   const zirconia::DacPalette& p = recording().palette;
   EXPECT_EQ(p[15].red, (0xA0 + 45) >> 2);
   EXPECT_EQ(p[15].blue, (0xA0 + 47) >> 2);
@@ -185,10 +194,10 @@ TEST_F(GifDecoderTest, LocalTableReplacesTheFirstEntriesOfTheGlobalOne) {
 }
 
 TEST_F(GifDecoderTest, PaletteStaysFromThePreviousFileWhenThereIsNoTable) {
-  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), 0);
+  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), GifStatus::EndCodeReached);
   EXPECT_EQ(recording().palette[1].green, 0);  // black before the first table
-  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage()), 0);
-  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), 0);
+  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage()), GifStatus::EndCodeReached);
+  ASSERT_EQ(Decode(GifHeader(3, 2, 0) + GoodImage()), GifStatus::EndCodeReached);
   EXPECT_EQ(recording().palette[1].green, 5 >> 2);
 }
 
@@ -219,7 +228,7 @@ TEST_F(GifDecoderTest, RowOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     recording() = Recording{};
-    EXPECT_EQ(Decode(Column(c.height, c.rowsOfData, c.interlaced)), 0);
+    EXPECT_EQ(Decode(Column(c.height, c.rowsOfData, c.interlaced)), GifStatus::EndCodeReached);
     EXPECT_EQ(recording().RowNumbers(), c.order);
     for (std::size_t k = 0; k < recording().rows.size(); ++k) {
       EXPECT_EQ(recording().rows[k].pixels, std::vector<uint8_t>{static_cast<uint8_t>(k % 4)});
@@ -243,7 +252,8 @@ TEST_F(GifDecoderTest, FullTableKeepsTwelveBitCodesUntilAClear) {
   expected.push_back(3838 % 256);
   codes.push_back(257);
   const uint16_t width = static_cast<uint16_t>(expected.size());
-  ASSERT_EQ(Decode(GifHeader(width, 1, 8) + GifDescriptor(width, 1) + GifCodes(8, codes)), 0);
+  ASSERT_EQ(Decode(GifHeader(width, 1, 8) + GifDescriptor(width, 1) + GifCodes(8, codes)),
+            GifStatus::EndCodeReached);
   ASSERT_EQ(recording().rows.size(), 1u);
   EXPECT_EQ(recording().rows[0].pixels, expected);
 }
@@ -253,13 +263,13 @@ TEST_F(GifDecoderTest, CodesSurviveEverySubBlockBoundary) {
   for (int i = 0; i < 600; ++i) codes.push_back((i * 7 + i / 11) % 16);
   codes.push_back(17);
   const std::string head = GifHeader(40, 15, 4) + GifDescriptor(40, 15);
-  ASSERT_EQ(Decode(head + GifCodes(4, codes)), 0);
+  ASSERT_EQ(Decode(head + GifCodes(4, codes)), GifStatus::EndCodeReached);
   const std::vector<RecordedRow> whole = recording().rows;
   ASSERT_EQ(whole.size(), 15u);
   for (std::size_t blockSize : {1, 2, 3, 7, 254}) {
     SCOPED_TRACE(blockSize);
     recording() = Recording{};
-    EXPECT_EQ(Decode(head + GifCodes(4, codes, true, blockSize)), 0);
+    EXPECT_EQ(Decode(head + GifCodes(4, codes, true, blockSize)), GifStatus::EndCodeReached);
     ASSERT_EQ(recording().rows.size(), whole.size());
     for (std::size_t r = 0; r < whole.size(); ++r) {
       EXPECT_EQ(recording().rows[r].pixels, whole[r].pixels);
@@ -268,7 +278,8 @@ TEST_F(GifDecoderTest, CodesSurviveEverySubBlockBoundary) {
 }
 
 TEST_F(GifDecoderTest, ZeroWidthImageDrawsNoRows) {
-  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + GifDescriptor(0, 2) + GifCodes(2, kGoodCodes)), 0);
+  EXPECT_EQ(Decode(GifHeader(3, 2, 2) + GifDescriptor(0, 2) + GifCodes(2, kGoodCodes)),
+            GifStatus::EndCodeReached);
   EXPECT_EQ(recording().beginCalls, 1);
   EXPECT_EQ(recording().width, 0);
   EXPECT_TRUE(recording().rows.empty());
@@ -276,7 +287,7 @@ TEST_F(GifDecoderTest, ZeroWidthImageDrawsNoRows) {
 
 TEST_F(GifDecoderTest, OnlyTheFirstImageIsDecoded) {
   const std::string second = GifDescriptor(3, 2) + GifCodes(2, {4, 3, 3, 3, 3, 3, 3, 5});
-  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage() + second + ";"), 0);
+  ASSERT_EQ(Decode(GifHeader(3, 2, 2) + GoodImage() + second + ";"), GifStatus::EndCodeReached);
   ASSERT_EQ(recording().rows.size(), 2u);
   EXPECT_EQ(recording().rows[1].pixels, (std::vector<uint8_t>{0, 1, 2}));
 }
@@ -291,7 +302,8 @@ TEST_F(GifDecoderTest, WidestImageFitsTheHeap) {
     if (i > 1 && i % 3000 == 0 && codes[i] != 257) limited.push_back(256);
     limited.push_back(codes[i]);
   }
-  ASSERT_EQ(Decode(GifHeader(65535, 1, 8) + GifDescriptor(65535, 1) + GifCodes(8, limited)), 0);
+  ASSERT_EQ(Decode(GifHeader(65535, 1, 8) + GifDescriptor(65535, 1) + GifCodes(8, limited)),
+            GifStatus::EndCodeReached);
   ASSERT_EQ(recording().rows.size(), 1u);
   EXPECT_EQ(recording().rows[0].pixels.size(), 65535u);
   EXPECT_EQ(recording().rows[0].pixels[65534], 65534 % 200);

@@ -94,10 +94,7 @@ bool EncodeWithGiflib(const std::filesystem::path& path, int width, int height, 
 
 class GifReferenceTest : public DecoderTest {
  protected:
-  GifReferenceTest() {
-    zirconia::InitGifModule();
-    zirconia::GifSink() = RecordingSink();
-  }
+  GifReferenceTest() {}
 
   // Copies `source` into the DOS directory, decodes it with both decoders
   // and compares the image size, every row and the colour table.
@@ -108,7 +105,8 @@ class GifReferenceTest : public DecoderTest {
     std::optional<GiflibImage> reference = DecodeWithGiflib(source);
     ASSERT_TRUE(reference) << "giflib could not decode it";
     recording() = Recording{};
-    EXPECT_EQ(zirconia::DecodeGifFile("T.GIF"), zirconia::kGifEndCodeReached);
+    EXPECT_EQ(zirconia::DecodeGifFile("T.GIF", TheRecordingSink(), TheGifPalette()),
+              zirconia::GifStatus::EndCodeReached);
     ASSERT_EQ(recording().beginCalls, 1);
     ASSERT_EQ(recording().width, reference->width);
     ASSERT_EQ(recording().height, reference->height);
@@ -211,26 +209,24 @@ TEST(GifOddSharedPictures, DecodeSafely) {
   config.startDirectory = dir.path().string();
   platform::Machine machine(config);
   platform::MachineBinding binding(machine);
-  zirconia::InitGifModule();
-  zirconia::GifSink() = RecordingSink();
   struct Case {
     const char* name;
     zirconia::GifStatus status;
   };
   const Case cases[] = {
       // Width 0 and 65535, each with a minimum code size byte of 0x8F.
-      {"zero_width.gif", zirconia::kGifBadCodeSize},
-      {"no_palette.gif", zirconia::kGifEndCodeReached},
-      {"decompression_bomb.gif", zirconia::kGifBadCodeSize},
-      {"decompression_bomb_extents.gif", zirconia::kGifEndCodeReached},
-      {"hopper_zero_comment_subblocks.gif", zirconia::kGifEndCodeReached},
+      {"zero_width.gif", zirconia::GifStatus::BadCodeSize},
+      {"no_palette.gif", zirconia::GifStatus::EndCodeReached},
+      {"decompression_bomb.gif", zirconia::GifStatus::BadCodeSize},
+      {"decompression_bomb_extents.gif", zirconia::GifStatus::EndCodeReached},
+      {"hopper_zero_comment_subblocks.gif", zirconia::GifStatus::EndCodeReached},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::copy_file(shared / "testdata/images/gif" / c.name, dir / "T.GIF",
                                std::filesystem::copy_options::overwrite_existing);
     CurrentRecording() = Recording{};
-    EXPECT_EQ(zirconia::DecodeGifFile("T.GIF"), c.status);
+    EXPECT_EQ(zirconia::DecodeGifFile("T.GIF", TheRecordingSink(), TheGifPalette()), c.status);
     for (const RecordedRow& row : CurrentRecording().rows) EXPECT_GE(row.row, 0);
   }
 }

@@ -39,10 +39,7 @@ void ExpectPicture(const Recording& recording, const Ppm& reference, int shift) 
 
 class PcxReferenceTest : public DecoderTest {
  protected:
-  PcxReferenceTest() {
-    zirconia::InitPcxModule();
-    zirconia::PcxSink() = RecordingPcxSink();
-  }
+  PcxReferenceTest() {}
 
   // Decodes T.PCX and compares it with pcxtoppm's reading of the same file.
   void ExpectSameAsNetpbm() {
@@ -51,7 +48,7 @@ class PcxReferenceTest : public DecoderTest {
     std::optional<Ppm> reference = ReadPpm(ref);
     ASSERT_TRUE(reference);
     recording() = Recording{};
-    EXPECT_TRUE(zirconia::DecodePcxFile("T.PCX"));
+    EXPECT_EQ(zirconia::DecodePcxFile("T.PCX", TheRecordingSink()), zirconia::PcxStatus::Ok);
     EXPECT_EQ(recording().width, reference->width);
     EXPECT_EQ(recording().height, reference->height);
     for (const RecordedRow& row : recording().rows) {
@@ -92,17 +89,14 @@ TEST_F(PcxReferenceTest, SharedPictures) {
     SCOPED_TRACE(name);
     CopyIn(folder / name, dir() / "T.PCX");
     recording() = Recording{};
-    EXPECT_FALSE(zirconia::DecodePcxFile("T.PCX"));
+    EXPECT_NE(zirconia::DecodePcxFile("T.PCX", TheRecordingSink()), zirconia::PcxStatus::Ok);
     EXPECT_EQ(recording().beginCalls, 0);
   }
 }
 
 class BmpReferenceTest : public DecoderTest {
  protected:
-  BmpReferenceTest() {
-    zirconia::InitBmpModule();
-    zirconia::BmpSink() = RecordingSink();
-  }
+  BmpReferenceTest() {}
 
   // Decodes T.BMP and compares it with bmptoppm's reading of the same file.
   void ExpectSameAsNetpbm() {
@@ -111,7 +105,7 @@ class BmpReferenceTest : public DecoderTest {
     std::optional<Ppm> reference = ReadPpm(ref);
     ASSERT_TRUE(reference);
     recording() = Recording{};
-    EXPECT_TRUE(zirconia::DecodeBmpFile("T.BMP"));
+    EXPECT_EQ(zirconia::DecodeBmpFile("T.BMP", TheRecordingSink()), zirconia::BmpStatus::Ok);
     const uint16_t rowBytes = static_cast<uint16_t>((reference->width + 3) / 4 * 4);
     EXPECT_EQ(recording().width, rowBytes);
     EXPECT_EQ(recording().height, reference->height);
@@ -154,7 +148,7 @@ TEST_F(BmpReferenceTest, SharedPictures) {
     SCOPED_TRACE(entry.path().filename().string());
     CopyIn(entry.path(), dir() / "T.BMP");
     recording() = Recording{};
-    EXPECT_TRUE(zirconia::DecodeBmpFile("T.BMP"));
+    EXPECT_EQ(zirconia::DecodeBmpFile("T.BMP", TheRecordingSink()), zirconia::BmpStatus::Ok);
     EXPECT_EQ(recording().beginCalls, 1);
     // A negative height (rows top first) draws none; any other has the
     // low 16 bits of its field as an unsigned count.

@@ -54,15 +54,12 @@ PcxHeaderFields Size(uint16_t width, uint16_t height, uint16_t bytesPerLine) {
 
 class PcxDecoderTest : public DecoderTest {
  protected:
-  PcxDecoderTest() {
-    zirconia::InitPcxModule();
-    zirconia::PcxSink() = RecordingPcxSink();
-  }
   bool Decode(const std::string& bytes) {
     PutFile("PIC.PCX", bytes);
-    return DecodePcxFile("PIC.PCX");
+    return DecodePcxFile("PIC.PCX", *sink_) == zirconia::PcxStatus::Ok;
   }
   std::vector<uint8_t> Row(std::size_t i) { return recording().rows.at(i).pixels; }
+  zirconia::PictureSink* sink_ = &TheRecordingSink();
 };
 
 TEST_F(PcxDecoderTest, RefusedBeforeAnythingIsDrawn) {
@@ -95,7 +92,7 @@ TEST_F(PcxDecoderTest, RefusedBeforeAnythingIsDrawn) {
     EXPECT_FALSE(Decode(c.bytes));
     EXPECT_EQ(recording().beginCalls, 0);
   }
-  EXPECT_FALSE(DecodePcxFile("NONE.PCX"));
+  EXPECT_EQ(DecodePcxFile("NONE.PCX", *sink_), zirconia::PcxStatus::CannotOpen);
 }
 
 TEST_F(PcxDecoderTest, OddWidthRowsAreCutToThePicture) {
@@ -187,7 +184,8 @@ void SummariseRow(const uint8_t* pixels, uint16_t row, uint16_t count) {
 
 TEST_F(PcxDecoderTest, LargestAnnouncedPictureFromATinyFile) {
   summary = RowSummary{};
-  zirconia::PcxSink() = {RecordPcxBegin, SummariseRow};
+  RecordingSink summarising(SummariseRow);
+  sink_ = &summarising;
   PcxHeaderFields f = Size(65535, 65535, 65535);
   ASSERT_TRUE(Decode(PcxHeader(f) + "\xC5\x07\x03" + PcxPaletteBlock()));
   EXPECT_EQ(recording().width, 65535);

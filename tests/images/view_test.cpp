@@ -112,25 +112,25 @@ enum class Format { Gif, Pcx, Bmp };
 
 class ViewTest : public MachineInDirectoryTest {
  protected:
+  zirconia::ViewSession session_;
   ViewTest() {
     platform::KeyWaiting();  // the run time's console starts, as at program start
     zirconia::InitFadeModule();
-    zirconia::InitImagesModule();
   }
 
   void View(Format format, int width, int height) {
     switch (format) {
       case Format::Gif:
         WriteFile(directory / "PIC.GIF", GifOf(width, height));
-        zirconia::ViewGifFile("PIC.GIF");
+        zirconia::ViewGifFile("PIC.GIF", session_);
         break;
       case Format::Pcx:
         WriteFile(directory / "PIC.PCX", PcxOf(width, height));
-        zirconia::ViewPcxFile("PIC.PCX");
+        zirconia::ViewPcxFile("PIC.PCX", session_);
         break;
       case Format::Bmp:
         WriteFile(directory / "PIC.BMP", BmpOf(width, height));
-        zirconia::ViewBmpFile("PIC.BMP");
+        zirconia::ViewBmpFile("PIC.BMP", session_);
         break;
     }
   }
@@ -213,10 +213,10 @@ TEST_F(ViewTest, RefusedFileLeavesTheTextScreenAndStillWaitsForAKey) {
   host_.onInputWait = [&] { textDuringWait = frontend::ReadTextScreen(machine_).text; };
   host_.QueueKey(HostKey::Space);
   host_.QueueKey(HostKey::Space);
-  zirconia::ViewGifFile("BAD.GIF");
+  zirconia::ViewGifFile("BAD.GIF", session_);
   EXPECT_TRUE(textDuringWait);
   EXPECT_EQ(host_.inputWaits, 1);
-  zirconia::ViewPcxFile("MISSING.PCX");
+  zirconia::ViewPcxFile("MISSING.PCX", session_);
   EXPECT_EQ(host_.inputWaits, 2);
 }
 

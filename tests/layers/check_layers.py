@@ -27,6 +27,13 @@ The layers, by the directory a file sits in (docs/architecture.md):
                          <stdio.h>, libpng) is a host header. <cstdio> is
                          allowed for formatting.
 
+Between program modules (the test programs are no module: nothing
+includes them) the includes form the modules' graph, which must have no
+cycle: a module that includes another is below it. Each module declares the
+modules it uses in src/MODULE/module.cmake, zc_program_module(MODULE USES
+...), which the build turns into the module's library; the declaration must
+name exactly the modules its files include.
+
 Exit 0 when every file keeps the rules, 1 when one does not.
 """
 
@@ -36,6 +43,8 @@ import sys
 import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+DECLARATION = re.compile(r"zc_program_module\(\s*(\w+)((?:\s+USES)?[^)]*)\)")
+MODULE_FILE = "module.cmake"
 
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv
@@ -124,9 +133,81 @@ def check_system_include(layer, name):
     return None
 
 
+def module_of(relative):
+    """The program module a file under src/ belongs to, or None."""
+    return relative.split("/")[0] if layer_of(relative) == "program" else None
+
+
+def read_declaration(src, module):
+    """The modules src/MODULE/module.cmake says MODULE uses, or None without one."""
+    path = os.path.join(src, module, MODULE_FILE)
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8", errors="replace") as declaration:
+        match = DECLARATION.search(declaration.read())
+    if not match or match.group(1) != module:
+        return None
+    return set(match.group(2).replace("USES", " ").split())
+
+
+def find_cycle(graph):
+    """One cycle of the module graph as a list of modules (first == last), or None."""
+    state = {}
+
+    def visit(module, path):
+        state[module] = "open"
+        path.append(module)
+        for used in sorted(graph.get(module, {})):
+            if state.get(used) == "open":
+                return path[path.index(used):] + [used]
+            if used not in state:
+                cycle = visit(used, path)
+                if cycle:
+                    return cycle
+        path.pop()
+        state[module] = "done"
+        return None
+
+    for module in sorted(graph):
+        if module not in state:
+            cycle = visit(module, [])
+            if cycle:
+                return cycle
+    return None
+
+
+def check_modules(src, uses):
+    """The module rules: no cycle, and every declaration names what is included."""
+    problems = []
+    graph = {module: set(edges) for module, edges in uses.items()}
+    cycle = find_cycle(graph)
+    if cycle:
+        for module, used in zip(cycle, cycle[1:]):
+            where, number, name = uses[module][used]
+            problems.append('src/%s:%d: includes "%s": program modules form a cycle (%s); '
+                            "move what the lower module needs down into it"
+                            % (where, number, name, " -> ".join(cycle)))
+    for module in sorted(uses):
+        declared = read_declaration(src, module)
+        if declared is None:
+            problems.append("src/%s/%s: missing: a program module declares the modules it "
+                            "uses, zc_program_module(%s USES ...)" % (module, MODULE_FILE, module))
+            continue
+        for used in sorted(set(uses[module]) - declared):
+            where, number, name = uses[module][used]
+            problems.append('src/%s:%d: includes "%s": %s is not among the modules src/%s/%s '
+                            "says it uses" % (where, number, name, used, module, MODULE_FILE))
+        for extra in sorted(declared - set(uses[module])):
+            problems.append("src/%s/%s: %s uses %s, but no file of %s includes it"
+                            % (module, MODULE_FILE, module, extra, module))
+    return problems
+
+
 def check_tree(src):
     """Every broken rule under `src`, as messages naming file, line and include."""
     problems = []
+    # module -> used module -> (file, line, include) of its first include
+    uses = {}
     for directory, _, files in sorted(os.walk(src)):
         for file_name in sorted(files):
             if not file_name.endswith(SOURCE_SUFFIXES):
@@ -136,6 +217,9 @@ def check_tree(src):
             layer = layer_of(relative)
             if layer == "main":
                 continue
+            module = module_of(relative)
+            if module:
+                uses.setdefault(module, {})
             with open(path, encoding="utf-8", errors="replace") as source:
                 for number, line in enumerate(source, 1):
                     match = INCLUDE.match(line)
@@ -148,13 +232,33 @@ def check_tree(src):
                         shown = '"%s"' % name if quoted else "<%s>" % name
                         problems.append("src/%s:%d: includes %s: %s"
                                         % (relative, number, shown, rule))
-    return problems
+                    elif quoted and module and "/" in name:
+                        used = module_of(name)
+                        if used and used != module:
+                            uses[module].setdefault(used, (relative, number, name))
+    return problems + check_modules(src, uses)
 
 
-# Each case: a file, its text, and whether the check must reject it.
+# Each case: a file, its text (None: left out of the tree), and whether the
+# check must reject it. The module.cmake files declare what the cases'
+# modules use.
 SELF_TEST_CASES = [
+    ("shell/module.cmake", "zc_program_module(shell USES images)\n", False),
+    ("textart/module.cmake", "zc_program_module(textart USES shell)\n", False),
+    ("images/module.cmake", "zc_program_module(images)\n", False),
+    ("ansi/module.cmake", "zc_program_module(ansi USES sauce xms)\n", True),  # uses no xms
+    ("sauce/module.cmake", "zc_program_module(sauce)\n", False),
+    ("graphics/module.cmake", "zc_program_module(graphics USES view)\n", False),
+    ("view/module.cmake", "zc_program_module(view USES graphics)\n", False),
     ("shell/ok.cpp", '#include "platform/pc.h"\n#include "images/x.h"\n#include <vector>\n', False),
     ("textart/ok.cpp", '#include "shell/names.h"\n#include <cstdio>\n', False),
+    ("ansi/ok.cpp", '#include "sauce/sauce.h"\n', False),
+    ("sauce/bad_undeclared.cpp", '#include "images/picture_sink.h"\n', True),
+    ("undeclared/ok.cpp", "#include <vector>\n", False),
+    ("undeclared/module.cmake", None, True),  # not written: the module has no declaration
+    # graphics -> view -> graphics: both includes are named.
+    ("graphics/bad_cycle.cpp", '#include "view/view_contract.h"\n', True),
+    ("view/bad_cycle.cpp", '#include "graphics/device_colour.h"\n', True),
     ("shell/bad_machine.cpp", '#include "platform/machine.h"\n', True),
     ("images/bad_frontend.cpp", '#include "frontend/options.h"\n', True),
     ("textart/bad_sdl.cpp", "#include <SDL.h>\n", True),
@@ -180,6 +284,8 @@ def self_test():
     failures = 0
     with tempfile.TemporaryDirectory() as src:
         for relative, text, _ in SELF_TEST_CASES:
+            if text is None:
+                continue
             path = os.path.join(src, relative)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as out:

@@ -41,7 +41,6 @@ class SauceFiles : public ::testing::Test {
     config.startDirectory = dir_.path().string();
     machine_ = std::make_unique<platform::Machine>(config);
     binding_ = std::make_unique<platform::MachineBinding>(*machine_);
-    InitSauceModule();
   }
 };
 
@@ -66,14 +65,15 @@ TEST_F(SauceFiles, WhichFilesHoldARecord) {
   for (const Case& c : cases) Write(c.name, c.bytes);
   Start();
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadSauce(c.name), c.expected) << c.name;
+    EXPECT_EQ(ReadSauce(c.name).has_value(), c.expected) << c.name;
   }
   EXPECT_FALSE(ReadSauce("MISSING.ANS"));
-  ASSERT_TRUE(ReadSauce("COMMENT.ANS"));
-  EXPECT_EQ(FieldToText(SauceBuffer().data() + kSauceTitleOffset, kSauceTitleBytes), "Last");
+  const std::optional<SauceRecord> comment = ReadSauce("COMMENT.ANS");
+  ASSERT_TRUE(comment);
+  EXPECT_EQ(comment->Text(kSauceTitleOffset, kSauceTitleBytes), "Last");
 }
 
-TEST_F(SauceFiles, FieldsComeFromTheLastRecordRead) {
+TEST_F(SauceFiles, FieldsOfTheRecord) {
   std::string record = Record("SAUCE", "00", "A Title", "Someone");
   record[94] = 5;     // DataType
   record[95] = 80;    // FileType
@@ -83,13 +83,14 @@ TEST_F(SauceFiles, FieldsComeFromTheLastRecordRead) {
   record[99] = 0x03;
   Write("FIELDS.BIN", record);
   Start();
-  ASSERT_TRUE(ReadSauce("FIELDS.BIN"));
-  EXPECT_EQ(SauceFileSize(), 0x01020304u);
-  EXPECT_EQ(SauceDataType(), 5);
-  EXPECT_EQ(SauceFileType(), 80);
-  EXPECT_EQ(SauceTInfo1(), 0x1234);
-  EXPECT_EQ(SauceTInfo2(), 0x0321);
-  EXPECT_EQ(FieldToText(SauceBuffer().data() + kSauceAuthorOffset, kSauceAuthorBytes), "Someone");
+  const std::optional<SauceRecord> found = ReadSauce("FIELDS.BIN");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->FileSize(), 0x01020304u);
+  EXPECT_EQ(found->DataType(), 5);
+  EXPECT_EQ(found->FileType(), 80);
+  EXPECT_EQ(found->TInfo1(), 0x1234);
+  EXPECT_EQ(found->TInfo2(), 0x0321);
+  EXPECT_EQ(found->Text(kSauceAuthorOffset, kSauceAuthorBytes), "Someone");
 }
 
 TEST_F(SauceFiles, FlagsFontAndCommentLines) {
@@ -142,12 +143,14 @@ TEST_F(SauceFiles, FlagsFontAndCommentLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ReadSauce(c.name));
-    EXPECT_EQ(SauceFlags(), c.flags);
-    EXPECT_EQ(SauceLetterSpacing(SauceFlags()), c.spacing);
-    EXPECT_EQ(SauceAspectRatio(SauceFlags()), c.aspect);
-    EXPECT_EQ(SauceFontName(), c.font);
-    EXPECT_EQ(ReadSauceComments(c.name), c.comments);
+    DosSource file(c.name);
+    const std::optional<SauceRecord> record = ReadSauce(file);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Flags(), c.flags);
+    EXPECT_EQ(SauceLetterSpacing(record->Flags()), c.spacing);
+    EXPECT_EQ(SauceAspectRatio(record->Flags()), c.aspect);
+    EXPECT_EQ(record->FontName(), c.font);
+    EXPECT_EQ(ReadSauceComments(file, *record), c.comments);
   }
   EXPECT_EQ(SauceAspectRatio(0x18), AspectRatio::Invalid);
   EXPECT_EQ(SauceLetterSpacing(0x06), LetterSpacing::Invalid);
@@ -160,11 +163,11 @@ TEST_F(SauceFiles, EveryPathClosesTheFile) {
   Start();
   // Far more reads than the DOS handle table holds.
   for (int i = 0; i < 100; ++i) {
-    ReadSauce("SHORT.ANS");
-    ReadSauce("NOREC.ANS");
-    ReadSauce("GOOD.ANS");
+    (void)ReadSauce("SHORT.ANS");
+    (void)ReadSauce("NOREC.ANS");
+    (void)ReadSauce("GOOD.ANS");
   }
-  EXPECT_TRUE(ReadSauce("GOOD.ANS"));
+  EXPECT_TRUE(ReadSauce("GOOD.ANS").has_value());
 }
 
 TEST(FieldText, TrailingSpacesOnly) {
@@ -190,3 +193,29 @@ TEST(FieldText, TrailingSpacesOnly) {
 }
 
 }  // namespace
+
+namespace zirconia {
+namespace {
+
+TEST(ParseSauce, TheRecordIsTheLast128Bytes) {
+  struct Case {
+    std::string bytes;
+    bool found;
+  };
+  const Case cases[] = {
+      {Record(), true},        {std::string(50, 'x') + Record(), true}, {Record().substr(1), false},
+      {Record() + "x", false}, {std::string(128, 'x'), false},          {"", false},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    const std::optional<SauceRecord> record =
+        ParseSauce(std::span<const uint8_t>(bytes, c.bytes.size()));
+    EXPECT_EQ(record.has_value(), c.found) << c.bytes.size();
+    if (record) {
+      EXPECT_EQ(record->Text(kSauceTitleOffset, kSauceTitleBytes), "Title");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zirconia

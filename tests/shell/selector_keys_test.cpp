@@ -18,11 +18,10 @@ constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kEnd = 0x4F, kDown = 0
                   kAltF2 = 0x69, kAltF3 = 0x6A, kAltF4 = 0x6B, kF5 = 0x3F;
 
 class SelectorKeys : public zctest::MachineTest {
+  ProgramState state_;
+
  protected:
-  SelectorKeys() {
-    InitFileTableModule();
-    InitSelectorModule();
-  }
+  SelectorKeys() { InitFileTableModule(); }
   ~SelectorKeys() override { EmptyFileTable(); }
   void List(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -37,15 +36,20 @@ class SelectorKeys : public zctest::MachineTest {
     for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
     List(names);
   }
-  static void Extended(uint8_t key) { EXPECT_TRUE(SelectorKey(0, key)); }
-  static void Type(const std::string& text) {
+  SelectorState& Selector() { return state_.selector; }
+  bool SelectorKey(uint8_t code, uint8_t extended) {
+    return zirconia::SelectorKey(state_, code, extended);
+  }
+  void DrawListRows() { zirconia::DrawListRows(state_); }
+  void Extended(uint8_t key) { EXPECT_TRUE(SelectorKey(0, key)); }
+  void Type(const std::string& text) {
     for (char c : text) EXPECT_TRUE(SelectorKey(static_cast<uint8_t>(c), 0));
   }
-  static void Place(int16_t top, int16_t current) {
+  void Place(int16_t top, int16_t current) {
     Selector().TopIndex = top;
     Selector().CurrentIndex = current;
   }
-  static void Expect(int16_t top, int16_t current) {
+  void Expect(int16_t top, int16_t current) {
     EXPECT_EQ(Selector().TopIndex, top);
     EXPECT_EQ(Selector().CurrentIndex, current);
   }
@@ -128,23 +132,25 @@ TEST_F(SelectorKeys, SearchKeepsSixteenCharacters) {
 }
 
 TEST_F(SelectorKeys, SettingsCycle) {
+  const ViewSettings& settings = Selector().session.settings;
   Extended(kAltF2);
-  EXPECT_EQ(Selector().TextModeChoice, 1);
+  EXPECT_EQ(settings.textMode, TextMode::Rows50);
   Extended(kAltF2);
-  EXPECT_EQ(Selector().TextModeChoice, 0);
-  const uint8_t binModes[] = {0, 1, 2, 3, 4, 0};
-  for (uint8_t expected : binModes) {
+  EXPECT_EQ(settings.textMode, TextMode::Rows25);
+  const BinMode binModes[] = {BinMode::Text25, BinMode::Text50, BinMode::Wide25,
+                              BinMode::Wide50, BinMode::Auto,   BinMode::Text25};
+  for (BinMode expected : binModes) {
     Extended(kAltF3);
-    EXPECT_EQ(Selector().BinMode, expected);
+    EXPECT_EQ(settings.binMode, expected);
   }
   Extended(kAltF4);
-  EXPECT_FALSE(Selector().FastLoad);
+  EXPECT_EQ(settings.load, LoadMode::Big);
   Extended(kAltF4);
-  EXPECT_TRUE(Selector().FastLoad);
-  const uint8_t iceModes[] = {1, 2, 0, 1};  // Auto, iCE, Blink
-  for (uint8_t expected : iceModes) {
+  EXPECT_EQ(settings.load, LoadMode::Fast);
+  const IceChoice iceModes[] = {IceChoice::Ice, IceChoice::Blink, IceChoice::Auto, IceChoice::Ice};
+  for (IceChoice expected : iceModes) {
     Extended(0x6C);  // Alt-F5
-    EXPECT_EQ(Selector().IceMode, expected);
+    EXPECT_EQ(settings.ice, expected);
   }
   EXPECT_FALSE(SelectorKey(27, 0));  // Escape leaves
 }
@@ -238,6 +244,27 @@ TEST_F(SelectorKeys, EnterOnAMissingDirectoryRescansTheSameOne) {
   EXPECT_TRUE(SelectorKey(13, 0));
   EXPECT_TRUE(Selector().RescanDirectory);
   EXPECT_EQ(platform::CurrentDirectory(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectorKeys, NextAndPreviousPiecesSkipDirectoriesAndEmptyFiles) {
+  List({"..", "ART", "A.ANS", "EMPTY.ANS", "B.GIF", "SUB"});
+  const int32_t sizes[] = {0, 0, 10, 0, 20, 0};
+  for (int16_t i = 1; i <= 6; ++i) {
+    FileTableRecord(i).Size = sizes[i - 1];
+    FileTableRecord(i).IsDirectory = i == 1 || i == 2 || i == 6;
+  }
+  struct Case {
+    int16_t from, step, expected;
+  };
+  const Case cases[] = {
+      {3, 1, 5}, {5, -1, 3}, {5, 1, 0}, {3, -1, 0}, {1, 1, 3}, {6, -1, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NeighbourPiece(Selector(), c.from, c.step), c.expected) << c.from << " " << c.step;
 }
 
 }  // namespace

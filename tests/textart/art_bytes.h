@@ -27,7 +27,9 @@ inline void Word(Bytes& out, uint16_t value) {
 // before it) for data of `dataSize` bytes.
 inline Bytes SauceTail(uint8_t dataType, uint8_t fileType, uint8_t flags, uint32_t dataSize,
                        uint8_t comments = 0) {
-  Bytes out{0x1A};
+  Bytes out;
+  out.reserve(1 + 5 + std::size_t{comments} * 64 + 128);
+  out.push_back(0x1A);
   if (comments > 0) {
     const std::string id = "COMNT";
     out.insert(out.end(), id.begin(), id.end());

@@ -271,19 +271,6 @@ TEST(IdfDecoder, HugeRunsAreRefusedBySizeNotDecodedForever) {
   EXPECT_EQ(sink.info.height, 65535000);
 }
 
-TEST(TextArtFormat, ByExtensionThenBySauceDataType) {
-  EXPECT_EQ(TextArtFormatFor(".BIN", false, 0), TextArtFormat::Bin);
-  EXPECT_EQ(TextArtFormatFor(".XB", false, 0), TextArtFormat::XBin);
-  EXPECT_EQ(TextArtFormatFor(".ADF", true, 1), TextArtFormat::Adf);
-  EXPECT_EQ(TextArtFormatFor(".IDF", false, 0), TextArtFormat::Idf);
-  EXPECT_EQ(TextArtFormatFor(".PCB", false, 0), TextArtFormat::PcBoard);
-  EXPECT_EQ(TextArtFormatFor(".ANS", true, 5), TextArtFormat::Bin);
-  EXPECT_EQ(TextArtFormatFor("", true, 6), TextArtFormat::XBin);
-  EXPECT_EQ(TextArtFormatFor(".ANS", false, 5), TextArtFormat::None);
-  EXPECT_EQ(TextArtFormatFor(".ANS", true, 1), TextArtFormat::None);
-  EXPECT_EQ(TextArtFormatFor(".BI", false, 0), TextArtFormat::None);
-}
-
 TEST(FitFont, RepeatsOrDropsLines) {
   const Bytes font = zctest::CountingFont(2, 8);  // glyph 1: lines 1..8
   EXPECT_EQ(FitFont(font, 2, 8, 16)[16 + 3], 1 + 1);

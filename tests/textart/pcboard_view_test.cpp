@@ -63,18 +63,18 @@ TEST(PcBoardText, CodesInsideEscapeSequencesAndAfterCtrlZAreNotCodes) {
 
 TEST(BinView, ModeSettingDecidesColumnsAndCellHeight) {
   struct Case {
-    uint8_t mode;
+    BinMode mode;
     uint16_t width;
     uint8_t fontHeight;
     bool available;
     BinView view;
   };
   const Case cases[] = {
-      {0, 160, 16, true, {false, 16}}, {1, 160, 16, true, {false, 8}},
-      {2, 80, 16, true, {true, 16}},   {3, 160, 0, true, {true, 8}},
-      {4, 80, 16, true, {false, 16}},  {4, 81, 16, true, {true, 16}},
-      {4, 160, 8, true, {true, 8}},    {4, 40, 6, true, {false, 8}},
-      {4, 160, 0, false, {false, 16}}, {3, 160, 16, false, {false, 8}},
+      {BinMode::Text25, 160, 16, true, {false, 16}}, {BinMode::Text50, 160, 16, true, {false, 8}},
+      {BinMode::Wide25, 80, 16, true, {true, 16}},   {BinMode::Wide50, 160, 0, true, {true, 8}},
+      {BinMode::Auto, 80, 16, true, {false, 16}},    {BinMode::Auto, 81, 16, true, {true, 16}},
+      {BinMode::Auto, 160, 8, true, {true, 8}},      {BinMode::Auto, 40, 6, true, {false, 8}},
+      {BinMode::Auto, 160, 0, false, {false, 16}},   {BinMode::Wide50, 160, 16, false, {false, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.width << " " << int(c.fontHeight));
