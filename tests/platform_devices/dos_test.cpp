@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos_names.h"
@@ -336,6 +338,42 @@ TEST_F(DosTree, NewFilesAreFoundAndOldNamesKept) {
   platform::CloseFile(handle);
   ASSERT_EQ(platform::FindFirst("LONGNA~1.ANS", 0x20, record), DosError::None);
   EXPECT_EQ(record.size, 1);
+}
+
+// A selector that stops reading a long listing when its table is full
+// leaves searches unfinished; entering the same directories again and again
+// must not make each of them hold a copy of the directory.
+TEST_F(DosTree, UnfinishedSearchesShareOneListingPerDirectory) {
+  for (int i = 0; i < 200; ++i) zctest::WriteFile(dir_ / "sub" / ("f" + std::to_string(i)), "");
+  SearchRecord record;
+  ASSERT_EQ(platform::FindFirst("SUB\\*.*", 0x10, record), DosError::None);
+  const std::size_t subEntries = machine_->dos().searchUsage().entries;
+  for (int visit = 0; visit < 100; ++visit) {
+    ASSERT_EQ(platform::ChangeDirectory("SUB"), DosError::None);
+    for (uint8_t mask : {0x10, 0x20}) {
+      ASSERT_EQ(platform::FindFirst("*.*", mask, record), DosError::None);
+      ASSERT_EQ(platform::FindNext(record), DosError::None);
+    }
+    ASSERT_EQ(platform::ChangeDirectory(".."), DosError::None);
+    ASSERT_EQ(platform::FindFirst("*.*", 0x10, record), DosError::None);
+  }
+  platform::Dos::SearchUsage usage = machine_->dos().searchUsage();
+  EXPECT_EQ(usage.searches, platform::Dos::kSearchLimit);
+  EXPECT_EQ(usage.listings, 2u) << "one for each directory";
+  EXPECT_LE(usage.entries, subEntries + 12);
+  // Each search still goes on where it stopped.
+  EXPECT_EQ(platform::FindNext(record), DosError::None);
+  EXPECT_EQ(record.name, "..");
+}
+
+// A listing kept for the next search is not kept past a change, even in a
+// directory whose last change lies long enough in the past for the listing
+// to be kept at all.
+TEST_F(DosTree, ChangedDirectoryIsReadAgain) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(List("*.ANS", 0x20), (std::vector<std::string>{"LONGNA~1.ANS[20]"}));
+  zctest::WriteFile(dir_ / "new.ans", "");
+  EXPECT_EQ(List("*.ANS", 0x20), (std::vector<std::string>{"LONGNA~1.ANS[20]", "NEW.ANS[20]"}));
 }
 
 TEST_F(DosTree, DirectoryThatCannotBeReadListsOnlyItsDotsAndCanBeLeft) {

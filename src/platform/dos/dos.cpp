@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -56,6 +58,41 @@ std::vector<std::string> StartComponents(const std::string& directory) {
 
 constexpr uint8_t kMatchedAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
 
+// A listing serves the next search for this long at most: a file that
+// changes in place leaves its directory's stamp alone.
+constexpr int64_t kListingReuseNanos = 1'000'000'000;
+// A directory's stamp comes from a coarse clock: a change within this time
+// after the last one may leave it as it was, so such a listing is not reused.
+constexpr int64_t kSettleNanos = 100'000'000;
+
+int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t WallNanos() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t Nanos(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The stamp of a host directory; false when it cannot be looked at.
+bool StampOf(const std::string& path, uint64_t& device, uint64_t& inode, int64_t& modified,
+             uint64_t& size) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  device = static_cast<uint64_t>(info.st_dev);
+  inode = static_cast<uint64_t>(info.st_ino);
+  modified = std::max(Nanos(info.st_mtim), Nanos(info.st_ctim));
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
 }  // namespace
 
 Dos::Dos(Machine& machine)
@@ -76,7 +113,7 @@ DirectoryNames& Dos::NamesOf(const std::string& hostDirectory) {
   return names_[hostDirectory];
 }
 
-std::vector<HostEntry> Dos::Scan(const Components& directory) {
+std::vector<HostEntry> Dos::Scan(const Components& directory, std::vector<std::string>& dosNames) {
   std::string key = HostPath(directory);
   std::vector<HostEntry> entries;
   Place place = Locate(directory);
@@ -102,15 +139,15 @@ std::vector<HostEntry> Dos::Scan(const Components& directory) {
   std::vector<std::string> hostNames;
   hostNames.reserve(entries.size());
   for (const HostEntry& entry : entries) hostNames.push_back(entry.name);
-  NamesOf(key).Register(std::move(hostNames));
+  dosNames = NamesOf(key).Register(hostNames);
   return entries;
 }
 
 std::string Dos::LookUp(const Components& directory, const std::string& dosName) {
   std::string hostDirectory = HostPath(directory);
   std::string hostName = NamesOf(hostDirectory).HostNameOf(dosName);
-  if (hostName.empty()) {
-    Scan(directory);  // a name made since the last look, perhaps
+  if (hostName.empty() && !RecentListingHolds(hostDirectory)) {
+    ListingOf(directory);  // a name made since the last look, perhaps
     hostName = NamesOf(hostDirectory).HostNameOf(dosName);
   }
   return hostName;
@@ -246,15 +283,20 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
   return DosError::None;
 }
 
+// Each component's DOS name is the one it was given, or, for a directory
+// not yet listed, given now on its own: the parent is not listed for it,
+// and a later listing gives the other names around it.
 std::string Dos::CurrentDirectory() {
   std::string text = "C:";
   Components parent;
   for (const std::string& part : current_) {
-    std::string hostDirectory = HostPath(parent);
-    DirectoryNames& names = NamesOf(hostDirectory);
-    if (names.DosNameOf(part).empty()) Scan(parent);
-    if (names.DosNameOf(part).empty()) names.Register({part});  // parent not readable
-    text += "\\" + names.DosNameOf(part);
+    DirectoryNames& names = NamesOf(HostPath(parent));
+    std::string dosName = names.DosNameOf(part);
+    if (dosName.empty()) {
+      names.Register({part});
+      dosName = names.DosNameOf(part);
+    }
+    text += "\\" + dosName;
     parent.push_back(part);
   }
   return current_.empty() ? text + "\\" : text;
@@ -267,6 +309,77 @@ DosError Dos::ChangeDirectory(std::string_view path) {
   if (Resolve(path, false, directory, unused) != DosError::None) return DosError::PathNotFound;
   current_ = std::move(directory);
   return DosError::None;
+}
+
+bool Dos::RecentListingHolds(const std::string& hostDirectory) const {
+  if (!recent_.listing || !recent_.settled || recent_.hostDirectory != hostDirectory) return false;
+  if (SteadyNanos() - recent_.madeAt > kListingReuseNanos) return false;
+  Stamp now;
+  return StampOf(hostDirectory, now.device, now.inode, now.modified, now.size) &&
+         now == recent_.stamp;
+}
+
+std::shared_ptr<const Dos::Listing> Dos::ListingOf(const Components& directory) {
+  std::string hostDirectory = HostPath(directory);
+  if (RecentListingHolds(hostDirectory)) return recent_.listing;
+
+  RecentListing made;
+  made.hostDirectory = hostDirectory;
+  made.madeAt = SteadyNanos();
+  const int64_t wallStart = WallNanos();
+  Stamp& stamp = made.stamp;
+  made.settled = StampOf(hostDirectory, stamp.device, stamp.inode, stamp.modified, stamp.size) &&
+                 wallStart - stamp.modified > kSettleNanos;
+
+  std::vector<std::string> dosNames;
+  std::vector<HostEntry> entries = Scan(directory, dosNames);
+  auto listing = std::make_shared<Listing>();
+  listing->hostDirectory = hostDirectory;
+  std::vector<Found>& found = listing->entries;
+  found.reserve(entries.size() + 2);
+  if (!directory.empty()) {
+    for (const char* dots : {".", ".."}) found.push_back({dots, kAttrDirectory, 0});
+  }
+  const std::size_t firstListed = found.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const HostEntry& entry = entries[i];
+    uint8_t attributes = entry.isDirectory ? kAttrDirectory : kAttrArchive;
+    if (!entry.isDirectory && entry.readOnly) attributes |= kAttrReadOnly;
+    if (entry.name[0] == '.') attributes |= kAttrHidden;
+    auto size =
+        static_cast<int32_t>(std::min<uint64_t>(entry.size, std::numeric_limits<int32_t>::max()));
+    found.push_back({std::move(dosNames[i]), attributes, size});
+  }
+  std::sort(found.begin() + static_cast<std::ptrdiff_t>(firstListed), found.end(),
+            [](const Found& a, const Found& b) { return a.name < b.name; });
+
+  // Searches that still run over an equal listing keep theirs: one copy.
+  std::shared_ptr<const Listing> result = listing;
+  for (const auto& [id, search] : searches_) {
+    const Listing& held = *search.listing;
+    if (held.hostDirectory == hostDirectory && held.entries == found) {
+      result = search.listing;
+      break;
+    }
+  }
+  made.listing = result;
+  recent_ = std::move(made);
+  return result;
+}
+
+Dos::SearchUsage Dos::searchUsage() const {
+  SearchUsage usage;
+  usage.searches = searches_.size();
+  std::vector<const Listing*> seen;
+  auto count = [&](const std::shared_ptr<const Listing>& listing) {
+    if (!listing || std::find(seen.begin(), seen.end(), listing.get()) != seen.end()) return;
+    seen.push_back(listing.get());
+    ++usage.listings;
+    usage.entries += listing->entries.size();
+  };
+  for (const auto& [id, search] : searches_) count(search.listing);
+  count(recent_.listing);
+  return usage;
 }
 
 DosError Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, SearchRecord& record) {
@@ -286,34 +399,10 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, SearchR
     if (error != DosError::None) return DosError::PathNotFound;
   }
 
-  std::string hostDirectory = HostPath(directory);
-  std::vector<HostEntry> entries = Scan(directory);
-  const DirectoryNames& names = NamesOf(hostDirectory);
-  auto matches = [&](const std::string& name, uint8_t attributes) {
-    return MatchesDosPattern(namePattern, name) &&
-           (attributes & kMatchedAttributes & ~attributeMask) == 0;
-  };
-
   Search search;
-  if (!directory.empty()) {
-    for (const char* dots : {".", ".."})
-      if (matches(dots, kAttrDirectory)) search.results.push_back({dots, kAttrDirectory, 0});
-  }
-  std::size_t firstListed = search.results.size();
-  for (const HostEntry& entry : entries) {
-    uint8_t attributes = entry.isDirectory ? kAttrDirectory : kAttrArchive;
-    if (!entry.isDirectory && entry.readOnly) attributes |= kAttrReadOnly;
-    if (entry.name[0] == '.') attributes |= kAttrHidden;
-    std::string dosName = names.DosNameOf(entry.name);
-    if (!matches(dosName, attributes)) continue;
-    auto size =
-        static_cast<int32_t>(std::min<uint64_t>(entry.size, std::numeric_limits<int32_t>::max()));
-    search.results.push_back({dosName, attributes, size});
-  }
-  std::sort(search.results.begin() + static_cast<std::ptrdiff_t>(firstListed), search.results.end(),
-            [](const Found& a, const Found& b) { return a.name < b.name; });
-  if (search.results.empty()) return DosError::NoMoreFiles;
-
+  search.listing = ListingOf(directory);
+  search.pattern = std::string(namePattern);
+  search.attributeMask = attributeMask;
   if (searches_.size() >= kSearchLimit) searches_.erase(searches_.begin());  // the oldest
   uint32_t id = nextSearchId_++;
   if (nextSearchId_ == 0) nextSearchId_ = 1;
@@ -329,16 +418,20 @@ DosError Dos::Deliver(uint32_t searchId, SearchRecord& record) {
   auto it = searches_.find(searchId);
   if (it == searches_.end()) return DosError::NoMoreFiles;
   Search& search = it->second;
-  if (search.next >= search.results.size()) {
-    searches_.erase(it);
-    return DosError::NoMoreFiles;
+  const std::vector<Found>& entries = search.listing->entries;
+  while (search.next < entries.size()) {
+    const Found& found = entries[search.next++];
+    if ((found.attributes & kMatchedAttributes & ~search.attributeMask) != 0 ||
+        !MatchesDosPattern(search.pattern, found.name))
+      continue;
+    record.name = found.name;
+    record.attributes = found.attributes;
+    record.size = found.size;
+    record.searchId = searchId;
+    return DosError::None;
   }
-  const Found& found = search.results[search.next++];
-  record.name = found.name;
-  record.attributes = found.attributes;
-  record.size = found.size;
-  record.searchId = searchId;
-  return DosError::None;
+  searches_.erase(it);
+  return DosError::NoMoreFiles;
 }
 
 DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {

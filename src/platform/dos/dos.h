@@ -24,6 +24,14 @@
 // decompresses it into the handle's own memory. Listings of recently used
 // archives are kept (nested ones with their bytes) within set bounds, and
 // an archive file that changes on the host is read again.
+//
+// A search holds a cursor into a listing of its directory, shared by every
+// search of that directory while the listing is the same, so unfinished
+// searches cost little. The listing a search just made serves the next
+// search of the same directory when the directory has not changed since
+// (its modification stamp, and time enough after the last change for that
+// stamp to show a new one) and it is under a second old: a program's
+// directory pass and file pass read the directory once.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +71,14 @@ class Dos {
   DosError FindNext(SearchRecord& record);
   DosError OpenFile(std::string_view name, uint16_t& handle);
 
+  // What unfinished searches hold: for a test of their memory.
+  struct SearchUsage {
+    std::size_t searches = 0;  // unfinished
+    std::size_t listings = 0;  // distinct listings they and the reuse hold
+    std::size_t entries = 0;   // entries of those listings
+  };
+  SearchUsage searchUsage() const;
+
   HandleTable& files() { return files_; }
   ConventionalHeap& heap() { return heap_; }
   // The host directory behind the current directory.
@@ -74,10 +90,35 @@ class Dos {
     std::string name;
     uint8_t attributes = 0;
     int32_t size = 0;
+    friend bool operator==(const Found&, const Found&) = default;
+  };
+  // A directory as searches see it: "." and ".." first outside the root,
+  // then every entry sorted by 8.3 name.
+  struct Listing {
+    std::string hostDirectory;
+    std::vector<Found> entries;
+  };
+  // The host directory's state when it was listed, to tell when it changed.
+  struct Stamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modified = 0;  // nanoseconds, the later of its change times
+    uint64_t size = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  // The listing last made, for the next search of its directory.
+  struct RecentListing {
+    std::string hostDirectory;
+    std::shared_ptr<const Listing> listing;
+    Stamp stamp;
+    bool settled = false;  // listed long enough after its last change
+    int64_t madeAt = 0;    // steady clock, nanoseconds
   };
   struct Search {
-    std::vector<Found> results;
+    std::shared_ptr<const Listing> listing;
     std::size_t next = 0;
+    std::string pattern;
+    uint8_t attributeMask = 0;
   };
 
   // What a path names. On the host `archive` is empty and the path is the
@@ -102,7 +143,13 @@ class Dos {
   DosError OpenPlace(std::string_view name, uint16_t& handle);
   static std::string HostPath(const Components& components);
   DirectoryNames& NamesOf(const std::string& hostDirectory);
-  std::vector<HostEntry> Scan(const Components& directory);
+  // The entries of `directory`, their names registered; `dosNames` gets
+  // their DOS names in the same order.
+  std::vector<HostEntry> Scan(const Components& directory, std::vector<std::string>& dosNames);
+  // The listing of `directory`: the recent one when it still holds, else a
+  // new scan (shared with searches that hold an equal listing).
+  std::shared_ptr<const Listing> ListingOf(const Components& directory);
+  bool RecentListingHolds(const std::string& hostDirectory) const;
   Place Locate(const Components& path);
   std::shared_ptr<const Archive> HostArchive(const std::string& hostPath);
   std::shared_ptr<const Archive> NestedArchive(const std::string& key,
@@ -118,6 +165,7 @@ class Dos {
   Components current_;
   std::map<std::string, DirectoryNames> names_;  // by host directory path
   std::map<uint32_t, Search> searches_;
+  RecentListing recent_;
   std::map<std::string, KeptArchive> archives_;  // by path, as HostPath spells it
   uint64_t useClock_ = 0;
   uint32_t nextSearchId_ = 1;

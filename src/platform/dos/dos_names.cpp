@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -70,24 +71,53 @@ std::string MakeDosAlias(std::string_view hostName, int n) {
   return alias;
 }
 
-void DirectoryNames::Register(std::vector<std::string> hostNames) {
-  std::vector<std::string> fitting, others;
-  for (std::string& name : hostNames) {
-    if (dosByHost_.count(name) != 0) continue;
-    (FitDosName(name) ? fitting : others).push_back(std::move(name));
-  }
-  std::sort(fitting.begin(), fitting.end());
-  std::sort(others.begin(), others.end());
-  for (const std::string& name : fitting) {
-    std::string dosName = *FitDosName(name);
-    if (hostByDos_.count(dosName) == 0) {
-      Assign(name, dosName);
+std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>& hostNames) {
+  std::vector<std::string> dosNames(hostNames.size());
+  // Names that fit, with their DOS form, and the others, by place in
+  // `hostNames`; names known already are answered at once.
+  struct Fitting {
+    const std::string* name;
+    std::string dosName;
+    std::size_t index;
+  };
+  std::vector<Fitting> fitting;
+  std::vector<std::size_t> others;
+  const bool fresh = dosByHost_.empty();
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    const std::string& name = hostNames[i];
+    if (!fresh) {
+      if (auto known = dosByHost_.find(name); known != dosByHost_.end()) {
+        dosNames[i] = known->second;
+        continue;
+      }
+    }
+    if (std::optional<std::string> dosName = FitDosName(name)) {
+      fitting.push_back({&name, std::move(*dosName), i});
     } else {
-      others.push_back(name);  // its own form is taken: it gets an alias too
+      others.push_back(i);
     }
   }
-  for (const std::string& name : others) {
-    if (dosByHost_.count(name) != 0) continue;
+  if (fitting.empty() && others.empty()) return dosNames;
+  dosByHost_.reserve(dosByHost_.size() + fitting.size() + others.size());
+  hostByDos_.reserve(hostByDos_.size() + fitting.size() + others.size());
+  std::sort(fitting.begin(), fitting.end(),
+            [](const Fitting& a, const Fitting& b) { return *a.name < *b.name; });
+  auto byName = [&hostNames](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; };
+  std::sort(others.begin(), others.end(), byName);
+  for (Fitting& name : fitting) {
+    if (hostByDos_.count(name.dosName) == 0) {
+      Assign(*name.name, name.dosName);
+      dosNames[name.index] = std::move(name.dosName);
+    } else {
+      others.push_back(name.index);  // its own form is taken: it gets an alias too
+    }
+  }
+  for (std::size_t index : others) {
+    const std::string& name = hostNames[index];
+    if (auto known = dosByHost_.find(name); known != dosByHost_.end()) {
+      dosNames[index] = known->second;  // the same name twice
+      continue;
+    }
     // Names with the same first alias have the same alias for every number,
     // and a name once given out stays taken, so the numbers below the
     // stored one are all taken: the search starts there.
@@ -98,13 +128,18 @@ void DirectoryNames::Register(std::vector<std::string> hostNames) {
     if (n > 1) alias = MakeDosAlias(name, n);
     while (hostByDos_.count(alias) != 0) alias = MakeDosAlias(name, ++n);
     Assign(name, alias);
+    dosNames[index] = std::move(alias);
     next = n + 1;
   }
+  // Fitting names given twice: the first took the name.
+  for (std::size_t i = 0; i < hostNames.size(); ++i)
+    if (dosNames[i].empty()) dosNames[i] = DosNameOf(hostNames[i]);
+  return dosNames;
 }
 
 void DirectoryNames::Assign(const std::string& hostName, const std::string& dosName) {
-  dosByHost_[hostName] = dosName;
-  hostByDos_[dosName] = hostName;
+  dosByHost_.emplace(hostName, dosName);
+  hostByDos_.emplace(dosName, hostName);
 }
 
 std::string DirectoryNames::DosNameOf(const std::string& hostName) const {

@@ -11,7 +11,6 @@
 // the machine's life, so a name seen once stays the same within a run.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +34,9 @@ class DirectoryNames {
  public:
   // Gives every host name that has none yet its DOS name. Names that fit are
   // served first, each group in byte order, so a fitting name keeps its own
-  // form unless an earlier name of the run already holds it.
-  void Register(std::vector<std::string> hostNames);
+  // form unless an earlier name of the run already holds it. The result is
+  // the DOS name of each of `hostNames`, in their order.
+  std::vector<std::string> Register(const std::vector<std::string>& hostNames);
   // The DOS name given to `hostName`, or empty when it has none yet.
   std::string DosNameOf(const std::string& hostName) const;
   // The host name behind a DOS name (upper-case), or empty.
@@ -45,8 +45,8 @@ class DirectoryNames {
  private:
   void Assign(const std::string& hostName, const std::string& dosName);
 
-  std::map<std::string, std::string> dosByHost_;
-  std::map<std::string, std::string> hostByDos_;
+  std::unordered_map<std::string, std::string> dosByHost_;
+  std::unordered_map<std::string, std::string> hostByDos_;
   // By first alias (number 1): the lowest number not yet known to be taken.
   std::unordered_map<std::string, int> nextNumber_;
 };
