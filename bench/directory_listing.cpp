@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +71,15 @@ std::map<std::string, double>& Times() {
   return times;
 }
 
-// Real time of one iteration, kept for the ratio.
+// CPU time of this thread, in seconds: the machine is shared, and a wait
+// for the CPU is no cost of the listing.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU time of one iteration, kept for the ratio.
 void Keep(benchmark::State& state, const std::string& name, double seconds) {
   double each = seconds / static_cast<double>(state.iterations());
   Times()[name] = each;
@@ -82,7 +91,7 @@ void BM_ReaddirStatSort(benchmark::State& state) {
   const std::string dir = Folder(static_cast<int>(state.range(0))).string();
   double spent = 0;
   for (auto _ : state) {
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = CpuSeconds();
     std::vector<char*> names;
     DIR* d = opendir(dir.c_str());
     int fd = dirfd(d);
@@ -97,7 +106,7 @@ void BM_ReaddirStatSort(benchmark::State& state) {
     });
     benchmark::DoNotOptimize(names.data());
     for (char* n : names) std::free(n);
-    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    spent += CpuSeconds() - begin;
   }
   Keep(state, "floor/" + std::to_string(state.range(0)), spent);
 }
@@ -112,7 +121,7 @@ void BM_DosListing(benchmark::State& state) {
   for (auto _ : state) {
     auto machine = std::make_unique<platform::Machine>(config);
     platform::MachineBinding binding(*machine);
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = CpuSeconds();
     listed = 0;
     platform::SearchRecord found;
     for (uint8_t mask : {platform::kAttrDirectory, platform::kAttrArchive}) {
@@ -120,7 +129,7 @@ void BM_DosListing(benchmark::State& state) {
            e = platform::FindNext(found))
         ++listed;
     }
-    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    spent += CpuSeconds() - begin;
   }
   if (listed < static_cast<std::size_t>(count) * 2) state.SkipWithError("too few entries listed");
   Keep(state, "dos/" + std::to_string(count), spent);
@@ -136,7 +145,7 @@ void BM_StartBeside100kFiles(benchmark::State& state) {
   config.startDirectory = (Folder(100000) / "inner").string();
   double spent = 0;
   for (auto _ : state) {
-    auto begin = std::chrono::steady_clock::now();
+    const double begin = CpuSeconds();
     auto machine = std::make_unique<platform::Machine>(config);
     platform::MachineBinding binding(*machine);
     benchmark::DoNotOptimize(platform::CurrentDirectory());
@@ -145,7 +154,7 @@ void BM_StartBeside100kFiles(benchmark::State& state) {
          e == platform::DosError::None; e = platform::FindNext(found)) {
     }
     benchmark::DoNotOptimize(platform::CurrentDirectory());
-    spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    spent += CpuSeconds() - begin;
   }
   Keep(state, "start", spent);
 }

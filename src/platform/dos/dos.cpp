@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -337,8 +338,15 @@ std::shared_ptr<const Dos::Listing> Dos::ListingOf(const Components& directory) 
   listing->hostDirectory = hostDirectory;
   std::vector<Found>& found = listing->entries;
   found.reserve(entries.size() + 2);
+  auto makeFound = [](std::string_view name, uint8_t attributes, int32_t size) {
+    Found made;
+    std::copy_n(name.begin(), std::min(name.size(), made.name.size() - 1), made.name.begin());
+    made.attributes = attributes;
+    made.size = size;
+    return made;
+  };
   if (!directory.empty()) {
-    for (const char* dots : {".", ".."}) found.push_back({dots, kAttrDirectory, 0});
+    for (const char* dots : {".", ".."}) found.push_back(makeFound(dots, kAttrDirectory, 0));
   }
   const std::size_t firstListed = found.size();
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -348,10 +356,12 @@ std::shared_ptr<const Dos::Listing> Dos::ListingOf(const Components& directory) 
     if (entry.name[0] == '.') attributes |= kAttrHidden;
     auto size =
         static_cast<int32_t>(std::min<uint64_t>(entry.size, std::numeric_limits<int32_t>::max()));
-    found.push_back({std::move(dosNames[i]), attributes, size});
+    found.push_back(makeFound(dosNames[i], attributes, size));
   }
   std::sort(found.begin() + static_cast<std::ptrdiff_t>(firstListed), found.end(),
-            [](const Found& a, const Found& b) { return a.name < b.name; });
+            [](const Found& a, const Found& b) {
+              return std::memcmp(a.name.data(), b.name.data(), a.name.size()) < 0;
+            });
 
   // Searches that still run over an equal listing keep theirs: one copy.
   std::shared_ptr<const Listing> result = listing;
@@ -422,9 +432,9 @@ DosError Dos::Deliver(uint32_t searchId, SearchRecord& record) {
   while (search.next < entries.size()) {
     const Found& found = entries[search.next++];
     if ((found.attributes & kMatchedAttributes & ~search.attributeMask) != 0 ||
-        !MatchesDosPattern(search.pattern, found.name))
+        !MatchesDosPattern(search.pattern, found.name.data()))
       continue;
-    record.name = found.name;
+    record.name = found.name.data();
     record.attributes = found.attributes;
     record.size = found.size;
     record.searchId = searchId;

@@ -34,6 +34,7 @@
 // directory pass and file pass read the directory once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -86,8 +87,10 @@ class Dos {
 
  private:
   using Components = std::vector<std::string>;  // host names from the root down
+  // A listed entry. An 8.3 name is at most 12 characters: kept in place,
+  // zero-padded, a listing sorts and compares without touching the heap.
   struct Found {
-    std::string name;
+    std::array<char, 13> name{};
     uint8_t attributes = 0;
     int32_t size = 0;
     friend bool operator==(const Found&, const Found&) = default;

@@ -105,8 +105,7 @@ std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>
   auto byName = [&hostNames](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; };
   std::sort(others.begin(), others.end(), byName);
   for (Fitting& name : fitting) {
-    if (hostByDos_.count(name.dosName) == 0) {
-      Assign(*name.name, name.dosName);
+    if (Take(*name.name, name.dosName)) {
       dosNames[name.index] = std::move(name.dosName);
     } else {
       others.push_back(name.index);  // its own form is taken: it gets an alias too
@@ -126,8 +125,7 @@ std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>
     int n = std::max(next, 1);
     std::string alias = family;
     if (n > 1) alias = MakeDosAlias(name, n);
-    while (hostByDos_.count(alias) != 0) alias = MakeDosAlias(name, ++n);
-    Assign(name, alias);
+    while (!Take(name, alias)) alias = MakeDosAlias(name, ++n);
     dosNames[index] = std::move(alias);
     next = n + 1;
   }
@@ -137,9 +135,12 @@ std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>
   return dosNames;
 }
 
-void DirectoryNames::Assign(const std::string& hostName, const std::string& dosName) {
-  dosByHost_.emplace(hostName, dosName);
-  hostByDos_.emplace(dosName, hostName);
+bool DirectoryNames::Take(const std::string& hostName, const std::string& dosName) {
+  auto [slot, free] = hostByDos_.try_emplace(dosName, nullptr);
+  if (!free) return false;
+  auto at = dosByHost_.emplace(hostName, dosName).first;
+  slot->second = &at->first;
+  return true;
 }
 
 std::string DirectoryNames::DosNameOf(const std::string& hostName) const {
@@ -149,7 +150,7 @@ std::string DirectoryNames::DosNameOf(const std::string& hostName) const {
 
 std::string DirectoryNames::HostNameOf(const std::string& dosName) const {
   auto it = hostByDos_.find(dosName);
-  return it == hostByDos_.end() ? std::string{} : it->second;
+  return it == hostByDos_.end() ? std::string{} : *it->second;
 }
 
 }  // namespace platform

@@ -43,10 +43,12 @@ class DirectoryNames {
   std::string HostNameOf(const std::string& dosName) const;
 
  private:
-  void Assign(const std::string& hostName, const std::string& dosName);
+  // Gives `dosName` to `hostName` unless another name holds it already.
+  bool Take(const std::string& hostName, const std::string& dosName);
 
   std::unordered_map<std::string, std::string> dosByHost_;
-  std::unordered_map<std::string, std::string> hostByDos_;
+  // The host name's key in dosByHost_ (its nodes do not move).
+  std::unordered_map<std::string, const std::string*> hostByDos_;
   // By first alias (number 1): the lowest number not yet known to be taken.
   std::unordered_map<std::string, int> nextNumber_;
 };
