@@ -167,6 +167,7 @@ const std::vector<OptionRule>& Options() {
        }},
       Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
       OnOff("--vesa-window-b", &M::vesaWindowB),
+      OnOff("--lfn", &M::longNames),
       {"--mouse", true,
        [](O& o, const std::string& v) {
          if (v == "off") {
@@ -175,10 +176,11 @@ const std::vector<OptionRule>& Options() {
          }
          std::size_t colon = v.find(':');
          std::optional<int64_t> buttons =
-             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, colon), 0, 65535);
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, colon), 1, 3);
          std::optional<int64_t> type =
-             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(colon + 1), 0, 255);
-         if (!buttons || !type) return std::string("must be off or BUTTONS:TYPE");
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(colon + 1), 1, 5);
+         if (!buttons || !type)
+           return std::string("must be off or BUTTONS:TYPE (buttons 1 to 3, type 1 to 5)");
          o.machine.mouse = true;
          o.machine.mouseButtons = static_cast<uint16_t>(*buttons);
          o.machine.mouseType = static_cast<uint8_t>(*type);
@@ -280,8 +282,10 @@ Emulated PC (both front ends):
                            and the direct-colour 110 to 11B and 120 to 123)
   --granularity KB         VBE window granularity, 1 to 64 (default 64)
   --vesa-window-b on|off   VBE window B can be positioned (default on)
-  --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,
-                           3 InPort, 4 PS/2, 5 HP)
+  --mouse off|BUTTONS:TYPE mouse driver (default 2:4; 1 to 3 buttons; types 1 bus,
+                           2 serial, 3 InPort, 4 PS/2, 5 HP)
+  --lfn on|off             DOS's long-file-name services, INT 21h 71xxh (default on;
+                           off: 8.3 names only)
   --seed N                 seed of the random source (default 1)
   --dots 8|9               character cell width a text mode set programs
                            (default 9: 720x400 text, 8: 640x400)

@@ -9,11 +9,16 @@
 
 namespace zirconia {
 
+constexpr std::size_t kLongNameLimit = 63;  // longer names are cut to this in the table
+
 struct FileEntry {
-  ShortString<12> Name;
+  ShortString<12> Name;  // the 8.3 name: what the program opens
+  ShortString<kLongNameLimit> LongName;
   int32_t Size = 0;
   ShortString<35> Title;
   ShortString<20> Author;
+  ShortString<20> Group;
+  ShortString<8> Date;   // SAUCE CCYYMMDD
   uint8_t FileType = 0;  // FileType to Height: only with a SAUCE record
   uint8_t DataType = 0;
   bool IsDirectory = false;

@@ -87,6 +87,10 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
       {{"--granularity", "65"}, "--granularity"},
       {{"--mouse", "2"}, "--mouse"},
       {{"--mouse", "2:256"}, "--mouse"},
+      {{"--mouse", "0:0"}, "--mouse"},
+      {{"--mouse", "4:2"}, "--mouse"},
+      {{"--mouse", "2:6"}, "--mouse"},
+      {{"--lfn", "maybe"}, "--lfn"},
       {{"--seed", "4294967296"}, "--seed"},
       {{"--scale", "0"}, "--scale"},
       {{"--dots", "10"}, "--dots"},
@@ -108,7 +112,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
         "--rows",          "--xms",     "--vesa",        "--vesa-modes",   "--granularity",
         "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
         "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic",
-        "--frame-log"})
+        "--frame-log",     "--lfn"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

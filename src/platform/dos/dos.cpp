@@ -97,10 +97,13 @@ bool StampOf(const std::string& path, uint64_t& device, uint64_t& inode, int64_t
 }  // namespace
 
 Dos::Dos(Machine& machine)
-    : current_(StartComponents(machine.config().startDirectory)),
+    : machine_(machine),
+      current_(StartComponents(machine.config().startDirectory)),
       heap_(machine.Ram(), kHeapStart,
             static_cast<uint32_t>(
-                std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {}
+                std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {
+  machine_.SetVector(0x21, machine_.InstallRoutine([this](Registers& regs) { Int21(regs); }));
+}
 
 Dos::~Dos() = default;
 
@@ -257,7 +260,7 @@ void Dos::Keep(const std::string& key, KeptArchive kept) {
 }
 
 DosError Dos::Resolve(std::string_view path, bool keepLast, Components& directory,
-                      std::string& last) {
+                      std::string& last, bool longNames) {
   if (path.size() >= 2 && path[1] == ':') {
     if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return DosError::InvalidDrive;
     path.remove_prefix(2);
@@ -267,7 +270,7 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
   last.clear();
   if (keepLast) {
     if (parts.empty() || IsSeparator(path.back())) return DosError::FileNotFound;
-    last = UpperCase(parts.back());
+    last = longNames ? parts.back() : UpperCase(parts.back());
     parts.pop_back();
   }
   for (const std::string& part : parts) {
@@ -276,7 +279,8 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
       if (!directory.empty()) directory.pop_back();
       continue;
     }
-    std::string hostName = LookUp(directory, UpperCase(part));
+    std::string hostName =
+        longNames ? LookUpLong(directory, part) : LookUp(directory, UpperCase(part));
     if (hostName.empty()) return DosError::PathNotFound;
     directory.push_back(hostName);
     if (!Locate(directory).isDirectory) return DosError::PathNotFound;
@@ -450,13 +454,13 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   return error;
 }
 
-DosError Dos::OpenPlace(std::string_view name, uint16_t& handle) {
+DosError Dos::OpenPlace(std::string_view name, uint16_t& handle, bool longNames) {
   Components directory;
   std::string dosName;
-  DosError error = Resolve(name, true, directory, dosName);
+  DosError error = Resolve(name, true, directory, dosName, longNames);
   if (error != DosError::None) return error;
   if (dosName == "." || dosName == "..") return DosError::AccessDenied;
-  std::string hostName = LookUp(directory, dosName);
+  std::string hostName = longNames ? LookUpLong(directory, dosName) : LookUp(directory, dosName);
   if (hostName.empty()) return DosError::FileNotFound;
   directory.push_back(hostName);
   Place place = Locate(directory);
