@@ -114,8 +114,18 @@ namespace {
 ViewResult OpenCurrentEntry(SelectorState& selector) {
   const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
   if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return ViewResult::BackToList;
+  const std::string here = platform::CurrentDirectory();
+  const std::string name(entry->Name.View());
+  // A directory keeps the place of what was last opened or entered in it;
+  // going up is no such place.
+  if (name != "..") selector.Places[here] = ListPlace{selector.TopIndex, selector.CurrentIndex};
   if (entry->IsDirectory) {
-    platform::ChangeDirectory(std::string(entry->Name.View()));  // a failure rescans the same one
+    const std::string& left = here;
+    platform::ChangeDirectory(name);  // a failure rescans the same one
+    // Going up lands on the directory (or archive) just left.
+    const std::size_t cut = left.find_last_of('\\');
+    selector.HighlightAfterScan =
+        name == ".." && cut != std::string::npos ? left.substr(cut + 1) : std::string();
     selector.TopIndex = 0;
     selector.CurrentIndex = 1;
     selector.RescanDirectory = true;
@@ -129,6 +139,7 @@ ViewResult OpenCurrentEntry(SelectorState& selector) {
         NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
     if (next == 0) return ViewResult::BackToList;
     ShowTop(selector, next);
+    selector.Places[here] = ListPlace{selector.TopIndex, selector.CurrentIndex};
     result = OpenFile(selector, *FileTableEntry(next));
   }
   return result;
@@ -200,6 +211,25 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
   }
 }
 
+// After a scan: the directory `..` came from, else the place this
+// directory was left at in this run, else the top.
+void RestorePlace(SelectorState& selector) {
+  const std::string wanted = std::move(selector.HighlightAfterScan);
+  selector.HighlightAfterScan.clear();
+  if (!wanted.empty()) {
+    for (int16_t i = 1; i <= selector.FileCount; ++i) {
+      const FileEntry* entry = FileTableEntry(i);
+      if (entry != nullptr && entry->Name.View() == wanted) return ShowTop(selector, i);
+    }
+  }
+  auto kept = selector.Places.find(platform::CurrentDirectory());
+  if (kept == selector.Places.end() || selector.FileCount == 0) return;
+  const int16_t current = std::min(kept->second.CurrentIndex, selector.FileCount);
+  const int16_t top = std::min<int16_t>(kept->second.TopIndex, static_cast<int16_t>(current - 1));
+  selector.CurrentIndex = current;
+  selector.TopIndex = std::max<int16_t>(top, static_cast<int16_t>(current - kListRows));
+}
+
 }  // namespace
 
 void DrawListRows(const ProgramState& state) {
@@ -265,6 +295,7 @@ void SelectorLoop(ProgramState& state) {
       ShowActivity(false);
       selector.FileCount = ScanDirectory();
       selector.RescanDirectory = false;
+      RestorePlace(selector);
     }
     DrawListRows(state);
     DrawStatusFields(state);
