@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "shell/short_string.h"
 
@@ -25,6 +26,7 @@ struct FileEntry {
   bool HasSauce = false;
   uint16_t Width = 0;
   uint16_t Height = 0;
+  int16_t Listed = 0;  // its place in the directory search's order
 };
 
 constexpr int16_t kFileTableSlots = 1500;
@@ -34,6 +36,8 @@ FileEntry* FileTableEntry(int16_t slot);
 // The record of a slot 1 to 1500 for the scan to fill, taken from the heap
 // when the slot is empty.
 FileEntry& FileTableRecord(int16_t slot);
+// Slots 1 to `count` (at most 1500), for reordering their records.
+std::span<FileEntry*> FileTableSlots(int16_t count);
 // Releases every record and marks all slots empty.
 void EmptyFileTable();
 

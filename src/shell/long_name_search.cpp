@@ -87,3 +87,22 @@ bool LongNameSearch::Next(LongEntry& entry) {
 }
 
 }  // namespace zirconia
+
+namespace zirconia {
+
+std::string LongCurrentDirectory() {
+  platform::HeapBlock buffer(kLongNameBytes);
+  std::memset(buffer.bytes(), 0, kLongNameBytes);
+  const platform::FarPtr at = platform::AddressOf(buffer.bytes());
+  platform::Registers regs;
+  regs.ax = 0x7147;
+  regs.dx = 0;  // the current drive
+  regs.ds = at.segment;
+  regs.si = at.offset;
+  regs.flags = platform::Registers::kCarryFlag;
+  platform::Interrupt(kDosInterrupt, regs);
+  if (regs.carry()) return {};
+  return "C:\\" + Asciiz(buffer.bytes(), kLongNameBytes);
+}
+
+}  // namespace zirconia

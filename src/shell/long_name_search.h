@@ -41,3 +41,11 @@ class LongNameSearch {
 };
 
 }  // namespace zirconia
+
+namespace zirconia {
+
+// The current directory with long names ("C:\ART\A LONG PACK.ZIP\SUB") by
+// 7147h; empty when DOS does not answer it.
+std::string LongCurrentDirectory();
+
+}  // namespace zirconia

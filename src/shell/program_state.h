@@ -12,6 +12,10 @@
 namespace zirconia {
 
 constexpr std::size_t kSearchTextLimit = 16;
+constexpr std::size_t kFilterTextLimit = 24;
+
+// The full-screen list's sort keys; directories come first whatever the key.
+enum class SortColumn : uint8_t { Name, Title, Author, Group, Date, Size };
 
 // Where the highlight stood in a directory.
 struct ListPlace {
@@ -28,8 +32,17 @@ struct SelectorState {
   // name to highlight once the next scan is done (the directory `..` left).
   std::map<std::string, ListPlace> Places;
   std::string HighlightAfterScan;
-  // One run of SelectorLoop.
+  // The full-screen list (kept across directories), its order and filter.
+  bool FullList = false;
+  bool Sorted = false;  // false: the directory search's order
+  SortColumn Sort = SortColumn::Name;
+  bool Descending = false;
+  ShortString<kFilterTextLimit> Filter;  // cleared in a new directory
+  bool FilterOpen = false;               // typed keys go to the filter
+  // One run of SelectorLoop. FileCount entries are shown (those the filter
+  // keeps, first in the table); TableCount were scanned.
   int16_t FileCount = 0;
+  int16_t TableCount = 0;
   ShortString<kSearchTextLimit> SearchText;
   bool RedrawScreen = true;
   bool RescanDirectory = true;

@@ -80,6 +80,7 @@ int16_t ScanDirectory() {
       bool isDirectory = (found.attributes & platform::kAttrDirectory) != 0;
       entry.Name = found.shortName;
       entry.LongName = found.longName;
+      entry.Listed = i;
       entry.Title = "Subdirectory";
       entry.Author = "";
       entry.Group = "";
@@ -97,6 +98,7 @@ int16_t ScanDirectory() {
       FileEntry& entry = FileTableRecord(i);
       entry.Name = found.shortName;
       entry.LongName = found.longName;
+      entry.Listed = i;
       entry.IsDirectory = false;
       entry.HasSauce = false;
       entry.Size = found.size;
