@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
     std::fputs(frontend::VersionText().c_str(), stdout);
     return frontend::kExitSuccess;
   }
+  frontend::SplitStartFile(options);
   if (std::string problem = frontend::CheckDirectory(options.directory); !problem.empty())
     return UsageError(problem);
+  options.machine.commandTail = frontend::CommandTailOf(options);
   options.machine.startDirectory =
       std::filesystem::absolute(options.directory).lexically_normal().string();
 

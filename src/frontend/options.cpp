@@ -14,6 +14,9 @@
 #include <sstream>
 #include <type_traits>
 
+#include "platform/dos/dos_names.h"
+#include "platform/dos/long_names.h"
+
 namespace frontend {
 namespace {
 
@@ -78,6 +81,20 @@ struct OptionRule {
   bool takesValue;
   std::function<std::string(FrontendOptions&, const std::string&)> apply;
 };
+
+// A setting of the program: one of `values`, passed on as `key=value`.
+OptionRule Setting(const char* name, const char* key, std::vector<std::string> values) {
+  return {name, true, [key, values](FrontendOptions& o, const std::string& v) {
+            if (std::find(values.begin(), values.end(), v) == values.end()) {
+              std::string allowed;
+              for (const std::string& value : values)
+                allowed += (allowed.empty() ? "" : "|") + value;
+              return "must be " + allowed;
+            }
+            o.programSettings.push_back(std::string(key) + "=" + v);
+            return std::string();
+          }};
+}
 
 // The struct that holds a field: the options themselves or their machine.
 template <typename Owner>
@@ -168,6 +185,14 @@ const std::vector<OptionRule>& Options() {
       Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
       OnOff("--vesa-window-b", &M::vesaWindowB),
       OnOff("--lfn", &M::longNames),
+      Setting("--text-mode", "text-mode", {"80x25", "80x50"}),
+      Setting("--bin-mode", "bin-mode", {"80x25", "80x50", "160x25", "160x50", "auto"}),
+      Setting("--load", "load", {"fast", "big"}),
+      Setting("--ice", "ice", {"auto", "ice", "blink"}),
+      Setting("--list", "list", {"window", "full"}),
+      Setting("--sort", "sort",
+              {"name", "title", "author", "group", "date", "size", "name-desc", "title-desc",
+               "author-desc", "group-desc", "date-desc", "size-desc"}),
       {"--mouse", true,
        [](O& o, const std::string& v) {
          if (v == "off") {
@@ -262,10 +287,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-  return R"(Usage: zirconia [options] [DIR]
+  return R"(Usage: zirconia [options] [DIR | FILE]
 
 Shows the text art and pictures in DIR (default: the current directory) on
-an emulated VGA PC, in a window or headless.
+an emulated VGA PC, in a window or headless. FILE opens its directory with
+it highlighted and opens it at once (an archive is entered); Esc from that
+view goes back to the list.
 
 General:
   --help                   print this text and exit
@@ -273,6 +300,16 @@ General:
   --headless               run without a display: virtual clock, key script, captures
   --dump-at-exit FILE      write the text screen left at the end (UTF-8) to FILE
   --shot-at-exit FILE      write the screen left at the end as a PNG to FILE
+
+The program's settings (both front ends):
+  --text-mode 80x25|80x50  text mode of the ANSI viewer and the full-screen list (Alt-F2)
+  --bin-mode 80x25|80x50|160x25|160x50|auto
+                           view of binary text art (Alt-F3)
+  --load fast|big          ANSI load (Alt-F4)
+  --ice auto|ice|blink     iCE mode (Alt-F5)
+  --list window|full       the six-row window or the full-screen list (F2)
+  --sort COLUMN[-desc]     sort the full-screen list by name, title, author, group,
+                           date or size (F3), -desc for descending (Shift-F3)
 
 Emulated PC (both front ends):
   --rows 25|50             rows of the user's text screen at start (default 25)
@@ -340,6 +377,32 @@ key script is used up and the program waits for a key.
 
 std::string VersionText() {
   return std::string("zirconia ") + kVersion + "\n";
+}
+
+void SplitStartFile(FrontendOptions& options) {
+  struct stat info {};
+  if (stat(options.directory.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const std::filesystem::path file(options.directory);
+  options.startFile = file.filename().string();
+  options.directory = file.has_parent_path() ? file.parent_path().string() : ".";
+}
+
+std::string CommandTailOf(const FrontendOptions& options) {
+  std::string tail;
+  for (const std::string& setting : options.programSettings)
+    tail += (tail.empty() ? "" : " ") + setting;
+  if (!options.startFile.empty()) {
+    // The name as the program's list shows it: its long name, or with the
+    // long-name services off, its 8.3 form.
+    bool replaced = false;
+    std::string name = platform::LongNameOf(options.startFile, replaced);
+    if (!options.machine.longNames) {
+      std::optional<std::string> fit = platform::FitDosName(options.startFile);
+      name = fit ? *fit : platform::MakeDosAlias(options.startFile, 1);
+    }
+    tail += (tail.empty() ? "\"" : " \"") + name + "\"";
+  }
+  return tail;
 }
 
 std::string CheckDirectory(const std::string& path) {

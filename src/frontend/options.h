@@ -17,6 +17,11 @@ struct FrontendOptions {
   bool version = false;
   bool headless = false;
   std::string directory = ".";  // DIR: DOS's current directory at start
+  // FILE instead of DIR: its directory is DIR, and the program opens it.
+  std::string startFile;
+  // The program's settings given on the command line, as `key=value` words
+  // of its command tail, in the order given.
+  std::vector<std::string> programSettings;
   platform::MachineConfig machine;
 
   // Headless: the key script (all --keys and --keys-file texts in order).
@@ -41,6 +46,12 @@ struct FrontendOptions {
   // Developer: a built-in platform test program instead of the viewer.
   std::string program;
 };
+
+// When DIR names a regular file: DIR becomes its directory and the file
+// the one to open. Then the program's command tail from the settings and
+// that file's name (in CP437, quoted).
+void SplitStartFile(FrontendOptions& options);
+std::string CommandTailOf(const FrontendOptions& options);
 
 struct ParsedCommandLine {
   FrontendOptions options;

@@ -32,6 +32,8 @@ struct SelectorState {
   // name to highlight once the next scan is done (the directory `..` left).
   std::map<std::string, ListPlace> Places;
   std::string HighlightAfterScan;
+  // The file or archive of the command line, opened after the first scan.
+  std::string StartFile;
   // The full-screen list (kept across directories), its order and filter.
   bool FullList = false;
   bool Sorted = false;  // false: the directory search's order

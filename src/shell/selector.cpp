@@ -73,6 +73,13 @@ char Folded(char c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
 bool StartsFolded(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -313,6 +320,22 @@ void RestorePlace(SelectorState& selector) {
   selector.TopIndex = std::max<int16_t>(top, static_cast<int16_t>(current - ListRows(selector)));
 }
 
+// The command line's file: highlighted and opened (an archive or directory
+// entered) as Enter would; false when its view asks to leave.
+bool OpenStartFile(SelectorState& selector) {
+  const std::string wanted = std::move(selector.StartFile);
+  selector.StartFile.clear();
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    const FileEntry* entry = FileTableEntry(i);
+    if (entry == nullptr || entry->Name.View() == "..") continue;
+    if (SameFolded(entry->LongName.View(), wanted) || SameFolded(entry->Name.View(), wanted)) {
+      ShowTop(selector, i);
+      return OpenCurrentEntry(selector) != ViewResult::LeaveProgram;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void DrawListRows(const ProgramState& state) {
@@ -392,6 +415,10 @@ void SelectorLoop(ProgramState& state) {
       if (selector.Sorted) ArrangeList(selector);
       selector.RescanDirectory = false;
       RestorePlace(selector);
+      if (!selector.StartFile.empty()) {
+        if (!OpenStartFile(selector)) return;
+        continue;  // the archive entered, or the list after the view
+      }
     }
     if (selector.FullList) {
       DrawFullList(state);

@@ -251,4 +251,59 @@ TEST_F(SortedList, FilterKeepsTitlesAndAuthorsWithItsCount) {
   EXPECT_EQ(Highlight("typeahead"), 4);  // d.ans, below b.ans
 }
 
+// `zirconia FILE` and `zirconia ARCHIVE`, and settings given as options.
+TEST_F(List, FileOnTheCommandLineOpensAndEscReturnsToItsList) {
+  zctest::WriteFile(art_ / "PIECE.ANS", "the piece itself");
+  zctest::RunResult result =
+      zctest::RunHeadless({"--keys",
+                           "wait:400 dump:" + Out("view") + " hold:Esc:5 idle dump:" + Out("list") +
+                               " attrs:" + Out("list.attrs") + " Esc",
+                           (art_ / "PIECE.ANS").string()});
+  EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+  std::vector<std::string> view = ReadLines(out_ / "view");
+  ASSERT_FALSE(view.empty());
+  EXPECT_EQ(Columns(view[0], 1, 16), "the piece itself");
+  std::vector<std::string> list = ReadLines(out_ / "list");
+  ASSERT_EQ(list.size(), 25u);
+  EXPECT_EQ(Columns(list[20], 35, 9), "PIECE.ANS");
+  EXPECT_EQ(Highlight("list"), 21);
+}
+
+TEST_F(List, ArchiveOnTheCommandLineIsEntered) {
+  ASSERT_TRUE(zctest::RunPython(art_.path(), R"(
+import zipfile
+with zipfile.ZipFile("Art Pack.zip", "w") as z:
+    z.writestr("MEMBER.ANS", "m")
+)"));
+  zctest::RunResult result =
+      zctest::RunHeadless({"--keys",
+                           "idle dump:" + Out("inside") + " Home Enter idle dump:" + Out("up") +
+                               " attrs:" + Out("up.attrs") + " Esc",
+                           (art_ / "Art Pack.zip").string()});
+  EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+  std::vector<std::string> inside = ReadLines(out_ / "inside");
+  ASSERT_EQ(inside.size(), 25u);
+  EXPECT_EQ(Columns(inside[17], 35, 10), "MEMBER.ANS");
+  std::vector<std::string> up = ReadLines(out_ / "up");
+  ASSERT_EQ(up.size(), 25u);
+  EXPECT_EQ(Columns(up[18], 35, 12), "ARTPAC~1.ZIP");  // `..` lands on the archive
+  EXPECT_EQ(Highlight("up"), 19);
+}
+
+TEST_F(List, SettingsGivenAsOptions) {
+  std::vector<std::string> screen =
+      Dump("idle", "set",
+           {"--text-mode", "80x50", "--bin-mode", "160x25", "--load", "big", "--ice", "blink"});
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(Columns(screen[23], 13, 10), "80x50 Text");
+  EXPECT_EQ(Columns(screen[23], 42, 3), "Big");
+  EXPECT_EQ(Columns(screen[23], 65, 6), "160x25");
+  EXPECT_EQ(Columns(screen[24], 65, 5), "Blink");
+  // The full list in 50 rows, sorted by name descending.
+  screen = Dump("idle", "full", {"--text-mode", "80x50", "--list", "full", "--sort", "name-desc"});
+  ASSERT_EQ(screen.size(), 50u);
+  EXPECT_EQ(Columns(screen[3], 1, 5), "GAMMA");
+  EXPECT_EQ(Columns(screen[1], 1, 5), "Name?");  // the arrow of a descending sort
+}
+
 }  // namespace

@@ -60,6 +60,10 @@ class Dos {
   static constexpr std::size_t kSearchLimit = 64;  // unfinished searches kept
   static constexpr std::size_t kArchivesKept = 16;
   static constexpr std::size_t kArchiveBytesKept = 256u << 20;  // of nested archives
+  // The running program's segment prefix: its command tail at 80h (a length
+  // byte, the text, a carriage return), found by INT 21h AH=62h.
+  static constexpr uint16_t kPspSegment = 0x0600;
+  static constexpr std::size_t kCommandTailLimit = 126;
 
   explicit Dos(Machine& machine);
   ~Dos();

@@ -1,5 +1,7 @@
-// The long-name services of INT 21h (functions 71xxh) over the DOS's
-// listings, and the host-name to CP437 conversion they show names in.
+// INT 21h: the long-name services (functions 71xxh) over the DOS's
+// listings, the host-name to CP437 conversion they show names in, and the
+// segment prefix (62h). The program reaches the other DOS services through
+// pc.h's calls.
 #include "platform/dos/long_names.h"
 
 #include <algorithm>
@@ -163,6 +165,11 @@ bool SameLongName(std::string_view a, std::string_view b) {
 // --- The services ---------------------------------------------------------------
 
 void Dos::Int21(Registers& regs) {
+  if (regs.ah() == 0x62) {  // the running program's segment prefix
+    regs.bx = kPspSegment;
+    regs.flags &= static_cast<uint16_t>(~Registers::kCarryFlag);
+    return;
+  }
   const bool longService = regs.ah() == 0x71;
   if (!longService || !machine_.config().longNames) {
     // A DOS without these services leaves AL at 00h for a function it lacks.
