@@ -103,15 +103,23 @@ Dos::Dos(Machine& machine)
             static_cast<uint32_t>(
                 std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {
   machine_.SetVector(0x21, machine_.InstallRoutine([this](Registers& regs) { Int21(regs); }));
-  // The segment prefix: INT 20h at its start, the command tail at 80h.
-  uint8_t* psp = machine.Ram() + (uint32_t{kPspSegment} << 4);
-  psp[0] = 0xCD;
-  psp[1] = 0x20;
-  const std::string& tail = machine.config().commandTail;
-  const std::size_t length = std::min(tail.size(), kCommandTailLimit);
-  psp[0x80] = static_cast<uint8_t>(length);
-  std::copy_n(tail.begin(), length, psp + 0x81);
-  psp[0x81 + length] = 0x0D;
+}
+
+uint16_t Dos::SegmentPrefix() {
+  // Written when first asked for, so memory the program never looked at
+  // stays as it was: INT 20h at its start, the command tail at 80h.
+  if (!prefixWritten_) {
+    prefixWritten_ = true;
+    uint8_t* psp = machine_.Ram() + (uint32_t{kPspSegment} << 4);
+    psp[0] = 0xCD;
+    psp[1] = 0x20;
+    const std::string& tail = machine_.config().commandTail;
+    const std::size_t length = std::min(tail.size(), kCommandTailLimit);
+    psp[0x80] = static_cast<uint8_t>(length);
+    std::copy_n(tail.begin(), length, psp + 0x81);
+    psp[0x81 + length] = 0x0D;
+  }
+  return kPspSegment;
 }
 
 Dos::~Dos() = default;

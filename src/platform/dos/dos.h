@@ -64,6 +64,7 @@ class Dos {
   // byte, the text, a carriage return), found by INT 21h AH=62h.
   static constexpr uint16_t kPspSegment = 0x0600;
   static constexpr std::size_t kCommandTailLimit = 126;
+  uint16_t SegmentPrefix();  // the prefix's segment, the prefix written
 
   explicit Dos(Machine& machine);
   ~Dos();
@@ -206,6 +207,7 @@ class Dos {
   std::map<uint32_t, Search> searches_;
   std::map<uint16_t, LongSearch> longSearches_;  // by the handle 714Eh gave
   uint16_t nextLongHandle_ = 1;
+  bool prefixWritten_ = false;
   RecentListing recent_;
   std::map<std::string, KeptArchive> archives_;  // by path, as HostPath spells it
   uint64_t useClock_ = 0;

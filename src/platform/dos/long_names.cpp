@@ -166,7 +166,7 @@ bool SameLongName(std::string_view a, std::string_view b) {
 
 void Dos::Int21(Registers& regs) {
   if (regs.ah() == 0x62) {  // the running program's segment prefix
-    regs.bx = kPspSegment;
+    regs.bx = SegmentPrefix();
     regs.flags &= static_cast<uint16_t>(~Registers::kCarryFlag);
     return;
   }
