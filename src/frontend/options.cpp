@@ -185,6 +185,17 @@ const std::vector<OptionRule>& Options() {
       Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
       OnOff("--vesa-window-b", &M::vesaWindowB),
       OnOff("--lfn", &M::longNames),
+      {"--settings", true,
+       [](O& o, const std::string& v) {
+         if (v != "on" && v != "off") return std::string("must be on or off");
+         o.settingsFile = v == "on" ? 1 : 0;
+         return std::string();
+       }},
+      {"--no-settings", false,
+       [](O& o, const std::string&) {
+         o.settingsFile = 0;
+         return std::string();
+       }},
       Setting("--text-mode", "text-mode", {"80x25", "80x50"}),
       Setting("--bin-mode", "bin-mode", {"80x25", "80x50", "160x25", "160x50", "auto"}),
       Setting("--load", "load", {"fast", "big"}),
@@ -321,6 +332,10 @@ Emulated PC (both front ends):
   --vesa-window-b on|off   VBE window B can be positioned (default on)
   --mouse off|BUTTONS:TYPE mouse driver (default 2:4; 1 to 3 buttons; types 1 bus,
                            2 serial, 3 InPort, 4 PS/2, 5 HP)
+  --settings on|off        read the settings file at start and write it at a normal
+                           exit ($XDG_CONFIG_HOME/zirconia/settings; default on in
+                           the window, off headless); options win for the run
+  --no-settings            neither read nor write the settings file
   --lfn on|off             DOS's long-file-name services, INT 21h 71xxh (default on;
                            off: 8.3 names only)
   --seed N                 seed of the random source (default 1)
@@ -389,8 +404,14 @@ void SplitStartFile(FrontendOptions& options) {
 
 std::string CommandTailOf(const FrontendOptions& options) {
   std::string tail;
-  for (const std::string& setting : options.programSettings)
-    tail += (tail.empty() ? "" : " ") + setting;
+  // Each key once, with the last value given: the tail has little room.
+  const std::vector<std::string>& given = options.programSettings;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string key = given[i].substr(0, given[i].find('=') + 1);
+    bool later = false;
+    for (std::size_t k = i + 1; k < given.size(); ++k) later |= given[k].starts_with(key);
+    if (!later) tail += (tail.empty() ? "" : " ") + given[i];
+  }
   if (!options.startFile.empty()) {
     // The name as the program's list shows it: its long name, or with the
     // long-name services off, its 8.3 form.

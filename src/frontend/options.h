@@ -22,6 +22,11 @@ struct FrontendOptions {
   // The program's settings given on the command line, as `key=value` words
   // of its command tail, in the order given.
   std::vector<std::string> programSettings;
+  // The settings file (settings_file.h): -1 the front end's default (the
+  // window uses it, a headless run does not), 0 off, 1 on.
+  int settingsFile = -1;
+  // Where the front end puts the settings the program left at its end.
+  std::vector<std::string>* settingsAtExit = nullptr;
   platform::MachineConfig machine;
 
   // Headless: the key script (all --keys and --keys-file texts in order).

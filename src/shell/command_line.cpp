@@ -84,6 +84,34 @@ bool ApplySetting(SelectorState& selector, std::string_view key, std::string_vie
   return true;
 }
 
+void LeaveSettings(const SelectorState& selector) {
+  const ViewSettings& settings = selector.session.settings;
+  static constexpr std::string_view kTextModes[] = {"80x25", "80x50"};
+  static constexpr std::string_view kBinModes[] = {"80x25", "80x50", "160x25", "160x50", "auto"};
+  static constexpr std::string_view kLoads[] = {"fast", "big"};
+  static constexpr std::string_view kIce[] = {"auto", "ice", "blink"};
+  static constexpr std::string_view kSorts[] = {"name", "title", "author", "group", "date", "size"};
+  std::string tail = "text-mode=" + std::string(kTextModes[static_cast<int>(settings.textMode)]) +
+                     " bin-mode=" + std::string(kBinModes[static_cast<int>(settings.binMode)]) +
+                     " load=" + std::string(kLoads[static_cast<int>(settings.load)]) +
+                     " ice=" + std::string(kIce[static_cast<int>(settings.ice)]) +
+                     " list=" + (selector.FullList ? "full" : "window");
+  if (selector.Sorted)
+    tail += " sort=" + std::string(kSorts[static_cast<int>(selector.Sort)]) +
+            (selector.Descending ? "-desc" : "");
+  platform::Registers regs;
+  regs.set_ah(0x62);
+  platform::Interrupt(0x21, regs);
+  if (regs.bx == 0) return;
+  const auto length = static_cast<uint8_t>(std::min<std::size_t>(tail.size(), 126));
+  platform::MemWrite(platform::FarPtr{kTailOffset, regs.bx}, length);
+  for (uint16_t i = 0; i < length; ++i)
+    platform::MemWrite(platform::FarPtr{static_cast<uint16_t>(kTailOffset + 1 + i), regs.bx},
+                       static_cast<uint8_t>(tail[i]));
+  platform::MemWrite(platform::FarPtr{static_cast<uint16_t>(kTailOffset + 1 + length), regs.bx},
+                     0x0D);
+}
+
 CommandLine ReadCommandLine(SelectorState& selector) {
   platform::Registers regs;
   regs.set_ah(0x62);

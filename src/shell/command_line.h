@@ -27,6 +27,10 @@ CommandLine ReadCommandLine(SelectorState& selector);
 // The tail's words, split at spaces outside double quotes (quotes dropped).
 std::vector<std::string> CommandWords(std::string_view tail);
 
+// At a normal end: the settings of `selector` left as `key=value` words in
+// the command tail, where the front end reads them after the run.
+void LeaveSettings(const SelectorState& selector);
+
 // Applies one `key=value` setting; false when it is not one.
 bool ApplySetting(SelectorState& selector, std::string_view key, std::string_view value);
 

@@ -32,6 +32,7 @@ void ProgramMain() {
   ProgramState state;
   state.selector.StartFile = ReadCommandLine(state.selector).startFile;
   SelectorLoop(state);
+  LeaveSettings(state.selector);
   Shutdown();
   platform::EndProgram(kExitNormal);
 }

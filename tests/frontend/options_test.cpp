@@ -98,6 +98,7 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
       {{"--list", "half"}, "--list"},
       {{"--sort", "colour"}, "--sort"},
       {{"--sort"}, "--sort"},
+      {{"--settings", "yes"}, "--settings"},
       {{"--seed", "4294967296"}, "--seed"},
       {{"--scale", "0"}, "--scale"},
       {{"--dots", "10"}, "--dots"},
@@ -120,7 +121,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
         "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
         "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic",
         "--frame-log",     "--lfn",     "--text-mode",   "--bin-mode",     "--load",
-        "--ice",           "--list",    "--sort"})
+        "--ice",           "--list",    "--sort",        "--settings",     "--no-settings"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
