@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
   frontend::SplitStartFile(options);
   if (std::string problem = frontend::CheckDirectory(options.directory); !problem.empty())
     return UsageError(problem);
-  // The settings file under the options given: they win for this run.
+#ifndef ZC_BROWSER
+  // The settings file under the options given: they win for this run. (The
+  // page keeps no files.)
   const bool useSettings =
       options.settingsFile == 1 ||
       (options.settingsFile < 0 && !options.headless && options.program.empty());
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     options.programSettings.insert(options.programSettings.begin(), kept.begin(), kept.end());
     options.settingsAtExit = &settingsAtExit;
   }
+#endif
   options.machine.commandTail = frontend::CommandTailOf(options);
   options.machine.startDirectory =
       std::filesystem::absolute(options.directory).lexically_normal().string();
