@@ -15,6 +15,7 @@
 #endif
 #include "frontend/options.h"
 #include "frontend/render_command.h"
+#include "frontend/settings_file.h"
 #include "frontend/window_module.h"
 #include "render/render_program.h"
 #include "shell/program.h"
@@ -62,8 +63,26 @@ int main(int argc, char** argv) {
     std::fputs(frontend::VersionText().c_str(), stdout);
     return frontend::kExitSuccess;
   }
+  frontend::SplitStartFile(options);
   if (std::string problem = frontend::CheckDirectory(options.directory); !problem.empty())
     return UsageError(problem);
+#ifndef ZC_BROWSER
+  // The settings file under the options given: they win for this run. (The
+  // page keeps no files.)
+  const bool useSettings =
+      options.settingsFile == 1 ||
+      (options.settingsFile < 0 && !options.headless && options.program.empty());
+  const std::string settingsPath = useSettings ? frontend::SettingsPath() : std::string();
+  std::vector<std::string> settingsAtExit;
+  if (!settingsPath.empty()) {
+    std::string warning;
+    std::vector<std::string> kept = frontend::ReadSettingsFile(settingsPath, warning);
+    if (!warning.empty()) std::fprintf(stderr, "zirconia: %s\n", warning.c_str());
+    options.programSettings.insert(options.programSettings.begin(), kept.begin(), kept.end());
+    options.settingsAtExit = &settingsAtExit;
+  }
+#endif
+  options.machine.commandTail = frontend::CommandTailOf(options);
   options.machine.startDirectory =
       std::filesystem::absolute(options.directory).lexically_normal().string();
 
@@ -76,12 +95,25 @@ int main(int argc, char** argv) {
 #ifdef ZC_BROWSER
   return frontend::RunBrowser(options, program);
 #else
-  if (options.headless) return frontend::RunHeadless(options, program);
-  if (options.keyScriptGiven) return UsageError("--keys and --keys-file need --headless");
+  if (options.keyScriptGiven && !options.headless)
+    return UsageError("--keys and --keys-file need --headless");
+  int exitCode = 0;
+  if (options.headless) {
+    exitCode = frontend::RunHeadless(options, program);
+  } else {
 #ifdef ZC_HAVE_WINDOW
-  return frontend::RunWindowModule(options, program);
+    exitCode = frontend::RunWindowModule(options, program);
 #else
-  return UsageError("this build has no window front end; use --headless");
+    return UsageError("this build has no window front end; use --headless");
 #endif
+  }
+  // A normal end keeps the settings the program ended with.
+  if (!settingsPath.empty() && exitCode == frontend::kExitSuccess && !settingsAtExit.empty()) {
+    std::string error;
+    if (!frontend::WriteSettingsFile(settingsPath, settingsAtExit, error))
+      std::fprintf(stderr, "zirconia: cannot write the settings file %s: %s\n",
+                   settingsPath.c_str(), error.c_str());
+  }
+  return exitCode;
 #endif
 }

@@ -6,11 +6,13 @@
 
 #include "frontend/captures.h"
 #include "frontend/exit_codes.h"
+#include "frontend/settings_file.h"
 
 namespace frontend {
 
 bool CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine,
                    int64_t frame) {
+  if (options.settingsAtExit != nullptr) *options.settingsAtExit = SettingsLeftByProgram(machine);
   bool written = true;
   struct Request {
     const std::string& path;

@@ -10,7 +10,8 @@
 namespace frontend {
 
 // Writes --dump-at-exit and --shot-at-exit captures of `machine`; false (each
-// failure reported on stderr) when one could not be written.
+// failure reported on stderr) when one could not be written. Also takes the
+// settings the program left into options.settingsAtExit when it is set.
 bool CaptureAtExit(const FrontendOptions& options, const platform::Machine& machine, int64_t frame);
 
 // Runs `program` on `machine` with `host`, turning a fault of the emulated

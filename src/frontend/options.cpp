@@ -15,6 +15,8 @@
 #include <type_traits>
 
 #include "frontend/render_command.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/long_names.h"
 
 namespace frontend {
 namespace {
@@ -80,6 +82,20 @@ struct OptionRule {
   bool takesValue;
   std::function<std::string(FrontendOptions&, const std::string&)> apply;
 };
+
+// A setting of the program: one of `values`, passed on as `key=value`.
+OptionRule Setting(const char* name, const char* key, std::vector<std::string> values) {
+  return {name, true, [key, values](FrontendOptions& o, const std::string& v) {
+            if (std::find(values.begin(), values.end(), v) == values.end()) {
+              std::string allowed;
+              for (const std::string& value : values)
+                allowed += (allowed.empty() ? "" : "|") + value;
+              return "must be " + allowed;
+            }
+            o.programSettings.push_back(std::string(key) + "=" + v);
+            return std::string();
+          }};
+}
 
 // The struct that holds a field: the options themselves or their machine.
 template <typename Owner>
@@ -170,6 +186,26 @@ const std::vector<OptionRule>& Options() {
       OnOff("--direct-colour", &O::directColour),
       Number("--granularity", &M::granularityKb, 1, 64, "must be a number of KB from 1 to 64"),
       OnOff("--vesa-window-b", &M::vesaWindowB),
+      OnOff("--lfn", &M::longNames),
+      {"--settings", true,
+       [](O& o, const std::string& v) {
+         if (v != "on" && v != "off") return std::string("must be on or off");
+         o.settingsFile = v == "on" ? 1 : 0;
+         return std::string();
+       }},
+      {"--no-settings", false,
+       [](O& o, const std::string&) {
+         o.settingsFile = 0;
+         return std::string();
+       }},
+      Setting("--text-mode", "text-mode", {"80x25", "80x50"}),
+      Setting("--bin-mode", "bin-mode", {"80x25", "80x50", "160x25", "160x50", "auto"}),
+      Setting("--load", "load", {"fast", "big"}),
+      Setting("--ice", "ice", {"auto", "ice", "blink"}),
+      Setting("--list", "list", {"window", "full"}),
+      Setting("--sort", "sort",
+              {"name", "title", "author", "group", "date", "size", "name-desc", "title-desc",
+               "author-desc", "group-desc", "date-desc", "size-desc"}),
       {"--mouse", true,
        [](O& o, const std::string& v) {
          if (v == "off") {
@@ -178,10 +214,11 @@ const std::vector<OptionRule>& Options() {
          }
          std::size_t colon = v.find(':');
          std::optional<int64_t> buttons =
-             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, colon), 0, 65535);
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, colon), 1, 3);
          std::optional<int64_t> type =
-             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(colon + 1), 0, 255);
-         if (!buttons || !type) return std::string("must be off or BUTTONS:TYPE");
+             colon == std::string::npos ? std::nullopt : ParseNumber(v.substr(colon + 1), 1, 5);
+         if (!buttons || !type)
+           return std::string("must be off or BUTTONS:TYPE (buttons 1 to 3, type 1 to 5)");
          o.machine.mouse = true;
          o.machine.mouseButtons = static_cast<uint16_t>(*buttons);
          o.machine.mouseType = static_cast<uint8_t>(*type);
@@ -267,11 +304,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-  return R"(Usage: zirconia [options] [DIR]
+  return R"(Usage: zirconia [options] [DIR | FILE]
        zirconia render [options] PATH...
 
 Shows the text art and pictures in DIR (default: the current directory) on
-an emulated VGA PC, in a window or headless.
+an emulated VGA PC, in a window or headless. FILE opens its directory with
+it highlighted and opens it at once (an archive is entered); Esc from that
+view goes back to the list.
 
 General:
   --help                   print this text and exit
@@ -279,6 +318,16 @@ General:
   --headless               run without a display: virtual clock, key script, captures
   --dump-at-exit FILE      write the text screen left at the end (UTF-8) to FILE
   --shot-at-exit FILE      write the screen left at the end as a PNG to FILE
+
+The program's settings (both front ends):
+  --text-mode 80x25|80x50  text mode of the ANSI viewer and the full-screen list (Alt-F2)
+  --bin-mode 80x25|80x50|160x25|160x50|auto
+                           view of binary text art (Alt-F3)
+  --load fast|big          ANSI load (Alt-F4)
+  --ice auto|ice|blink     iCE mode (Alt-F5)
+  --list window|full       the six-row window or the full-screen list (F2)
+  --sort COLUMN[-desc]     sort the full-screen list by name, title, author, group,
+                           date or size (F3), -desc for descending (Shift-F3)
 
 Emulated PC (both front ends):
   --rows 25|50             rows of the user's text screen at start (default 25)
@@ -290,8 +339,14 @@ Emulated PC (both front ends):
                            shows RGB pictures in 256 colours
   --granularity KB         VBE window granularity, 1 to 64 (default 64)
   --vesa-window-b on|off   VBE window B can be positioned (default on)
-  --mouse off|BUTTONS:TYPE mouse driver (default 2:4; types 1 bus, 2 serial,
-                           3 InPort, 4 PS/2, 5 HP)
+  --mouse off|BUTTONS:TYPE mouse driver (default 2:4; 1 to 3 buttons; types 1 bus,
+                           2 serial, 3 InPort, 4 PS/2, 5 HP)
+  --settings on|off        read the settings file at start and write it at a normal
+                           exit ($XDG_CONFIG_HOME/zirconia/settings; default on in
+                           the window, off headless); options win for the run
+  --no-settings            neither read nor write the settings file
+  --lfn on|off             DOS's long-file-name services, INT 21h 71xxh (default on;
+                           off: 8.3 names only)
   --seed N                 seed of the random source (default 1)
   --dots 8|9               character cell width a text mode set programs
                            (default 9: 720x400 text, 8: 640x400)
@@ -348,6 +403,38 @@ key script is used up and the program waits for a key.
 
 std::string VersionText() {
   return std::string("zirconia ") + kVersion + "\n";
+}
+
+void SplitStartFile(FrontendOptions& options) {
+  struct stat info {};
+  if (stat(options.directory.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const std::filesystem::path file(options.directory);
+  options.startFile = file.filename().string();
+  options.directory = file.has_parent_path() ? file.parent_path().string() : ".";
+}
+
+std::string CommandTailOf(const FrontendOptions& options) {
+  std::string tail;
+  // Each key once, with the last value given: the tail has little room.
+  const std::vector<std::string>& given = options.programSettings;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string key = given[i].substr(0, given[i].find('=') + 1);
+    bool later = false;
+    for (std::size_t k = i + 1; k < given.size(); ++k) later |= given[k].starts_with(key);
+    if (!later) tail += (tail.empty() ? "" : " ") + given[i];
+  }
+  if (!options.startFile.empty()) {
+    // The name as the program's list shows it: its long name, or with the
+    // long-name services off, its 8.3 form.
+    bool replaced = false;
+    std::string name = platform::LongNameOf(options.startFile, replaced);
+    if (!options.machine.longNames) {
+      std::optional<std::string> fit = platform::FitDosName(options.startFile);
+      name = fit ? *fit : platform::MakeDosAlias(options.startFile, 1);
+    }
+    tail += (tail.empty() ? "\"" : " \"") + name + "\"";
+  }
+  return tail;
 }
 
 std::string CheckDirectory(const std::string& path) {

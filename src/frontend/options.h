@@ -17,6 +17,16 @@ struct FrontendOptions {
   bool version = false;
   bool headless = false;
   std::string directory = ".";  // DIR: DOS's current directory at start
+  // FILE instead of DIR: its directory is DIR, and the program opens it.
+  std::string startFile;
+  // The program's settings given on the command line, as `key=value` words
+  // of its command tail, in the order given.
+  std::vector<std::string> programSettings;
+  // The settings file (settings_file.h): -1 the front end's default (the
+  // window uses it, a headless run does not), 0 off, 1 on.
+  int settingsFile = -1;
+  // Where the front end puts the settings the program left at its end.
+  std::vector<std::string>* settingsAtExit = nullptr;
   platform::MachineConfig machine;
   // Off: the direct-colour VBE modes (110h-11Bh, 120h-123h) are left out of
   // whatever --vesa-modes offers.
@@ -44,6 +54,12 @@ struct FrontendOptions {
   // Developer: a built-in platform test program instead of the viewer.
   std::string program;
 };
+
+// When DIR names a regular file: DIR becomes its directory and the file
+// the one to open. Then the program's command tail from the settings and
+// that file's name (in CP437, quoted).
+void SplitStartFile(FrontendOptions& options);
+std::string CommandTailOf(const FrontendOptions& options);
 
 struct ParsedCommandLine {
   FrontendOptions options;

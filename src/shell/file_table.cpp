@@ -3,6 +3,7 @@
 // failure does) and released at the start of the next scan.
 #include "shell/file_table.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -32,6 +33,11 @@ FileEntry& FileTableRecord(int16_t slot) {
   FileEntry*& entry = fileTable.slots[slot - 1];
   if (entry == nullptr) entry = new (platform::HeapTake(sizeof(FileEntry))) FileEntry{};
   return *entry;
+}
+
+std::span<FileEntry*> FileTableSlots(int16_t count) {
+  const auto n = static_cast<std::size_t>(std::clamp<int16_t>(count, 0, kFileTableSlots));
+  return std::span<FileEntry*>(fileTable.slots.data(), n);
 }
 
 void EmptyFileTable() {

@@ -4,22 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "shell/short_string.h"
 
 namespace zirconia {
 
+constexpr std::size_t kLongNameLimit = 63;  // longer names are cut to this in the table
+
 struct FileEntry {
-  ShortString<12> Name;
+  ShortString<12> Name;  // the 8.3 name: what the program opens
+  ShortString<kLongNameLimit> LongName;
   int32_t Size = 0;
   ShortString<35> Title;
   ShortString<20> Author;
+  ShortString<20> Group;
+  ShortString<8> Date;   // SAUCE CCYYMMDD
   uint8_t FileType = 0;  // FileType to Height: only with a SAUCE record
   uint8_t DataType = 0;
   bool IsDirectory = false;
   bool HasSauce = false;
   uint16_t Width = 0;
   uint16_t Height = 0;
+  int16_t Listed = 0;  // its place in the directory search's order
 };
 
 constexpr int16_t kFileTableSlots = 1500;
@@ -29,6 +36,8 @@ FileEntry* FileTableEntry(int16_t slot);
 // The record of a slot 1 to 1500 for the scan to fill, taken from the heap
 // when the slot is empty.
 FileEntry& FileTableRecord(int16_t slot);
+// Slots 1 to `count` (at most 1500), for reordering their records.
+std::span<FileEntry*> FileTableSlots(int16_t count);
 // Releases every record and marks all slots empty.
 void EmptyFileTable();
 

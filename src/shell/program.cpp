@@ -7,6 +7,7 @@
 #include "ansi/keyboard_state.h"
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
+#include "shell/command_line.h"
 #include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
@@ -29,7 +30,9 @@ void ProgramMain() {
   XmsInit();
   StartUp();
   ProgramState state;
+  state.selector.StartFile = ReadCommandLine(state.selector).startFile;
   SelectorLoop(state);
+  LeaveSettings(state.selector);
   Shutdown();
   platform::EndProgram(kExitNormal);
 }

@@ -1,7 +1,9 @@
 // ScanDirectory: a directory pass and then a file pass over "*.*", each in
 // the order the directory search yields names. Every file is probed once for
-// a SAUCE record, which gives its listed size, title and author.
+// a SAUCE record, which gives its listed size, title, author, group and
+// date. With DOS's long-name services each entry keeps its long name too.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/pc.h"
 #include "sauce/sauce.h"
 #include "shell/file_table.h"
+#include "shell/long_name_search.h"
 
 namespace zirconia {
 
@@ -23,6 +26,8 @@ void FillFromSauce(FileEntry& entry, ByteSource& file, const SauceRecord& record
   if (entry.Size == 0) entry.Size = static_cast<int32_t>(SauceContentSize(file, record));
   entry.Title = record.Text(kSauceTitleOffset, kSauceTitleBytes);
   entry.Author = record.Text(kSauceAuthorOffset, kSauceAuthorBytes);
+  entry.Group = record.Text(kSauceGroupOffset, kSauceGroupBytes);
+  entry.Date = record.Text(kSauceDateOffset, kSauceDateBytes);
   entry.FileType = record.FileType();
   entry.DataType = record.DataType();
   entry.Width = entry.DataType == kBinaryTextDataType ? static_cast<uint16_t>(entry.FileType * 2)
@@ -58,26 +63,64 @@ void DescribeArchive(FileEntry& entry) {
   }
 }
 
+// One pass of the directory search, by the long-name services when DOS has
+// them, else by the 8.3 search.
+class DirectoryPass {
+ public:
+  DirectoryPass(bool longNames, uint8_t attributes) {
+    if (longNames) {
+      longSearch_ = std::make_unique<LongNameSearch>("*.*", attributes);
+    } else {
+      attributes_ = attributes;
+    }
+  }
+  bool Next(LongEntry& found) {
+    if (longSearch_) return longSearch_->Next(found);
+    platform::DosError status =
+        first_ ? platform::FindFirst("*.*", attributes_, record_) : platform::FindNext(record_);
+    first_ = false;
+    if (status != platform::DosError::None) return false;
+    found.shortName = record_.name;
+    found.longName = record_.name;
+    found.attributes = record_.attributes;
+    found.size = record_.size;
+    return true;
+  }
+
+ private:
+  std::unique_ptr<LongNameSearch> longSearch_;
+  uint8_t attributes_ = 0;
+  bool first_ = true;
+  platform::SearchRecord record_;
+};
+
 }  // namespace
 
 int16_t ScanDirectory() {
   EmptyFileTable();
   int16_t i = 1;
+  const bool longNames = LongNamesPresent();
 
-  platform::SearchRecord found;
-  platform::DosError status = platform::FindFirst("*.*", platform::kAttrDirectory, found);
-  while (status == platform::DosError::None && i <= kFileTableSlots) {
-    FileEntry& entry = FileTableRecord(i);
-    bool isDirectory = (found.attributes & platform::kAttrDirectory) != 0;
-    entry.Name = found.name;
-    entry.Title = "Subdirectory";
-    entry.Author = "";
-    entry.Size = 0;
-    entry.IsDirectory = isDirectory;
-    // The search also yields plain files; their record is reused.
-    if (isDirectory && found.name != "." && found.name != "..") DescribeArchive(entry);
-    if (isDirectory && found.name != ".") ++i;
-    status = platform::FindNext(found);
+  LongEntry found;
+  {
+    DirectoryPass pass(longNames, platform::kAttrDirectory);
+    while (i <= kFileTableSlots && pass.Next(found)) {
+      FileEntry& entry = FileTableRecord(i);
+      bool isDirectory = (found.attributes & platform::kAttrDirectory) != 0;
+      entry.Name = found.shortName;
+      entry.LongName = found.longName;
+      entry.Listed = i;
+      entry.Title = "Subdirectory";
+      entry.Author = "";
+      entry.Group = "";
+      entry.Date = "";
+      entry.Size = 0;
+      entry.IsDirectory = isDirectory;
+      // The search also yields plain files; their record is reused.
+      if (isDirectory && found.shortName != "." && found.shortName != "..")
+        DescribeArchive(entry);
+      if (isDirectory && found.shortName != ".") ++i;
+    }
   }
 
   // Inside an archive, the members that will not open are marked.
@@ -88,24 +131,27 @@ int16_t ScanDirectory() {
   };
 
   if (i <= kFileTableSlots) {
-    status = platform::FindFirst("*.*", platform::kAttrArchive, found);
-    while (status == platform::DosError::None && i <= kFileTableSlots) {
+    DirectoryPass pass(longNames, platform::kAttrArchive);
+    while (i <= kFileTableSlots && pass.Next(found)) {
       FileEntry& entry = FileTableRecord(i);
-      entry.Name = found.name;
+      entry.Name = found.shortName;
+      entry.LongName = found.longName;
+      entry.Listed = i;
       entry.IsDirectory = false;
       entry.HasSauce = false;
       entry.Size = found.size;
-      DosSource file(found.name);
+      entry.Group = "";
+      entry.Date = "";
+      DosSource file(found.shortName);
       if (const std::optional<SauceRecord> record = ReadSauce(file)) {
         FillFromSauce(entry, file, *record);
       } else {
-        entry.Title = among(notes.encryptedNames, found.name) ? "Encrypted"
-                      : among(notes.refusedNames, found.name) ? "Cannot be opened"
+        entry.Title = among(notes.encryptedNames, found.shortName) ? "Encrypted"
+                      : among(notes.refusedNames, found.shortName) ? "Cannot be opened"
                                                               : "";
         entry.Author = "";
       }
       ++i;
-      status = platform::FindNext(found);
     }
   }
   return static_cast<int16_t>(i - 1);

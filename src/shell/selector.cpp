@@ -13,6 +13,8 @@
 #include "platform/pc.h"
 #include "shell/archive_notes_screen.h"
 #include "shell/file_table.h"
+#include "shell/full_list.h"
+#include "shell/list_order.h"
 #include "shell/names.h"
 #include "shell/screens.h"
 #include "shell/status_line.h"
@@ -30,6 +32,10 @@ constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyF1 = 0x3B;
 constexpr uint8_t kKeyF6 = 0x40;
+constexpr uint8_t kKeyF2 = 0x3C;
+constexpr uint8_t kKeyF3 = 0x3D;
+constexpr uint8_t kKeyF4 = 0x3E;
+constexpr uint8_t kKeyShiftF3 = 0x56;
 constexpr uint8_t kKeyHome = 0x47;
 constexpr uint8_t kKeyUp = 0x48;
 constexpr uint8_t kKeyPgUp = 0x49;
@@ -55,9 +61,33 @@ void DrawMainScreen(const ProgramState& state) {
   FinishFade();
 }
 
+// Rows of entries on the screen: the six-row window or the full list.
+int16_t ListRows(const SelectorState& selector) {
+  return selector.FullList ? FullListRows() : kListRows;
+}
+
 void ShowTop(SelectorState& selector, int16_t index) {
+  const int16_t rows = ListRows(selector);
   selector.CurrentIndex = index;
-  selector.TopIndex = static_cast<int16_t>(index >= kListRows ? index - kListRows : 0);
+  selector.TopIndex = static_cast<int16_t>(index >= rows ? index - rows : 0);
+}
+
+char Folded(char c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
+bool StartsFolded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (Folded(text[i]) != Folded(prefix[i])) return false;
+  return true;
 }
 
 // Exact name first, then the first name that begins with the typed text.
@@ -73,6 +103,42 @@ void TypeAhead(SelectorState& selector, uint8_t code) {
   for (int16_t i = 1; i <= selector.FileCount; ++i) {
     if (FileTableEntry(i)->Name.View().starts_with(search)) return ShowTop(selector, i);
   }
+  // The full list shows long names: they are looked for too.
+  if (!selector.FullList) return;
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    if (StartsFolded(FileTableEntry(i)->LongName.View(), search)) return ShowTop(selector, i);
+  }
+}
+
+// Rearranges the list keeping the highlight on the same entry when it is
+// still shown, else on the first.
+void Rearrange(SelectorState& selector) {
+  const FileEntry* highlighted =
+      selector.CurrentIndex <= selector.FileCount ? FileTableEntry(selector.CurrentIndex) : nullptr;
+  ArrangeList(selector);
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    if (FileTableEntry(i) == highlighted) return ShowTop(selector, i);
+  }
+  selector.CurrentIndex = 1;
+  selector.TopIndex = 0;
+}
+
+// A key while the filter field is open; false when it is not the field's.
+bool FilterKey(SelectorState& selector, uint8_t code) {
+  if (code == kKeyEnter || code == kKeyEscape) {
+    selector.FilterOpen = false;
+    if (code == kKeyEscape) selector.Filter = "";
+  } else if (code == kKeyBackspace) {
+    if (selector.Filter.Empty()) return true;
+    --selector.Filter.length;
+  } else if (code >= 0x20) {
+    if (selector.Filter.length >= kFilterTextLimit) return true;
+    selector.Filter = std::string(selector.Filter.View()) + static_cast<char>(code);
+  } else {
+    return false;
+  }
+  Rearrange(selector);
+  return true;
 }
 
 // The first bytes of the file, for the registry's signatures.
@@ -134,6 +200,8 @@ ViewResult OpenPieces(SelectorState& selector, int16_t index) {
         NeighbourPiece(selector, selector.CurrentIndex, result == ViewResult::NextPiece ? 1 : -1);
     if (next == 0) break;
     ShowTop(selector, next);
+    selector.Places[platform::CurrentDirectory()] =
+        ListPlace{selector.TopIndex, selector.CurrentIndex};
     result = OpenPiece(selector, next);
   }
   selector.session.slideshow.running = false;
@@ -145,8 +213,18 @@ ViewResult OpenPieces(SelectorState& selector, int16_t index) {
 ViewResult OpenCurrentEntry(SelectorState& selector) {
   const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
   if (selector.CurrentIndex > selector.FileCount || entry == nullptr) return ViewResult::BackToList;
+  const std::string here = platform::CurrentDirectory();
+  const std::string name(entry->Name.View());
+  // A directory keeps the place of what was last opened or entered in it;
+  // going up is no such place.
+  if (name != "..") selector.Places[here] = ListPlace{selector.TopIndex, selector.CurrentIndex};
   if (entry->IsDirectory) {
-    platform::ChangeDirectory(std::string(entry->Name.View()));  // a failure rescans the same one
+    const std::string& left = here;
+    platform::ChangeDirectory(name);  // a failure rescans the same one
+    // Going up lands on the directory (or archive) just left.
+    const std::size_t cut = left.find_last_of('\\');
+    selector.HighlightAfterScan =
+        name == ".." && cut != std::string::npos ? left.substr(cut + 1) : std::string();
     selector.TopIndex = 0;
     selector.CurrentIndex = 1;
     selector.RescanDirectory = true;
@@ -178,8 +256,10 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
   int16_t& current = selector.CurrentIndex;
   int16_t& top = selector.TopIndex;
   const int16_t count = selector.FileCount;
+  const int16_t kListRows = ListRows(selector);
   switch (key) {
     case kKeyF1:
+      if (TextRows() != 25) SetTextRows(0);
       RunFade(FadeDirection::Out, 25, false);
       ShowHelpScreen();
       selector.RedrawScreen = true;
@@ -215,6 +295,28 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
       }
       if (current > top + kListRows) top = static_cast<int16_t>(current - kListRows);
       break;
+    case kKeyF2:
+      selector.FullList = !selector.FullList;
+      selector.FilterOpen = false;
+      selector.RedrawScreen = true;
+      ShowTop(selector, current);
+      break;
+    case kKeyF3:
+    case kKeyShiftF3:
+      if (!selector.FullList) break;
+      if (key == kKeyShiftF3) {
+        selector.Descending = !selector.Descending;
+      } else if (!selector.Sorted) {
+        selector.Sort = SortColumn::Name;
+      } else {
+        selector.Sort = Cycled(selector.Sort, SortColumn::Size);
+      }
+      selector.Sorted = true;
+      Rearrange(selector);
+      break;
+    case kKeyF4:
+      if (selector.FullList) selector.FilterOpen = true;
+      break;
     case kKeyAltF2:
       settings.textMode = Cycled(settings.textMode, TextMode::Rows50);
       break;
@@ -230,6 +332,41 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
     default:
       break;
   }
+}
+
+// After a scan: the directory `..` came from, else the place this
+// directory was left at in this run, else the top.
+void RestorePlace(SelectorState& selector) {
+  const std::string wanted = std::move(selector.HighlightAfterScan);
+  selector.HighlightAfterScan.clear();
+  if (!wanted.empty()) {
+    for (int16_t i = 1; i <= selector.FileCount; ++i) {
+      const FileEntry* entry = FileTableEntry(i);
+      if (entry != nullptr && entry->Name.View() == wanted) return ShowTop(selector, i);
+    }
+  }
+  auto kept = selector.Places.find(platform::CurrentDirectory());
+  if (kept == selector.Places.end() || selector.FileCount == 0) return;
+  const int16_t current = std::min(kept->second.CurrentIndex, selector.FileCount);
+  const int16_t top = std::min<int16_t>(kept->second.TopIndex, static_cast<int16_t>(current - 1));
+  selector.CurrentIndex = current;
+  selector.TopIndex = std::max<int16_t>(top, static_cast<int16_t>(current - ListRows(selector)));
+}
+
+// The command line's file: highlighted and opened (an archive or directory
+// entered) as Enter would; false when its view asks to leave.
+bool OpenStartFile(SelectorState& selector) {
+  const std::string wanted = std::move(selector.StartFile);
+  selector.StartFile.clear();
+  for (int16_t i = 1; i <= selector.FileCount; ++i) {
+    const FileEntry* entry = FileTableEntry(i);
+    if (entry == nullptr || entry->Name.View() == "..") continue;
+    if (SameFolded(entry->LongName.View(), wanted) || SameFolded(entry->Name.View(), wanted)) {
+      ShowTop(selector, i);
+      return OpenCurrentEntry(selector) != ViewResult::LeaveProgram;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -254,6 +391,7 @@ void DrawListRows(const ProgramState& state) {
 
 bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
   SelectorState& selector = state.selector;
+  if (selector.FilterOpen && code != 0 && FilterKey(selector, code)) return true;
   switch (code) {
     case 0:
       if (extended == kKeyF6) {
@@ -274,6 +412,7 @@ bool SelectorKey(ProgramState& state, uint8_t code, uint8_t extended) {
       if (selector.CurrentIndex <= selector.FileCount) {
         const FileEntry* entry = FileTableEntry(selector.CurrentIndex);
         if (entry != nullptr && !entry->IsDirectory) {
+          if (TextRows() != 25) SetTextRows(0);
           RunFade(FadeDirection::Out, 25, false);
           ShowSauceRecord(entry->Name.View());
           selector.RedrawScreen = true;
@@ -296,17 +435,37 @@ void SelectorLoop(ProgramState& state) {
   selector.RescanDirectory = true;
   for (;;) {
     if (selector.RedrawScreen) {
-      DrawMainScreen(state);
+      if (selector.FullList) {
+        const uint8_t rows = selector.session.settings.textMode == TextMode::Rows50 ? 50 : 25;
+        SetTextRows(rows == 50 ? 1 : 0);
+        SetCursorShape(3);
+      } else {
+        if (TextRows() != 25) SetTextRows(0);
+        DrawMainScreen(state);
+      }
       selector.RedrawScreen = false;
     }
     if (selector.RescanDirectory) {
-      ShowActivity(false);
-      selector.FileCount = ScanDirectory();
+      if (!selector.FullList) ShowActivity(false);
+      selector.TableCount = ScanDirectory();
+      selector.FileCount = selector.TableCount;
+      selector.Filter = "";
+      selector.FilterOpen = false;
+      if (selector.Sorted) ArrangeList(selector);
       selector.RescanDirectory = false;
+      RestorePlace(selector);
+      if (!selector.StartFile.empty()) {
+        if (!OpenStartFile(selector)) return;
+        continue;  // the archive entered, or the list after the view
+      }
     }
-    DrawListRows(state);
-    DrawStatusFields(state);
-    ShowActivity(true);
+    if (selector.FullList) {
+      DrawFullList(state);
+    } else {
+      DrawListRows(state);
+      DrawStatusFields(state);
+      ShowActivity(true);
+    }
     uint8_t code = platform::ReadKey();
     uint8_t extended = code == 0 ? platform::ReadKey() : 0;
     if (!SelectorKey(state, code, extended)) return;

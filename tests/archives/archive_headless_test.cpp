@@ -91,7 +91,7 @@ TEST_F(ArchiveProgram, AZipIsASubdirectoryWhoseMembersListWithTheirTitles) {
   // Into its subdirectory, then out twice: back among the host's entries.
   screen = Dump("idle Down Enter idle Down Enter idle", "sub");
   EXPECT_EQ(NameAt(screen, 18), "INNER.ANS   ");
-  screen = Dump("idle Down Enter idle Down Enter idle Enter idle Enter idle", "out");
+  screen = Dump("idle Down Enter idle Down Enter idle Home Enter idle Home Enter idle", "out");
   EXPECT_EQ(NameAt(screen, 18), "ARTPAC~1.ZIP");
 }
 

@@ -41,8 +41,7 @@ def help_screen_keys(art):
     keys = []
     with open(art, encoding='utf-8') as screen:
         for line in screen:
-            found = re.search(r'│\s*([^│=]*?)\s+==', line)
-            if found:
+            for found in re.finditer(r'│\s*([^│=]*?)\s+==', line):
                 key = found.group(1).lower()
                 keys.append(KEY_NAMES.get(key, key.replace(' ', '-')))
     return keys

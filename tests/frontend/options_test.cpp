@@ -98,6 +98,18 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
       {{"--granularity", "65"}, "--granularity"},
       {{"--mouse", "2"}, "--mouse"},
       {{"--mouse", "2:256"}, "--mouse"},
+      {{"--mouse", "0:0"}, "--mouse"},
+      {{"--mouse", "4:2"}, "--mouse"},
+      {{"--mouse", "2:6"}, "--mouse"},
+      {{"--lfn", "maybe"}, "--lfn"},
+      {{"--text-mode", "80x43"}, "--text-mode"},
+      {{"--bin-mode", "wide"}, "--bin-mode"},
+      {{"--load", "FAST"}, "--load"},
+      {{"--ice", ""}, "--ice"},
+      {{"--list", "half"}, "--list"},
+      {{"--sort", "colour"}, "--sort"},
+      {{"--sort"}, "--sort"},
+      {{"--settings", "yes"}, "--settings"},
       {{"--seed", "4294967296"}, "--seed"},
       {{"--scale", "0"}, "--scale"},
       {{"--dots", "10"}, "--dots"},
@@ -119,7 +131,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
         "--rows",          "--xms",     "--vesa",        "--vesa-modes",   "--granularity",
         "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
         "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic",
-        "--frame-log"})
+        "--frame-log",     "--lfn",     "--text-mode",   "--bin-mode",     "--load",
+        "--ice",           "--list",    "--sort",        "--settings",     "--no-settings"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -72,7 +72,7 @@ check "the unpacked binary lists an archive through its helper in ../lib/zirconi
 # the loader's) and then refuse.
 dead=97
 while [ -e "/tmp/.X11-unix/X$dead" ]; do dead=$((dead + 1)); done
-DISPLAY=":$dead" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+DISPLAY=":$dead" XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$bin" "$gallery" 2>"$work/window.err"
 code=$?
 check "the unpacked binary loads its window module from ../lib/zirconia (exit $code: $(cat "$work/window.err"))" \

@@ -182,7 +182,7 @@ TEST(PlatformProgram, UsageErrorsExitWith2BeforeAnyMachineStarts) {
   };
   const Case kCases[] = {
       {{(dir / "missing").string()}, "does not exist"},
-      {{(dir / "file.txt").string()}, "not a directory"},
+      {{"/dev/null"}, "not a directory"},  // a regular file opens; a device does not
       {{"--frobnicate", dir.path().string()}, "unknown option --frobnicate"},
       {{"--rows", "43", dir.path().string()}, "--rows"},
       {{"--keys", "Esc wait:2 Bogus", dir.path().string()}, "token 3 (Bogus)"},

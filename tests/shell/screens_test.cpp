@@ -138,7 +138,10 @@ TEST_F(Screens, HelpScreenLayout) {
   Draw(HelpScreen());
   ExpectText(55, 5, "c r e d i t s", 0x2F);
   ExpectText(8, 14, "c o m m a n d   h e l p", 0x2F);
-  ExpectText(45, 15, "i n   a   v i e w e r", 0x2F);
+  // The heading sits inside its box: the border's left side stays whole.
+  ExpectText(45, 15, "g r e e t s  &  c o m m e n t s", 0x2F);
+  for (int r = 15; r <= 22; ++r) EXPECT_EQ(At(42, r), (screenart::Cell{0xB3, 0x02})) << r;
+  ExpectBlank(43, 44, 15);
   struct Line {
     int row;
     const char* alt;

@@ -28,6 +28,8 @@ need_tools Xvfb xdotool xwd xwininfo xprop openbox convert python3
 [ -d "$gallery" ] || skip "no gallery directory at $gallery"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zc-window-XXXXXX")
+# Window runs keep their settings: in the test's own directory, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 xvfb_pid=""
 wm_pid=""
 app_pid=""

@@ -97,10 +97,30 @@ bool StampOf(const std::string& path, uint64_t& device, uint64_t& inode, int64_t
 }  // namespace
 
 Dos::Dos(Machine& machine)
-    : current_(StartComponents(machine.config().startDirectory)),
+    : machine_(machine),
+      current_(StartComponents(machine.config().startDirectory)),
       heap_(machine.Ram(), kHeapStart,
             static_cast<uint32_t>(
-                std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {}
+                std::min<std::size_t>(machine.config().heapBytes, kHeapLimit - kHeapStart))) {
+  machine_.SetVector(0x21, machine_.InstallRoutine([this](Registers& regs) { Int21(regs); }));
+}
+
+uint16_t Dos::SegmentPrefix() {
+  // Written when first asked for, so memory the program never looked at
+  // stays as it was: INT 20h at its start, the command tail at 80h.
+  if (!prefixWritten_) {
+    prefixWritten_ = true;
+    uint8_t* psp = machine_.Ram() + (uint32_t{kPspSegment} << 4);
+    psp[0] = 0xCD;
+    psp[1] = 0x20;
+    const std::string& tail = machine_.config().commandTail;
+    const std::size_t length = std::min(tail.size(), kCommandTailLimit);
+    psp[0x80] = static_cast<uint8_t>(length);
+    std::copy_n(tail.begin(), length, psp + 0x81);
+    psp[0x81 + length] = 0x0D;
+  }
+  return kPspSegment;
+}
 
 Dos::~Dos() = default;
 
@@ -299,7 +319,7 @@ void Dos::Keep(const std::string& key, KeptArchive kept) {
 }
 
 DosError Dos::Resolve(std::string_view path, bool keepLast, Components& directory,
-                      std::string& last) {
+                      std::string& last, bool longNames) {
   if (path.size() >= 2 && path[1] == ':') {
     if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return DosError::InvalidDrive;
     path.remove_prefix(2);
@@ -309,7 +329,7 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
   last.clear();
   if (keepLast) {
     if (parts.empty() || IsSeparator(path.back())) return DosError::FileNotFound;
-    last = UpperCase(parts.back());
+    last = longNames ? parts.back() : UpperCase(parts.back());
     parts.pop_back();
   }
   for (const std::string& part : parts) {
@@ -318,7 +338,8 @@ DosError Dos::Resolve(std::string_view path, bool keepLast, Components& director
       if (!directory.empty()) directory.pop_back();
       continue;
     }
-    std::string hostName = LookUp(directory, UpperCase(part));
+    std::string hostName =
+        longNames ? LookUpLong(directory, part) : LookUp(directory, UpperCase(part));
     if (hostName.empty()) return DosError::PathNotFound;
     directory.push_back(hostName);
     if (!Locate(directory).isDirectory) return DosError::PathNotFound;
@@ -492,13 +513,13 @@ DosError Dos::OpenFile(std::string_view name, uint16_t& handle) {
   return error;
 }
 
-DosError Dos::OpenPlace(std::string_view name, uint16_t& handle) {
+DosError Dos::OpenPlace(std::string_view name, uint16_t& handle, bool longNames) {
   Components directory;
   std::string dosName;
-  DosError error = Resolve(name, true, directory, dosName);
+  DosError error = Resolve(name, true, directory, dosName, longNames);
   if (error != DosError::None) return error;
   if (dosName == "." || dosName == "..") return DosError::AccessDenied;
-  std::string hostName = LookUp(directory, dosName);
+  std::string hostName = longNames ? LookUpLong(directory, dosName) : LookUp(directory, dosName);
   if (hostName.empty()) return DosError::FileNotFound;
   directory.push_back(hostName);
   Place place = Locate(directory);

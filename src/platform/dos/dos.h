@@ -63,6 +63,11 @@ class Dos {
   static constexpr std::size_t kArchivesKept = 16;
   // Bytes the kept listings hold, their workers included.
   static constexpr std::size_t kArchiveBytesKept = 256u << 20;
+  // The running program's segment prefix: its command tail at 80h (a length
+  // byte, the text, a carriage return), found by INT 21h AH=62h.
+  static constexpr uint16_t kPspSegment = 0x0600;
+  static constexpr std::size_t kCommandTailLimit = 126;
+  uint16_t SegmentPrefix();  // the prefix's segment, the prefix written
 
   explicit Dos(Machine& machine);
   ~Dos();
@@ -75,6 +80,32 @@ class Dos {
   DosError FindNext(SearchRecord& record);
   DosError OpenFile(std::string_view name, uint16_t& handle);
   DosError ReadArchiveNotes(std::string_view directory, ArchiveNotes& notes);
+
+  // What unfinished searches hold: for a test of their memory.
+  struct SearchUsage {
+    std::size_t searches = 0;  // unfinished
+    std::size_t listings = 0;  // distinct listings they and the reuse hold
+    std::size_t entries = 0;   // entries of those listings
+  };
+  SearchUsage searchUsage() const;
+
+  // The long-name services (long_names.cpp): INT 21h functions 71xxh, on
+  // when the machine is configured with them; names are CP437 long names
+  // or 8.3 aliases, either accepted wherever a name is read.
+  struct LongFound {
+    std::string longName;
+    std::string shortName;
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+    bool replaced = false;  // a character of the host name had no CP437 code
+  };
+  static constexpr std::size_t kFindDataBytes = 318;
+  DosError FindFirstLong(std::string_view pattern, uint8_t allowed, uint8_t required,
+                         uint16_t& handle, LongFound& found);
+  DosError FindNextLong(uint16_t handle, LongFound& found);
+  std::string CurrentLongDirectory();  // without drive and leading backslash
+  DosError ChangeDirectoryLong(std::string_view path);
+  DosError OpenFileLong(std::string_view name, uint16_t& handle);
 
   // What unfinished searches hold: for a test of their memory.
   struct SearchUsage {
@@ -128,6 +159,13 @@ class Dos {
     bool settled = false;  // listed long enough after its last change
     int64_t madeAt = 0;    // steady clock, nanoseconds
   };
+  struct LongSearch {
+    std::shared_ptr<const Listing> listing;
+    std::size_t next = 0;
+    std::string pattern;
+    uint8_t allowed = 0;
+    uint8_t required = 0;
+  };
   struct Search {
     std::shared_ptr<const Listing> listing;
     std::size_t next = 0;
@@ -154,7 +192,11 @@ class Dos {
     uint64_t lastUse = 0;
   };
 
-  DosError OpenPlace(std::string_view name, uint16_t& handle);
+  DosError OpenPlace(std::string_view name, uint16_t& handle, bool longNames = false);
+  void Int21(Registers& regs);
+  void WriteFindData(Registers& regs, const LongFound& found);
+  // A host name by its 8.3 name or, failing that, by its long name.
+  std::string LookUpLong(const Components& directory, const std::string& name);
   static std::string HostPath(const Components& components);
   DirectoryNames& NamesOf(const std::string& hostDirectory);
   // The entries of `directory`, their names registered; `dosNames` gets
@@ -177,13 +219,19 @@ class Dos {
   void Keep(const std::string& key, KeptArchive kept);
   std::string LookUp(const Components& directory, const std::string& dosName);
   // Walks `path` from the current directory or the root. With `keepLast`
-  // the last component is not walked but returned in `last`, upper-cased.
-  DosError Resolve(std::string_view path, bool keepLast, Components& directory, std::string& last);
+  // the last component is not walked but returned in `last`, upper-cased
+  // unless `longNames`, which also accepts long names for the components.
+  DosError Resolve(std::string_view path, bool keepLast, Components& directory, std::string& last,
+                   bool longNames = false);
   DosError Deliver(uint32_t searchId, SearchRecord& record);
 
+  Machine& machine_;
   Components current_;
   std::map<std::string, DirectoryNames> names_;  // by host directory path
   std::map<uint32_t, Search> searches_;
+  std::map<uint16_t, LongSearch> longSearches_;  // by the handle 714Eh gave
+  uint16_t nextLongHandle_ = 1;
+  bool prefixWritten_ = false;
   RecentListing recent_;
   std::map<std::string, KeptArchive> archives_;  // by path, as HostPath spells it
   uint64_t useClock_ = 0;
