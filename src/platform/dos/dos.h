@@ -107,14 +107,6 @@ class Dos {
   DosError ChangeDirectoryLong(std::string_view path);
   DosError OpenFileLong(std::string_view name, uint16_t& handle);
 
-  // What unfinished searches hold: for a test of their memory.
-  struct SearchUsage {
-    std::size_t searches = 0;  // unfinished
-    std::size_t listings = 0;  // distinct listings they and the reuse hold
-    std::size_t entries = 0;   // entries of those listings
-  };
-  SearchUsage searchUsage() const;
-
   HandleTable& files() { return files_; }
   ConventionalHeap& heap() { return heap_; }
   // The host directory behind the current directory.
