@@ -10,7 +10,9 @@
 #include "frontend/display_state.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
+#include "platform/vga/display_timing.h"
 #include "platform/vga/input_status.h"
+#include "platform/vga/vga.h"
 
 namespace frontend {
 namespace {
@@ -29,12 +31,16 @@ constexpr int64_t kSpinMicros = 2000;
 BrowserHost::BrowserHost(platform::Machine& machine)
     : machine_(machine), start_(emscripten_get_now()) {}
 
-int64_t BrowserHost::NowMicros() {
+int64_t BrowserHost::RealMicros() const {
   return static_cast<int64_t>((emscripten_get_now() - start_) * 1000.0);
 }
 
+int64_t BrowserHost::NowMicros() {
+  return RealMicros() - lagMicros_;
+}
+
 int64_t BrowserHost::NowNanos() {
-  return static_cast<int64_t>((emscripten_get_now() - start_) * 1'000'000.0);
+  return static_cast<int64_t>((emscripten_get_now() - start_) * 1'000'000.0) - lagMicros_ * 1000;
 }
 
 int64_t BrowserHost::Frame() {
@@ -47,6 +53,19 @@ void BrowserHost::WaitUntil(int64_t micros) {
     PresentIfDue();
     int64_t now = NowMicros();
     if (now >= micros) return;
+    const platform::Vga& vga = machine_.vga();
+    if (lagMicros_ > 0) {
+      // In a wait for a later time, and during the display up to a
+      // millisecond before the next retrace.
+      int64_t room = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1) - now - 1000;
+      if (vga.InputStatusNow() & platform::kStatusRetrace) room = 0;
+      if (micros - now > 2000) room = std::max(room, micros - now - 1000);
+      const int64_t give = std::min(lagMicros_, room);
+      if (give > 0) {
+        lagMicros_ -= give;
+        continue;
+      }
+    }
     int64_t nextFrame = FrameStart(FrameAt(now) + 1);
     Sleep(std::min({micros, nextFrame, NextReleaseMicros(), NextDeviceEventMicros()}) - now);
   }
@@ -54,6 +73,7 @@ void BrowserHost::WaitUntil(int64_t micros) {
 
 void BrowserHost::WaitForInput() {
   Present();
+  lagMicros_ = 0;  // blocked on the keyboard: the clock catches up
   zc_page_waiting_for_key(emscripten_get_now() - start_);
   for (;;) {
     if (TakeInput()) return;
@@ -198,6 +218,10 @@ void BrowserHost::Present() {
   }
   zc_page_log_frame(static_cast<double>(presentedFrame_), static_cast<double>(begin) / 1000.0,
                     static_cast<double>(NowMicros()) / 1000.0, changed ? 1 : 0);
+  // A turn of the browser's event loop once a frame, so the canvas shows it
+  // and keys come in while the program polls the adapter without waiting.
+  zc_page_sleep(0);
+  lagMicros_ += NowMicros() - begin;
 }
 
 }  // namespace frontend

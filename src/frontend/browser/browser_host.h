@@ -59,6 +59,12 @@ class BrowserHost : public platform::Host {
   platform::Machine& machine_;
   double start_;  // performance.now() when the machine started, in ms
   int64_t presentedFrame_ = -1;
+  // Presenting time (a frame to the canvas, a turn of the browser's event
+  // loop) the machine's clock has not seen yet: a program polling 3DAh must
+  // not find the retrace gone while the page drew. Given back where no state
+  // a poll waits for is skipped, as the window does.
+  int64_t lagMicros_ = 0;
+  int64_t RealMicros() const;
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
   std::array<bool, kKeys> down_{};
   std::array<bool, kKeys> releasePending_{};

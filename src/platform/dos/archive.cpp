@@ -20,6 +20,21 @@
 namespace platform {
 namespace {
 
+// An anonymous file in memory, read and written through a descriptor.
+int OpenMemoryFile() {
+#ifdef ZC_BROWSER
+  // The page's file system is in memory already and has no memfd: a file
+  // there, unlinked at once, lives as long as its descriptor.
+  static unsigned serial = 0;
+  const std::string path = "/tmp/zirconia-archive-" + std::to_string(++serial);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+#else
+  return ::memfd_create("zirconia-archive", MFD_CLOEXEC);
+#endif
+}
+
 std::string LowerCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -130,7 +145,7 @@ std::shared_ptr<Archive> Archive::FromBytes(std::vector<uint8_t> bytes) {
   std::shared_ptr<Archive> archive(new Archive());
   // A memory file, so the worker reads a nested archive as it reads a host
   // file, and a new worker can read it again.
-  int fd = ::memfd_create("zirconia-archive", MFD_CLOEXEC);
+  int fd = OpenMemoryFile();
   std::size_t written = 0;
   while (fd >= 0 && written < bytes.size()) {
     ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);

@@ -68,6 +68,16 @@ std::string ArchiveHelperPath() {
   return path;
 }
 
+ArchiveWorkerClient::ArchiveWorkerClient(int archiveFd) : archiveFd_(archiveFd) {}
+
+ArchiveWorkerClient::~ArchiveWorkerClient() {
+  Stop();
+}
+
+bool ArchiveWorkerClient::running() const {
+  return pid_ > 0;
+}
+
 bool ArchiveWorkerClient::Start() {
   if (pid_ > 0) return true;
   libraryMissing_ = false;

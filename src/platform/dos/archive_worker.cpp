@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/archive_channel.h"
@@ -168,9 +169,12 @@ std::vector<uint8_t> SauceTail(const std::vector<uint8_t>& last) {
   return {last.end() - static_cast<std::ptrdiff_t>(keep), last.end()};
 }
 
-class Worker {
+}  // namespace
+
+class ArchiveRequestHandler::Worker {
  public:
-  Worker(int socket, int fd, const ArchiveLibrary& lib) : socket_(socket), fd_(fd), lib_(lib) {
+  Worker(int fd, const ArchiveLibrary& lib, Emit emit)
+      : emit_(std::move(emit)), fd_(fd), lib_(lib) {
     struct stat info {};
     if (::fstat(fd, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
   }
@@ -278,14 +282,14 @@ class Worker {
       bool encrypted = lib_.archive_entry_is_encrypted(item) != 0;
       if (encrypted) entry.c |= entry_flags::kEncrypted;
       if (isLink) entry.c |= entry_flags::kUnreadable;
-      if (!SendMessage(socket_, entry)) return false;
+      if (!emit_(entry)) return false;
       if (isDirectory || encrypted) continue;
       if (isLink) {
         ChannelMessage refused;
         refused.kind = ChannelKind::Tail;
         refused.a = header;
         refused.status = static_cast<uint32_t>(DosError::AccessDenied);
-        if (!SendMessage(socket_, refused)) return false;
+        if (!emit_(refused)) return false;
         continue;
       }
 
@@ -301,7 +305,7 @@ class Worker {
         refused.a = header;
         refused.b = entry.b;
         refused.status = static_cast<uint32_t>(DosError::AccessDenied);
-        if (!SendMessage(socket_, refused)) return false;
+        if (!emit_(refused)) return false;
         if (streamed_ > kWorkerStreamLimit) {
           end = ListingEnd::Cut;
           break;
@@ -328,7 +332,7 @@ class Worker {
           passed_[header] = std::move(whole);
         }
       }
-      if (!SendMessage(socket_, tail)) return false;
+      if (!emit_(tail)) return false;
       // Damaged data, or less than declared (a member split across
       // volumes): the member will not open, and the walk goes on while the
       // headers after it still read.
@@ -353,7 +357,7 @@ class Worker {
     done.status = static_cast<uint32_t>(end);
     done.a = header;
     done.b = passedBytes_;
-    return SendMessage(socket_, done);
+    return emit_(done);
   }
 
   bool SendData(DosError error, std::vector<uint8_t> bytes) {
@@ -361,7 +365,7 @@ class Worker {
     data.kind = ChannelKind::Data;
     data.status = static_cast<uint32_t>(error);
     if (error == DosError::None) data.bytes = std::move(bytes);
-    return SendMessage(socket_, data);
+    return emit_(data);
   }
 
   bool ExtractZip(uint64_t offset, uint64_t limit, uint64_t span) {
@@ -398,11 +402,11 @@ class Worker {
       tail.status = static_cast<uint32_t>(
           ReadZipMember(item.offset, item.declared, item.span, nullptr, &last, &tail.b));
       if (tail.status == 0) tail.bytes = SauceTail(last);
-      if (!SendMessage(socket_, tail)) return false;
+      if (!emit_(tail)) return false;
     }
     ChannelMessage done;
     done.kind = ChannelKind::End;
-    return SendMessage(socket_, done);
+    return emit_(done);
   }
 
   // A member by its header number, from the members kept or the walk over
@@ -432,7 +436,7 @@ class Worker {
     return SendData(read.error, std::move(bytes));
   }
 
-  int socket_;
+  Emit emit_;
   int fd_;
   const ArchiveLibrary& lib_;
   uint64_t size_ = 0;
@@ -443,6 +447,18 @@ class Worker {
   std::unordered_map<std::size_t, std::vector<uint8_t>> passed_;
   uint64_t passedBytes_ = 0;
 };
+
+ArchiveRequestHandler::ArchiveRequestHandler(int archiveFd, const ArchiveLibrary& library,
+                                             Emit emit)
+    : worker_(std::make_unique<Worker>(archiveFd, library, std::move(emit))) {}
+
+ArchiveRequestHandler::~ArchiveRequestHandler() = default;
+
+bool ArchiveRequestHandler::Handle(const ChannelMessage& request) {
+  return worker_->Serve(request);
+}
+
+namespace {
 
 // Allows `seconds` more CPU from now; past it the kernel ends the process.
 void AllowCpu(uint64_t seconds) {
@@ -465,12 +481,14 @@ int RunArchiveWorker(int socket, int archiveFd, const char* libraryName) {
   hello.kind = ChannelKind::Hello;
   hello.status = lib != nullptr ? 1 : 0;
   if (!SendMessage(socket, hello) || lib == nullptr) return 0;
-  Worker worker(socket, archiveFd, *lib);
+  ArchiveRequestHandler handler(archiveFd, *lib, [socket](const ChannelMessage& reply) {
+    return SendMessage(socket, reply);
+  });
   ChannelMessage request;
   constexpr uint64_t kRequestBytes = 1u << 20;
   while (ReceiveMessage(socket, request, kRequestBytes, -1)) {
     AllowCpu(request.cpuSeconds);
-    if (!worker.Serve(request)) return 0;
+    if (!handler.Handle(request)) return 0;
   }
   return 0;
 }

@@ -7,9 +7,16 @@
 // The worker reads the archive from `archiveFd` (a host file, or a memory
 // file holding a nested archive) and answers requests on `socket`
 // (archive_channel.h) until the socket closes.
+//
+// The browser build has no processes: there the DOS side drives the same
+// request handler in-process (frontend/browser/in_process_archive_client.cpp).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/dos/archive_channel.h"
 
 namespace platform {
 
@@ -28,6 +35,29 @@ inline constexpr uint64_t kWorkerPassedBytesLimit = 32ull << 20;
 inline constexpr std::size_t kSauceTailBytes = 128;
 inline constexpr std::size_t kSauceTailLimit = 1 + 5 + 255 * 64 + 128;
 
+struct ArchiveLibrary;
+
+// The worker's state over one archive: each request is answered with the
+// replies it emits, in order. `emit` returns false when the other end has
+// gone, which ends the request.
+class ArchiveRequestHandler {
+ public:
+  using Emit = std::function<bool(const ChannelMessage&)>;
+  ArchiveRequestHandler(int archiveFd, const ArchiveLibrary& library, Emit emit);
+  ~ArchiveRequestHandler();
+  ArchiveRequestHandler(const ArchiveRequestHandler&) = delete;
+  ArchiveRequestHandler& operator=(const ArchiveRequestHandler&) = delete;
+
+  // False when the request is unknown or a reply could not be delivered.
+  bool Handle(const ChannelMessage& request);
+
+ private:
+  class Worker;
+  std::unique_ptr<Worker> worker_;
+};
+
+// The helper process's loop: loads the library, says whether it did, then
+// answers requests on `socket` under the CPU bound each one carries.
 int RunArchiveWorker(int socket, int archiveFd, const char* libraryName);
 
 }  // namespace platform
