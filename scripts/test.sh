@@ -68,6 +68,11 @@ cmake --build "$root/build-sanitize" -j "$jobs"
 check_inputs "$root/build-sanitize"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
 
-echo "== random walk (100,000 keys through every screen, sanitizer build)"
-ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" \
+# Every 3DAh read costs its microsecond of machine time, so a walk's frames
+# cost the host the reads a program polls with: the whole walk runs on the
+# normal build (about 5 minutes), a tenth of it on the sanitizer build.
+echo "== random walk (100,000 keys through every screen)"
+"$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --binary "$root/build/zirconia" "$root/samples"
+echo "== random walk (10,000 keys through every screen, sanitizer build)"
+ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --keys 10000 \
   --binary "$root/build-sanitize/zirconia" "$root/samples"
