@@ -8,8 +8,8 @@
 #include "frontend/captures.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
-#include "platform/vga/vga.h"
 #include "platform/mouse_driver.h"
+#include "platform/vga/vga.h"
 
 namespace frontend {
 namespace {

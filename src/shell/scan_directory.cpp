@@ -117,8 +117,7 @@ int16_t ScanDirectory() {
       entry.Size = 0;
       entry.IsDirectory = isDirectory;
       // The search also yields plain files; their record is reused.
-      if (isDirectory && found.shortName != "." && found.shortName != "..")
-        DescribeArchive(entry);
+      if (isDirectory && found.shortName != "." && found.shortName != "..") DescribeArchive(entry);
       if (isDirectory && found.shortName != ".") ++i;
     }
   }
@@ -148,7 +147,7 @@ int16_t ScanDirectory() {
       } else {
         entry.Title = among(notes.encryptedNames, found.shortName) ? "Encrypted"
                       : among(notes.refusedNames, found.shortName) ? "Cannot be opened"
-                                                              : "";
+                                                                   : "";
         entry.Author = "";
       }
       ++i;

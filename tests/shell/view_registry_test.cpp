@@ -26,17 +26,26 @@ TEST(ViewRegistry, ExtensionThenSauceTypeThenAnsi) {
     std::string_view viewer;
   };
   const Case cases[] = {
-      {"A.GIF", false, 0, 0, "GIF"},       {"A.PCX", false, 0, 0, "PCX"},
-      {"A.BMP", false, 0, 0, "BMP"},       {"A.BIN", false, 0, 0, "BIN"},
-      {"A.XB", false, 0, 0, "XBIN"},       {"A.ADF", true, 1, 0, "ADF"},
-      {"A.IDF", false, 0, 0, "IDF"},       {"A.PCB", false, 0, 0, "PCBoard"},
-      {"A.ANS", true, 5, 80, "BIN"},       {"A", true, 6, 0, "XBIN"},
-      {"A.ANS", false, 5, 0, "ANSI"},      {"A.ANS", true, 1, 1, "ANSI"},
-      {"A.BI", false, 0, 0, "ANSI"},       {"A.TXT", true, 1, 4, "PCBoard"},
+      {"A.GIF", false, 0, 0, "GIF"},
+      {"A.PCX", false, 0, 0, "PCX"},
+      {"A.BMP", false, 0, 0, "BMP"},
+      {"A.BIN", false, 0, 0, "BIN"},
+      {"A.XB", false, 0, 0, "XBIN"},
+      {"A.ADF", true, 1, 0, "ADF"},
+      {"A.IDF", false, 0, 0, "IDF"},
+      {"A.PCB", false, 0, 0, "PCBoard"},
+      {"A.ANS", true, 5, 80, "BIN"},
+      {"A", true, 6, 0, "XBIN"},
+      {"A.ANS", false, 5, 0, "ANSI"},
+      {"A.ANS", true, 1, 1, "ANSI"},
+      {"A.BI", false, 0, 0, "ANSI"},
+      {"A.TXT", true, 1, 4, "PCBoard"},
       {"A.GIF", true, 5, 80, "GIF"},  // the extension before the record
-      {"A.", false, 0, 0, "ANSI"},         {"A.TND", false, 0, 0, "TundraDraw"},
+      {"A.", false, 0, 0, "ANSI"},
+      {"A.TND", false, 0, 0, "TundraDraw"},
       {"A.ANS", true, 1, 8, "TundraDraw"},
-      {"A.PNG", false, 0, 0, "PNG"},       {"A.JPG", false, 0, 0, "JPEG"},
+      {"A.PNG", false, 0, 0, "PNG"},
+      {"A.JPG", false, 0, 0, "JPEG"},
       {"A~1.JPE", false, 0, 0, "JPEG"},  // how DOS shows a name ending .jpeg
   };
   for (const Case& c : cases) {

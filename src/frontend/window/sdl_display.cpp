@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "frontend/exit_codes.h"
 #include "frontend/display_geometry.h"
+#include "frontend/exit_codes.h"
 
 // Last: the X headers define macros (None, Bool ...) that clash with names
 // elsewhere.
