@@ -470,7 +470,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nRatios (above 1: ours is faster):\n");
 #if !ZC_HAVE_WUFFS
     std::printf(
-        "  (Wuffs skipped: ../shared/peers/wuffs-v0.4.c was not there at configure time)\n");
+        "  (Wuffs skipped: configure with -DZC_WUFFS=ON and ../shared/peers/wuffs-v0.4.c beside "
+        "the tree)\n");
 #endif
     for (const Pair& pair : pairs) {
       auto peer = times_.find(pair.peer), ours = times_.find(pair.ours);
