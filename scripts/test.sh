@@ -70,9 +70,10 @@ check_inputs "$root/build-sanitize"
 
 # Every 3DAh read costs its microsecond of machine time, so a walk's frames
 # cost the host the reads a program polls with: the whole walk runs on the
-# normal build (about 5 minutes), a tenth of it on the sanitizer build.
+# normal build (about 5 minutes), 5,000 keys of it on the sanitizer build,
+# where a walk costs about 20 times the CPU.
 echo "== random walk (100,000 keys through every screen)"
 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --binary "$root/build/zirconia" "$root/samples"
-echo "== random walk (10,000 keys through every screen, sanitizer build)"
-ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --keys 10000 \
+echo "== random walk (5,000 keys through every screen, sanitizer build)"
+ASAN_OPTIONS=detect_leaks=1 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --keys 5000 \
   --binary "$root/build-sanitize/zirconia" "$root/samples"
