@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frontend/captures.h"
+#include "frontend/clock_lag.h"
 #include "frontend/display_state.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
@@ -95,18 +96,9 @@ void WindowHost::WaitUntil(int64_t micros) {
     int64_t now = NowMicros();
     if (now >= micros) return;
     const platform::Vga& vga = machine_.vga();
-    if (lagMicros_ > 0) {
-      // The clock catches up where no state a poll waits for is skipped:
-      // in a wait for a later time, and during the display up to a
-      // millisecond before the next retrace.
-      int64_t room = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1) - now - 1000;
-      if (vga.InputStatusNow() & platform::kStatusRetrace) room = 0;
-      if (micros - now > 2000) room = std::max(room, micros - now - 1000);
-      const int64_t give = std::min(lagMicros_, room);
-      if (give > 0) {
-        lagMicros_ -= give;
-        continue;
-      }
+    if (const int64_t give = LagToGiveBack(vga, lagMicros_, now, micros); give > 0) {
+      lagMicros_ -= give;
+      continue;
     }
     int64_t nextFrame = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1);
     Sleep(std::min({micros, nextFrame, NextDeviceEventMicros()}) - now);
