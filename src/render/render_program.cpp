@@ -15,9 +15,7 @@
 #include "images/view_frame.h"
 #include "platform/pc.h"
 #include "sauce/sauce.h"
-#include "shell/file_table.h"
-#include "shell/probes.h"
-#include "shell/startup.h"
+#include "shell/program.h"
 #include "shell/view_registry.h"
 #include "textscreen/fade.h"
 #include "textscreen/text_output.h"
@@ -217,15 +215,7 @@ void InitRenderModule() {
 
 void RenderProgramMain(const RenderRequest& request) {
   InitRenderModule();
-  InitDisplayModesModule();
-  InitFileTableModule();
-  InitProbesModule();
-  InitStartUpModule();
-  InitFadeModule();
-  InitTextOutputModule();
-  InitKeyboardStateModule();
-  XmsInit();
-  StartUp();
+  StartProgram();
   ViewSession session;
   session.settings.load = LoadMode::Big;
   session.settings.ice = request.ice;

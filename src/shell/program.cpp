@@ -19,7 +19,7 @@
 
 namespace zirconia {
 
-void ProgramMain() {
+void StartProgram() {
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();
@@ -29,6 +29,10 @@ void ProgramMain() {
   InitKeyboardStateModule();
   XmsInit();
   StartUp();
+}
+
+void ProgramMain() {
+  StartProgram();
   ProgramState state;
   state.selector.StartFile = ReadCommandLine(state.selector).startFile;
   SelectorLoop(state);

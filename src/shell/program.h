@@ -3,6 +3,10 @@
 
 namespace zirconia {
 
+// Every module from its initial state, the XMS driver found, the start-up
+// report shown: what the viewer and the batch renderer both begin with.
+void StartProgram();
+
 // Runs the viewer on the bound machine; ends through platform::EndProgram.
 void ProgramMain();
 
