@@ -22,6 +22,8 @@ ViewResult ShowPicture(ViewSession& session, PictureScreen::ModeChoice choose, D
   PictureScreen screen(choose);
   SavePalette();
   static_cast<void>(decode(screen));
+  // A panned picture follows the slideshow itself.
+  screen.pan().FollowSession(session);
   return FinishView(screen, session, whileShown, fileName);
 }
 
