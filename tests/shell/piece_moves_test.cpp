@@ -25,6 +25,15 @@ std::string TinyGif() {
          zctest::GifCodes(2, {4, 1, 1, 1, 1, 5}) + ";";
 }
 
+// A 2x2 GIF of two frames, colour 1 then colour 0, that loops for ever.
+std::string LoopingGif() {
+  const std::string loop = std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16) + Le16(0) + '\0';
+  const std::string control = std::string("\x21\xF9\x04\x00", 4) + Le16(10) + '\0' + '\0';
+  return zctest::GifHeader(2, 2, 1) + loop + control + zctest::GifDescriptor(2, 2) +
+         zctest::GifCodes(2, {4, 1, 1, 1, 1, 5}) + control + zctest::GifDescriptor(2, 2) +
+         zctest::GifCodes(2, {4, 0, 0, 0, 0, 5}) + ";";
+}
+
 // An XBIN of one 80-cell row holding `text` in grey.
 std::string XBinRow(const std::string& text) {
   std::string bytes = "XBIN\x1a" + Le16(80) + Le16(1) + std::string("\x10\x00", 2);
@@ -296,6 +305,19 @@ TEST(PieceMoves, PannedPictureStopsOnAKeyAndMovesToItsNeighbours) {
   EXPECT_EQ(run.First("next.txt").substr(0, 7), "B PIECE");
   EXPECT_EQ(run.First("back.txt"), mode);
   EXPECT_TRUE(Highlighted(run.Lines("list.txt"), run.Lines("list.attrs"), "A.BMP"));
+}
+
+// An animation that loops for ever does not hold the slideshow: it stays
+// its seconds like any picture.
+TEST(PieceMoves, SlideshowMovesOnFromAnAnimationThatLoopsForEver) {
+  PieceRun run;
+  run.Add("A.GIF", LoopingGif());
+  run.Add("B.ANS", "B PIECE\r\n");
+  const zctest::RunResult result =
+      run.Run("\"A.GIF\" F6 wait:200 dump:a.txt wait:300 dump:b.txt Space wait:10 Esc wait:30 Esc");
+  ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+  EXPECT_EQ(run.First("a.txt"), kMode13);
+  EXPECT_EQ(run.First("b.txt").substr(0, 7), "B PIECE");
 }
 
 }  // namespace
