@@ -160,14 +160,6 @@ void DrawBar(const ViewBar& bar) {
   }
 }
 
-// The bar of a wide page: which columns are in view.
-void DrawColumnBar(uint16_t pageWidth, int32_t firstColumn, int32_t lastColumn) {
-  char text[48];
-  std::snprintf(text, sizeof text, " columns %d-%d of %u ", static_cast<int>(firstColumn),
-                static_cast<int>(lastColumn), unsigned{pageWidth});
-  DrawBar(ViewBar{text, firstColumn, lastColumn, pageWidth});
-}
-
 void SetPresetRowScan(int32_t fine) {
   platform::PortOut(kCrtcIndexPort, kPresetRowScanIndex);
   const uint8_t presetRowScan = platform::PortIn(kCrtcDataPort);
@@ -224,12 +216,7 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, co
               platform::FarPtr{static_cast<uint16_t>((r + 1) * pitch * 2), platform::kTextSegment},
               cells * 2);
   }
-  if (bar != nullptr) {
-    DrawBar(*bar);
-  } else {
-    DrawColumnBar(pageWidth, column + 1,
-                  std::min<int32_t>(pageWidth, column + kTextColumns + (x % cellDots ? 1 : 0)));
-  }
+  DrawBar(bar != nullptr ? *bar : ColumnBar(pageWidth, x, cellDots));
   WaitForRetraceStart();
 }
 
@@ -288,6 +275,16 @@ void EndWideLayout() {
 }
 
 }  // namespace
+
+ViewBar ColumnBar(uint16_t pageWidth, int32_t x, int32_t cellDots) {
+  const int32_t first = x / cellDots + 1;
+  const int32_t last =
+      std::min<int32_t>(pageWidth, first - 1 + kTextColumns + (x % cellDots ? 1 : 0));
+  char text[48];
+  std::snprintf(text, sizeof text, " columns %d-%d of %u ", static_cast<int>(first),
+                static_cast<int>(last), unsigned{pageWidth});
+  return ViewBar{text, first, last, pageWidth};
+}
 
 int32_t MaxScrollY(const ScrollGeometry& geometry) {
   return std::max<int32_t>(0, (geometry.lines - geometry.textRows) * geometry.charHeight);
@@ -377,6 +374,7 @@ ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewS
                                 CharHeight(), CellDots()};
   ScrollState state;
   ViewPilot pilot(session, geometry, kTextFramesPerSecond, TextRows() - 1);
+  if (wide) pilot.TrackColumns();
   DrawPage(handle, pageWidth, 0, 0);
   std::optional<ViewResult> end;
   while (!end) {

@@ -60,6 +60,10 @@ struct ViewBar;
 void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y,
               const ViewBar* bar = nullptr);
 
+// The bar of a wide page while the rows' bar is not shown: which columns
+// are in view from pixel x, with cells of `cellDots`.
+ViewBar ColumnBar(uint16_t pageWidth, int32_t x, int32_t cellDots);
+
 // Dots per character cell as the sequencer's clocking mode sets them.
 uint8_t CellDots();
 

@@ -45,6 +45,21 @@ int32_t Toward(int32_t value, int32_t target, int32_t step) {
   return std::max(target, value - step);
 }
 
+// A cell of a bar's track (as DrawBar lays it out after the bar's text),
+// from 0 to `last`.
+struct TrackPoint {
+  int32_t cell;
+  int32_t last;
+};
+
+std::optional<TrackPoint> PointOnTrack(const ViewBar& bar, int32_t column) {
+  const auto trackStart = static_cast<int32_t>(bar.text.size() + 1);
+  const int32_t trackCells = kScreenColumns - trackStart - 1;
+  if (bar.total <= 0 || trackCells <= 1 || column < trackStart || column >= trackStart + trackCells)
+    return std::nullopt;
+  return TrackPoint{column - trackStart, trackCells - 1};
+}
+
 }  // namespace
 
 bool SlideStep(ScrollState& state, int32_t& pass, const ScrollGeometry& geometry,
@@ -90,14 +105,21 @@ bool ViewPilot::Mouse(ScrollState& state) {
   }
   if (press.bx > 0 && barRow_ >= 0 && press.dx / kMouseUnit == barRow_) {
     acted = true;
+    const auto column = static_cast<int32_t>(press.cx / kMouseUnit);
+    // The columns' bar is up: a click on its track goes across.
+    if (columnBar_ && !Bar(state)) {
+      const ViewBar bar = ColumnBar(geometry_.pageWidth, state.scrollX, geometry_.charWidth);
+      if (const std::optional<TrackPoint> point = PointOnTrack(bar, column)) {
+        state.scrollX = static_cast<int16_t>(point->cell * MaxScrollX(geometry_) / point->last);
+        state.speedX = 0;
+      }
+      return acted;
+    }
     indicatorFrames_ = kIndicatorTenths * framesPerSecond_ / 10;
     // On the bar's track: the page goes to that share of its length.
     const std::optional<ViewBar> bar = Bar(state);
-    const auto column = static_cast<int32_t>(press.cx / kMouseUnit);
-    const auto trackStart = static_cast<int32_t>(bar ? bar->text.size() + 1 : 0);
-    const int32_t trackCells = kScreenColumns - trackStart - 1;
-    if (bar && trackCells > 1 && column >= trackStart && column < trackStart + trackCells) {
-      state.scrollY = (column - trackStart) * MaxScrollY(geometry_) / (trackCells - 1);
+    if (const std::optional<TrackPoint> point = bar ? PointOnTrack(*bar, column) : std::nullopt) {
+      state.scrollY = point->cell * MaxScrollY(geometry_) / point->last;
       state.speedY = 0;
       wheelLines_ = 0;
     }

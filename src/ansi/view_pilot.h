@@ -46,6 +46,9 @@ class ViewPilot {
   std::optional<ViewBar> Bar(const ScrollState& state) const;
   // The cue at either end of the list is running.
   bool Cueing() const { return cueFrames_ > 0; }
+  // The page's bar shows its columns (ColumnBar) whenever Bar gives
+  // nothing: a click on that track goes across.
+  void TrackColumns() { columnBar_ = true; }
 
  private:
   void SlideshowKeys(const KeyStateTable& keys);
@@ -66,6 +69,7 @@ class ViewPilot {
   int32_t indicatorFrames_ = 0;  // frames left of the position bar
   int32_t lastY_ = 0;
   int32_t barRow_;
+  bool columnBar_ = false;  // the bar shows the columns while the rows' is off
   bool mouse_ = false;      // a mouse driver answers
   int32_t wheelLines_ = 0;  // scan lines the wheel still has to move
 };

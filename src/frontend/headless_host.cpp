@@ -115,8 +115,13 @@ void HeadlessHost::RunDue(bool blockedOnKeyboard, bool& delivered) {
         continue;
       }
       Execute(action);
+      // A button pressed or the wheel turned is input too: a program idling
+      // until input comes (INT 2Fh 1680h) wakes for it.
+      const bool mouseInput =
+          action.kind == ActionKind::Mouse && (action.mouse.kind == MouseStep::Kind::Down ||
+                                               action.mouse.kind == MouseStep::Kind::Wheel);
       if (action.kind == ActionKind::Press || action.kind == ActionKind::Down ||
-          action.kind == ActionKind::Up)
+          action.kind == ActionKind::Up || mouseInput)
         delivered = true;
       continue;
     }

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ansi/keyboard_state.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
+#include "textscreen/fade.h"
 
 namespace zirconia {
 namespace {
@@ -18,6 +20,19 @@ constexpr int32_t kGlideStep = 8;
 constexpr int32_t kTopKeySpeed = 64;
 
 constexpr uint8_t kScanF = 0x21;
+constexpr uint8_t kScanCtrl = 0x1D;
+constexpr uint8_t kScanF6 = 0x40;
+constexpr uint8_t kScanOne = 0x02;  // the top row's 1 to 9: seconds a picture stays
+constexpr uint8_t kScanNine = 0x0A;
+constexpr uint8_t kScanKeypadMinus = 0x4A;
+constexpr uint8_t kScanKeypadPlus = 0x4E;
+// What INT 16h AH=00h gives for Ctrl-PgDn and Ctrl-PgUp.
+constexpr uint8_t kBiosCtrlPgDn = 0x76;
+constexpr uint8_t kBiosCtrlPgUp = 0x84;
+constexpr unsigned kRestStepMs = 50;
+constexpr uint16_t kCueLevel = 80;  // of the fade's 128
+constexpr uint16_t kFullLevel = 128;
+constexpr unsigned kCueMs = 300;
 constexpr uint32_t kBarThickness = 4;
 constexpr int kBarFrames = 35;  // half a second after the last move
 constexpr uint32_t kLargestBlockKb = 0xFFFF;
@@ -163,6 +178,25 @@ void PanStep(PanState& state, const PanKeys& keys, int32_t maxX, int32_t maxY, i
   Move(state.y, state.speedY, maxY);
 }
 
+bool PanSlideStep(PanState& state, int32_t& pass, int32_t maxX, int32_t maxY, int32_t screenWidth,
+                  int32_t pixels) {
+  state.speedX = state.speedY = 0;
+  auto toward = [pixels](int32_t value, int32_t target) {
+    return value < target ? std::min(target, value + pixels) : std::max(target, value - pixels);
+  };
+  const int32_t targetX = std::min(maxX, pass * screenWidth);
+  if (state.x != targetX) {
+    state.x = toward(state.x, targetX);
+    return false;
+  }
+  const int32_t targetY = pass % 2 == 0 ? maxY : 0;
+  state.y = toward(state.y, targetY);
+  if (state.y != targetY) return false;
+  if (targetX >= maxX) return true;
+  ++pass;
+  return false;
+}
+
 bool PicturePan::Hold(uint16_t width, uint16_t height, uint32_t pixelBytes) {
   if (!XmsPresent()) return false;
   const uint64_t bytes = uint64_t{Even(uint32_t{width} * pixelBytes)} * height;
@@ -299,6 +333,47 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
     }
   };
 
+  // The slideshow: the whole picture at a steady speed from the top-left
+  // corner, then its seconds of rest. A key (but F6 and the digits, which
+  // set the seconds) stops it and leaves the view where it is. True when
+  // the show moves on to the next piece.
+  auto slide = [&]() -> bool {
+    Slideshow& show = session_->slideshow;
+    state = PanState{};
+    drawPicture(false);
+    int32_t pass = 0;
+    bool whole = false;
+    uint32_t restedMs = 0;
+    KeyStateTable last = KeyState();
+    while (show.running) {
+      const KeyStateTable keys = KeyState();
+      const KeyStateTable presses = TakeKeyPresses();
+      for (uint8_t scan = 1; scan < 0x59; ++scan) {
+        if (presses[scan] == 0 && (keys[scan] == 0 || last[scan] != 0)) continue;
+        if (scan >= kScanOne && scan <= kScanNine) {
+          show.pictureSeconds = static_cast<uint8_t>(scan - kScanOne + 1);
+        } else if (scan != kScanF6 && !IsModifier(scan)) {
+          show.running = false;
+        }
+      }
+      last = keys;
+      if (!show.running) break;
+      if (!whole) {
+        whole = PanSlideStep(state, pass, maxX, maxY, sw, show.scanLines);
+        drawPicture(false);
+        WaitForRetraceStart();
+      } else if (restedMs < show.pictureSeconds * 1000u) {
+        platform::Pause(kRestStepMs);
+        restedMs += kRestStepMs;
+      } else if (session_->neighbours.next) {
+        return true;
+      } else {
+        show.running = false;  // the last piece: the show is over, the view goes on
+      }
+    }
+    return false;
+  };
+
   KeyState().fill(0);
   InstallKeyboardHandler();
   static_cast<void>(TakeKeyPresses());
@@ -307,7 +382,16 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
   int sinceMove = kBarFrames;
   bool barsShown = false;
   uint8_t fromBios = 0;  // a key read through the BIOS, pressed this frame
-  drawPicture(false);
+  ViewResult result = ViewResult::BackToList;
+  if (session_ != nullptr && session_->slideshow.running) {
+    if (slide()) {
+      RemoveKeyboardHandler();
+      return ViewResult::NextPiece;
+    }
+    before = KeyState();
+  } else {
+    drawPicture(false);
+  }
   for (;;) {
     const bool held = std::any_of(KeyState().begin() + 1, KeyState().begin() + 0x59,
                                   [](uint8_t down) { return down != 0; });
@@ -323,7 +407,6 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
       InstallKeyboardHandler();
       static_cast<void>(TakeKeyPresses());
       before.fill(0);
-      if (!IsNavigation(scan)) break;
       // An arrow counts as held until its break reaches the table.
       if (scan == kScanLeft || scan == kScanRight || scan == kScanUp || scan == kScanDown) {
         KeyState()[scan] = 1;
@@ -336,7 +419,49 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
     auto pressed = [&](uint8_t scan) {
       return scan == fromBios || presses[scan] != 0 || (keys[scan] != 0 && before[scan] == 0);
     };
-    bool ended = false;
+    if (session_ != nullptr && pressed(kScanF6)) {
+      session_->slideshow.running = true;
+      fitted = false;
+      barsShown = false;
+      if (slide()) {
+        result = ViewResult::NextPiece;
+        break;
+      }
+      before = KeyState();
+      fromBios = 0;
+      continue;
+    }
+    // The next and previous piece, toward one the list holds; at an end
+    // the picture dims for a moment (or, in direct colour, shows its bars).
+    const bool ctrl = keys[kScanCtrl] != 0;
+    std::optional<ViewResult> move;
+    if (fromBios == kBiosCtrlPgDn || (ctrl && pressed(kScanPgDn)) || pressed(kScanKeypadPlus)) {
+      move = ViewResult::NextPiece;
+    } else if (fromBios == kBiosCtrlPgUp || (ctrl && pressed(kScanPgUp)) ||
+               pressed(kScanKeypadMinus)) {
+      move = ViewResult::PreviousPiece;
+    }
+    if (move && session_ != nullptr && MoveAllowed(*move, session_->neighbours)) {
+      result = *move;
+      break;
+    }
+    if (move) {
+      if (screen.direct()) {
+        sinceMove = 0;
+        drawPicture(true);
+        barsShown = true;
+      } else {
+        ReadPalette();
+        WriteScaledPalette(kCueLevel, 0, 256);
+        platform::Pause(kCueMs);
+        WriteScaledPalette(kFullLevel, 0, 256);
+      }
+      fromBios = 0;
+      before = keys;
+      continue;
+    }
+    // A BIOS key past the table's codes (Alt and Ctrl keys) ends it too.
+    bool ended = fromBios != 0 && !IsNavigation(fromBios) && !IsModifier(fromBios);
     for (uint8_t scan = 1; scan < 0x59 && !ended; ++scan)
       if (pressed(scan) && !IsNavigation(scan) && !IsModifier(scan)) ended = true;
     if (ended) break;
@@ -368,7 +493,7 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
   RemoveKeyboardHandler();
   // The view ends on the picture, not on the bars.
   if (barsShown) drawPicture(false);
-  return ViewResult::BackToList;
+  return result;
 }
 
 }  // namespace zirconia

@@ -40,6 +40,14 @@ struct PanKeys {
 void PanStep(PanState& state, const PanKeys& keys, int32_t maxX, int32_t maxY, int32_t screenWidth,
              int32_t screenHeight);
 
+// The slideshow's path over a picture larger than the screen, `pixels` a
+// frame: down at the left, then a screen across and back up, and so on
+// until the last column has been shown (across only when the picture is
+// no taller than the screen). `pass` counts the columns of screens done;
+// true once the whole picture has been shown.
+bool PanSlideStep(PanState& state, int32_t& pass, int32_t maxX, int32_t maxY, int32_t screenWidth,
+                  int32_t pixels);
+
 class PicturePan {
  public:
   // Takes an XMS block for width x height pixels of `pixelBytes` (1 for a
@@ -51,11 +59,17 @@ class PicturePan {
   // One picture row in the block's pixel format.
   void StoreRow(uint16_t row, const uint8_t* pixels, uint16_t count);
 
+  // The session the view runs in: while its slideshow runs, Run pans over
+  // the whole picture from the top-left corner first, rests the picture's
+  // seconds and moves on to the next piece.
+  void FollowSession(ViewSession& session) { session_ = &session; }
+
   // Runs the view on the open screen (direct or 8-bit) from the centred
   // position until a key that does not move it; returns how it ended.
   ViewResult Run(DirectScreen& direct, GraphicsDevice& device, const DacPalette& palette);
 
  private:
+  ViewSession* session_ = nullptr;
   XmsBlock block_;
   std::unique_ptr<platform::HeapBlock> bounce_;  // rows on their way into the block
   uint16_t width_ = 0;

@@ -22,6 +22,10 @@ ViewResult ShowPicture(ViewSession& session, PictureScreen::ModeChoice choose, D
   PictureScreen screen(choose);
   SavePalette();
   static_cast<void>(decode(screen));
+  // A panned picture follows the slideshow itself; an animation, which may
+  // loop for ever, stays on its first frame for the slideshow's seconds.
+  screen.pan().FollowSession(session);
+  if (session.slideshow.running) whileShown = nullptr;
   return FinishView(screen, session, whileShown, fileName);
 }
 

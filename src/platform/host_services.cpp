@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint16_t kInstallCheck = 0xE000;
 constexpr uint16_t kSetTitle = 0xE001;
+constexpr uint16_t kIdle = 0x1680;
 constexpr uint16_t kSignature = 0x5A43;  // "ZC"
 constexpr std::size_t kLongestTitle = 255;
 
@@ -35,7 +36,26 @@ void HostServices::Multiplex(Registers& regs) {
     }
     return;
   }
+  if (regs.ax == kIdle) {
+    Idle();
+    regs.set_al(0x00);
+    return;
+  }
   if (!previous_.IsNull()) machine_.CallFar(previous_, regs);
+}
+
+void HostServices::Idle() {
+  // Blocked on input as a key read on an empty buffer is; keys and the
+  // mouse keep arriving while it waits.
+  struct WaitingForInput {
+    Machine& machine;
+    explicit WaitingForInput(Machine& m) : machine(m) { machine.SetWaitingForKey(true); }
+    ~WaitingForInput() { machine.SetWaitingForKey(false); }
+    WaitingForInput(const WaitingForInput&) = delete;
+    WaitingForInput& operator=(const WaitingForInput&) = delete;
+  } waiting(machine_);
+  machine_.SetInterruptsEnabled(true);
+  machine_.WaitForInput();
 }
 
 }  // namespace platform

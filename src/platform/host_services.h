@@ -5,6 +5,10 @@
 //   AX=E001h  the title the front end shows (the window's title bar):
 //             DS:SI an ASCIIZ text in CP437, at most 255 bytes taken;
 //             an empty text gives the front end its own title back
+//   AX=1680h  the program is idle until input comes (the time-slice
+//             release of multitasking DOS hosts): the host lets time pass
+//             until a key, a mouse button or the wheel may have arrived;
+//             AL=00h
 //
 // Other AX values go on to the handler that held the vector before. A real
 // PC without these services leaves AL at 00h for the installation check,
@@ -30,6 +34,7 @@ class HostServices {
 
  private:
   void Multiplex(Registers& regs);
+  void Idle();
 
   Machine& machine_;
   FarPtr previous_;

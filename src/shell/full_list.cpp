@@ -46,11 +46,6 @@ std::string SizeText(int32_t size) {
   return text;
 }
 
-std::string CurrentPath() {
-  std::string path = LongNamesPresent() ? LongCurrentDirectory() : std::string();
-  return path.empty() ? platform::CurrentDirectory() : path;
-}
-
 // The last `width` characters of `text`, with "..." in front when cut.
 std::string TailOf(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text;
@@ -58,6 +53,17 @@ std::string TailOf(const std::string& text, std::size_t width) {
 }
 
 }  // namespace
+
+std::string ListPath() {
+  std::string path = LongNamesPresent() ? LongCurrentDirectory() : std::string();
+  return path.empty() ? platform::CurrentDirectory() : path;
+}
+
+std::optional<SortColumn> ColumnTitleAt(int16_t column) {
+  for (const Column& title : kColumns)
+    if (column >= title.first && column < title.first + title.width) return title.key;
+  return std::nullopt;
+}
 
 int16_t FullListRows() {
   return static_cast<int16_t>(TextRows() - 3);
@@ -69,18 +75,18 @@ void DrawFullList(const ProgramState& state) {
   char count[40];
   std::snprintf(count, sizeof count, " %d of %d ", selector.FileCount, selector.TableCount);
   const std::string counted = count;
-  const std::string path = TailOf(CurrentPath(), 80 - counted.size() - 1);
+  const std::string path = TailOf(ListPath(), 80 - counted.size() - 1);
   PutData(PadText(" " + path, static_cast<uint8_t>(80 - counted.size()), ' ') + counted, 1, 1,
           kPathAttribute);
 
   static constexpr std::string_view kTitles[] = {"Name",  "Title", "Author",
                                                  "Group", "Date",  "Size"};
-  PutData(std::string(80, ' '), 1, 2, kTitleAttribute);
+  PutData(std::string(80, ' '), 1, kFullListTitleRow, kTitleAttribute);
   for (const Column& column : kColumns) {
     std::string title(kTitles[static_cast<std::size_t>(column.key)]);
     const bool sorted = selector.Sorted && selector.Sort == column.key;
     if (sorted) title += selector.Descending ? '\x19' : '\x18';
-    PutData(PadText(title, column.width, ' '), column.first, 2,
+    PutData(PadText(title, column.width, ' '), column.first, kFullListTitleRow,
             sorted ? kSortedTitleAttribute : kTitleAttribute);
   }
 
@@ -88,7 +94,7 @@ void DrawFullList(const ProgramState& state) {
   for (int16_t r = 1; r <= shown; ++r) {
     const auto i = static_cast<int16_t>(selector.TopIndex + r);
     const FileEntry* entry = i >= 1 && i <= selector.FileCount ? FileTableEntry(i) : nullptr;
-    const auto row = static_cast<uint16_t>(2 + r);
+    const auto row = static_cast<uint16_t>(kFullListTitleRow + r);
     if (entry == nullptr) {
       PutData(std::string(80, ' '), 1, row, kEntryAttribute);
       continue;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,8 +16,10 @@
 #include "shell/archive_notes_screen.h"
 #include "shell/file_table.h"
 #include "shell/full_list.h"
+#include "shell/list_input.h"
 #include "shell/list_order.h"
 #include "shell/names.h"
+#include "shell/probes.h"
 #include "shell/screens.h"
 #include "shell/status_line.h"
 #include "shell/view_registry.h"
@@ -48,6 +52,11 @@ constexpr uint8_t kKeyAltF4 = 0x6B;
 constexpr uint8_t kKeyAltF5 = 0x6C;
 constexpr uint8_t kKeyTab = 9;
 constexpr int16_t kPageStep = 5;
+// The six-row window: entries on the rows after this one, from column 35
+// to 79.
+constexpr int16_t kListTopRow = 16;
+constexpr int16_t kListFirstColumn = 35;
+constexpr int16_t kListLastColumn = 79;
 
 void DrawMainScreen(const ProgramState& state) {
   platform::ClearScreen();
@@ -205,7 +214,6 @@ ViewResult OpenPieces(SelectorState& selector, int16_t index) {
     result = OpenPiece(selector, next);
   }
   selector.session.slideshow.running = false;
-  ShowTitle("");
   return result == ViewResult::LeaveProgram ? result : ViewResult::BackToList;
 }
 
@@ -334,6 +342,54 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
   }
 }
 
+// A click on a column title: sorted by it, reversed when it already was.
+void SortBy(SelectorState& selector, SortColumn column) {
+  if (selector.Sorted && selector.Sort == column) {
+    selector.Descending = !selector.Descending;
+  } else {
+    selector.Sorted = true;
+    selector.Sort = column;
+    selector.Descending = false;
+  }
+  Rearrange(selector);
+}
+
+// The entry shown at a text cell of the list, or 0.
+int16_t EntryAt(const SelectorState& selector, int16_t column, int16_t row) {
+  int16_t r = 0;
+  if (selector.FullList) {
+    r = static_cast<int16_t>(row - kFullListTitleRow);
+  } else if (column >= kListFirstColumn && column <= kListLastColumn) {
+    r = static_cast<int16_t>(row - kListTopRow);
+  }
+  if (r < 1 || r > ListRows(selector)) return 0;
+  const auto index = static_cast<int16_t>(selector.TopIndex + r);
+  return index <= selector.FileCount ? index : 0;
+}
+
+// The mouse in either list: a click highlights the entry under it (or sorts
+// by the column title), a double-click opens it, the wheel moves the
+// highlight an entry a notch.
+bool SelectorMouse(SelectorState& selector, const ListInput& input) {
+  selector.SearchText = "";
+  if (input.kind == ListInput::Kind::Wheel) {
+    for (int16_t i = 0; i < std::abs(input.notches); ++i)
+      ExtendedKey(selector, input.notches > 0 ? kKeyDown : kKeyUp);
+    return true;
+  }
+  if (selector.FullList && input.row == kFullListTitleRow) {
+    if (const std::optional<SortColumn> column = ColumnTitleAt(input.column))
+      SortBy(selector, *column);
+    return true;
+  }
+  const int16_t index = EntryAt(selector, input.column, input.row);
+  if (index == 0) return true;
+  if (input.kind == ListInput::Kind::DoubleClick && index == selector.CurrentIndex)
+    return OpenCurrentEntry(selector) != ViewResult::LeaveProgram;
+  selector.CurrentIndex = index;
+  return true;
+}
+
 // After a scan: the directory `..` came from, else the place this
 // directory was left at in this run, else the top.
 void RestorePlace(SelectorState& selector) {
@@ -382,7 +438,7 @@ void DrawListRows(const ProgramState& state) {
     const uint8_t attribute = highlighted ? 0x0E : 0x06;
     // Names and SAUCE text are data: drawn cell for cell, never as codes;
     // columns 47 and 64 keep the artwork's stripes.
-    const auto row = static_cast<uint16_t>(16 + r);
+    const auto row = static_cast<uint16_t>(kListTopRow + r);
     PutData(PadText(entry ? entry->Name.View() : "", 12, ' '), 35, row, attribute);
     PutData(PadText(entry ? entry->Title.View() : "", 16, ' '), 48, row, attribute);
     PutData(PadText(entry ? entry->Author.View() : "", 15, ' '), 65, row, attribute);
@@ -433,7 +489,10 @@ void SelectorLoop(ProgramState& state) {
   selector.SearchText = "";
   selector.RedrawScreen = true;
   selector.RescanDirectory = true;
+  ListInputReader input(Mouse().MousePresent);
   for (;;) {
+    // The window names the directory the list shows, again after each view.
+    const bool titleStale = selector.RedrawScreen || selector.RescanDirectory;
     if (selector.RedrawScreen) {
       if (selector.FullList) {
         const uint8_t rows = selector.session.settings.textMode == TextMode::Rows50 ? 50 : 25;
@@ -455,9 +514,13 @@ void SelectorLoop(ProgramState& state) {
       selector.RescanDirectory = false;
       RestorePlace(selector);
       if (!selector.StartFile.empty()) {
-        if (!OpenStartFile(selector)) return;
+        if (!OpenStartFile(selector)) return ShowTitle("");
         continue;  // the archive entered, or the list after the view
       }
+    }
+    if (titleStale) {
+      ShowTitle(ListPath());
+      input.Forget();
     }
     if (selector.FullList) {
       DrawFullList(state);
@@ -466,9 +529,11 @@ void SelectorLoop(ProgramState& state) {
       DrawStatusFields(state);
       ShowActivity(true);
     }
-    uint8_t code = platform::ReadKey();
-    uint8_t extended = code == 0 ? platform::ReadKey() : 0;
-    if (!SelectorKey(state, code, extended)) return;
+    const ListInput next = input.Next();
+    const bool goOn = next.kind == ListInput::Kind::Key
+                          ? SelectorKey(state, next.code, next.extended)
+                          : SelectorMouse(selector, next);
+    if (!goOn) return ShowTitle("");
   }
 }
 

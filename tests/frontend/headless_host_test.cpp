@@ -107,6 +107,24 @@ TEST(HeadlessHost, KeyWaitJumpsToTheNextKeyAndStopsWith125WhenUsedUp) {
   EXPECT_EQ(wokeAt, (std::vector<int64_t>{FrameMicros(5), FrameMicros(6)}));
 }
 
+// A program idling until input (INT 2Fh AX=1680h) wakes for a button
+// pressed and for the wheel, not for a move or a release.
+TEST(HeadlessHost, ButtonsAndTheWheelWakeTheIdleCall) {
+  std::vector<int64_t> wokeAt;
+  Outcome outcome = RunScript("wait:2 mouse:8,8 wait:2 click:left wait:3 wheel:+1",
+                              [&wokeAt](platform::Machine& m) {
+                                for (;;) {
+                                  platform::Registers regs;
+                                  regs.ax = 0x1680;
+                                  platform::Interrupt(0x2F, regs);
+                                  EXPECT_EQ(regs.al(), 0x00);
+                                  wokeAt.push_back(m.NowMicros());
+                                }
+                              });
+  EXPECT_EQ(outcome.exitCode, frontend::kExitScriptUsedUp);
+  EXPECT_EQ(wokeAt, (std::vector<int64_t>{FrameMicros(5), FrameMicros(10)}));
+}
+
 TEST(HeadlessHost, IdleWaitsForTheProgramToBlockOnTheKeyboard) {
   Outcome outcome = RunScript("idle x idle y", [](platform::Machine& m) {
     PassFrames(m, 10);

@@ -3,6 +3,7 @@
 // sorting and the filter, and the 8.3 fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,9 +95,15 @@ with zipfile.ZipFile("PACK.ZIP", "w") as z:
 )"));
   // `..`, ALPHA, BETA, GAMMA, PACK.ZIP; inside: `..`, SUB, A.ANS, Z.ANS.
   std::vector<std::string> screen =
-      Dump("idle Down Down Down Down Enter idle Down Enter idle Enter idle", "sub");
+      Dump("idle Down Down Down Down Enter idle Down Enter idle title:" + Out("inner.title") +
+               " Enter idle",
+           "sub");
   EXPECT_EQ(Columns(screen[17], 35, 3), "SUB");
   EXPECT_EQ(Highlight("sub"), 18);
+  // The window's title names where the list is, through the archive.
+  std::string path = "C:" + art_.path().string() + "/PACK.ZIP/SUB";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  EXPECT_EQ(ReadLines(out_ / "inner.title").at(0), path);
   screen = Dump("idle Down Down Down Down Enter idle Down Enter idle Enter idle Home Enter idle",
                 "pack");
   EXPECT_EQ(Columns(screen[20], 35, 8), "PACK.ZIP");
@@ -116,6 +123,36 @@ std::string WithSauce(const std::string& body, const std::string& title, const s
   record += std::string("\x01\x01\x50\x00\x19\x00", 6);
   record.resize(128, '\0');
   return body + "\x1a" + record;
+}
+
+// The mouse in the six-row window, at cell column 40 of a row (8 units a
+// cell): a click highlights the entry under it, the wheel moves the
+// highlight an entry a notch, a double-click enters a directory. Without a
+// mouse driver the same script changes nothing.
+TEST_F(List, MouseClicksTurnsAndDoubleClicksInTheWindow) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> options;
+    int highlight;       // the highlighted row
+    const char* second;  // the list's second entry: ALPHA here, ONE.ANS in BETA
+  };
+  const Case cases[] = {
+      {"mouse:312,144 click:left", {}, 19, "ALPHA"},
+      {"mouse:312,144 click:left wheel:+2 wheel:-1", {}, 20, "ALPHA"},
+      {"mouse:312,160 click:left wheel:+9", {}, 21, "ALPHA"},  // held at the last entry
+      {"mouse:80,144 click:left", {}, 17, "ALPHA"},            // left of the window
+      {"mouse:312,168 click:left", {}, 17, "ALPHA"},           // below the last entry
+      {"mouse:312,144 click:left mouse:312,136 click:left", {}, 18, "ALPHA"},  // two rows
+      {"mouse:312,144 dblclick:left", {}, 17, "ONE.ANS"},
+      {"mouse:312,144 dblclick:left wheel:+2", {"--mouse", "off"}, 17, "ALPHA"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> screen = Dump(std::string("idle ") + c.keys, "mouse", c.options);
+    ASSERT_EQ(screen.size(), 25u) << c.keys;
+    EXPECT_EQ(Highlight("mouse"), c.highlight) << c.keys;
+    EXPECT_EQ(Columns(screen[17], 35, 12).substr(0, std::string(c.second).size()), c.second)
+        << c.keys;
+  }
 }
 
 const std::string kForty = "a piece with a name forty characters.ans";
@@ -249,6 +286,45 @@ TEST_F(SortedList, FilterKeepsTitlesAndAuthorsWithItsCount) {
   ASSERT_EQ(screen.size(), 25u);
   EXPECT_NE(screen[24].find("filter: ann"), std::string::npos);
   EXPECT_EQ(Highlight("typeahead"), 4);  // d.ans, below b.ans
+}
+
+// The mouse in the full list: a click on a column title sorts by it and a
+// second one turns the order round (a new column starts ascending); a
+// click highlights an entry, the wheel moves the highlight, a double-click
+// opens the piece.
+TEST_F(SortedList, MouseSortsByAColumnTitleAndOpensAnEntry) {
+  using V = std::vector<std::string>;
+  const std::string title = "mouse:160,8 click:left";   // cell 21 of row 2: Title
+  const std::string author = "mouse:424,8 click:left";  // cell 54: Author
+  struct Case {
+    std::string keys;
+    V names;
+  };
+  const Case cases[] = {
+      {title, {"..", "a-dir", "b-dir", "c.ans", "d.ans", "b.ans", "a.ans"}},
+      {title + " wait:40 " + title, {"..", "a-dir", "b-dir", "a.ans", "b.ans", "c.ans", "d.ans"}},
+      {title + " wait:40 " + title + " wait:40 " + author,
+       {"..", "a-dir", "b-dir", "b.ans", "d.ans", "c.ans", "a.ans"}},
+      {"mouse:8,8 click:left", {"..", "a-dir", "b-dir", "a.ans", "b.ans", "c.ans", "d.ans"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> screen = Dump("idle F2 idle " + c.keys, "sorted");
+    EXPECT_EQ(Names(screen), c.names) << c.keys;
+  }
+  // Row 8 holds c.ans; three notches down from there end on d.ans, the last.
+  Dump("idle F2 idle mouse:40,56 click:left", "clicked");
+  EXPECT_EQ(Highlight("clicked"), 8);
+  Dump("idle F2 idle mouse:40,56 click:left wheel:+3", "turned");
+  EXPECT_EQ(Highlight("turned"), 9);
+  zctest::RunResult result =
+      zctest::RunHeadless({"--keys",
+                           "idle F2 idle mouse:40,64 dblclick:left wait:30 dump:" + Out("opened") +
+                               " hold:Esc:5 idle Esc",
+                           art_.path().string()});
+  EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+  std::vector<std::string> opened = ReadLines(out_ / "opened");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(Columns(opened[0], 1, 9), "ddddddddd");
 }
 
 // `zirconia FILE` and `zirconia ARCHIVE`, and settings given as options.

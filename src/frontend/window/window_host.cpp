@@ -174,13 +174,14 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
       MovePointer(event.button.x, event.button.y);
       if (const std::optional<platform::MouseButton> button = MouseButtonOf(event.button.button))
         machine_.mouse().Button(*button, event.type == SDL_MOUSEBUTTONDOWN);
-      return false;
+      // A press is input a program idling for it waits for (INT 2Fh 1680h).
+      return event.type == SDL_MOUSEBUTTONDOWN;
     case SDL_MOUSEWHEEL: {
       // SDL counts away from the user as positive, the driver toward.
       const int notches =
           event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
       if (notches != 0) machine_.mouse().Wheel(notches);
-      return false;
+      return notches != 0;
     }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
