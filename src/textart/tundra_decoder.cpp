@@ -112,16 +112,23 @@ DecodeResult DecodeTundra(ByteSource& source, PageSink& sink) {
   info.width = kTundraWidth;
   info.height = page.rows;
   info.iceColours = true;  // bright backgrounds are colours like the others
+  TundraDacColours dac = MapTundraToDac(page, kTundraDacEntries);
+  info.dacColours = std::move(dac.palette);
   if (!sink.BeginPage(info)) return {TextArtStatus::Refused, 0};
   std::vector<uint8_t> cells(std::size_t{kTundraWidth} * 2);
+  std::vector<uint8_t> colours(std::size_t{kTundraWidth} * 2);
   for (int32_t r = 0; r < page.rows; ++r) {
     for (uint32_t k = 0; k < kTundraWidth; ++k) {
-      const TundraCell& cell = page.cells[static_cast<std::size_t>(r) * kTundraWidth + k];
+      const std::size_t at = static_cast<std::size_t>(r) * kTundraWidth + k;
+      const TundraCell& cell = page.cells[at];
       cells[k * 2] = cell.character;
       cells[k * 2 + 1] = static_cast<uint8_t>(NearestOf24Bit(cell.background) << 4 |
                                               NearestOf24Bit(cell.foreground));
+      colours[k * 2] = dac.foreground[at];
+      colours[k * 2 + 1] = dac.background[at];
     }
     sink.PutRow(r, cells.data());
+    sink.PutColourRow(r, colours.data());
   }
   return {status, page.rows};
 }
