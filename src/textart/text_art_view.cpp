@@ -28,9 +28,8 @@ namespace {
 constexpr DisplayMode kWideDisplayMode = 7;  // 1280x1024
 constexpr uint8_t kLoadingAttribute = 0x08;
 constexpr int32_t kRowBytes = 160;
-constexpr uint8_t kMaxCellHeight = 32;
-constexpr uint8_t kScanWidthKey =
-    0x11;  // W: a BIN of unknown width at 80 or 160 columns  // the most lines a character cell has
+constexpr uint8_t kMaxCellHeight = 32;   // the most lines a character cell has
+constexpr uint8_t kScanWidthKey = 0x11;  // W: a BIN of unknown width at 80 or 160 columns
 constexpr uint8_t kSecondSetOnBit3 =
     0x04;  // map A (attribute bit 3 set) = block 1, map B = block 0
 
@@ -201,6 +200,32 @@ DecodeResult Decode(TextArtFormat format, ByteSource& source, PageSink& sink, ui
 
 }  // namespace
 
+BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
+  BinView view;
+  switch (binMode) {
+    case BinMode::Text25:
+      break;
+    case BinMode::Text50:
+      view.cellHeight = 8;
+      break;
+    case BinMode::Wide25:
+      view.wide = true;
+      break;
+    case BinMode::Wide50:
+      view.wide = true;
+      view.cellHeight = 8;
+      break;
+    default:
+      view.wide = pageWidth > kMinPageWidth;
+      // Cells as tall as the file's font; shorter than 8 lines it is fitted
+      // to 8, so that no more than 50 rows are on the screen.
+      if (fontHeight > 0) view.cellHeight = std::clamp<uint8_t>(fontHeight, 8, kMaxCellHeight);
+      break;
+  }
+  if (!wideAvailable) view.wide = false;
+  return view;
+}
+
 namespace {
 
 // One showing of the file; nothing when it does not decode or fit.
@@ -257,32 +282,6 @@ std::optional<ViewResult> ViewOnce(std::string_view fileName, TextArtFormat form
 }
 
 }  // namespace
-
-BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable) {
-  BinView view;
-  switch (binMode) {
-    case BinMode::Text25:
-      break;
-    case BinMode::Text50:
-      view.cellHeight = 8;
-      break;
-    case BinMode::Wide25:
-      view.wide = true;
-      break;
-    case BinMode::Wide50:
-      view.wide = true;
-      view.cellHeight = 8;
-      break;
-    default:
-      view.wide = pageWidth > kMinPageWidth;
-      // Cells as tall as the file's font; shorter than 8 lines it is fitted
-      // to 8, so that no more than 50 rows are on the screen.
-      if (fontHeight > 0) view.cellHeight = std::clamp<uint8_t>(fontHeight, 8, kMaxCellHeight);
-      break;
-  }
-  if (!wideAvailable) view.wide = false;
-  return view;
-}
 
 ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, ViewSession& session) {
   // A BIN without a width in its record is 160 columns wide until the
