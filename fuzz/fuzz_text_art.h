@@ -3,11 +3,13 @@
 // large for a fuzzing run as the viewer refuses pages too large for memory.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "textart/text_art.h"
+#include "textart/two_set_colours.h"
 #include "textart/wide_view.h"
 
 namespace fuzzart {
@@ -32,6 +34,13 @@ class CheckingSink final : public zirconia::PageSink {
     if (!begun_ || row != rows_ || row >= info_.height) std::abort();
     ++rows_;
     checksum_ += cells[0] + cells[std::size_t{info_.width} * 2 - 1];
+    for (std::size_t i = 1; i < std::size_t{info_.width} * 2; i += 2) used_.set(cells[i]);
+  }
+  // Only after its row's cells, naming entries the page has.
+  void PutColourRow(int32_t row, const uint8_t* colours) override {
+    if (!begun_ || row != rows_ - 1 || info_.dacColours.empty()) std::abort();
+    for (std::size_t i = 0; i < std::size_t{info_.width} * 2; ++i)
+      if (colours[i] >= info_.dacColours.size()) std::abort();
   }
 
   // The result must agree with what came; then the font goes through the
@@ -45,8 +54,18 @@ class CheckingSink final : public zirconia::PageSink {
     font.glyphs = info_.fontGlyphs;
     font.bitmaps = zirconia::FitFont(info_.font, info_.fontGlyphs, info_.fontHeight, 8);
     const uint8_t cells[] = {0xFF, 0xFF};
+    const uint8_t colours[] = {0xFF, 0x10};
     uint8_t pixels[8];
-    zirconia::DrawCellLine(font, info_.iceColours, cells, 1, 7, pixels);
+    zirconia::DrawCellLine(font, info_.iceColours, cells, 1, 7, pixels, colours, true);
+    // 512 glyphs with bright backgrounds in text: every attribute the page
+    // used keeps its glyph set and shows its own colours.
+    if (info_.fontGlyphs != 512) return;
+    const zirconia::TwoSetColours plan = zirconia::PlanTwoSetColours(used_, info_.palette);
+    for (std::size_t a = 0; a < 256; ++a) {
+      const uint8_t now = plan.attribute[a];
+      if ((now & 0x0F) != (a & 0x0F)) std::abort();
+      if (used_[a] && plan.entryColour[now & 0x0F] != (a & 0x07)) std::abort();
+    }
   }
 
  private:
@@ -54,6 +73,7 @@ class CheckingSink final : public zirconia::PageSink {
   zirconia::PageInfo info_;
   int32_t rows_ = 0;
   uint32_t checksum_ = 0;
+  std::bitset<256> used_;  // the attributes of the cells
 };
 
 inline int Decode(zirconia::DecodeResult (*decoder)(zirconia::ByteSource&, zirconia::PageSink&),

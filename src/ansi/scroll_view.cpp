@@ -132,19 +132,22 @@ uint16_t WidePitch(uint16_t pageWidth) {
   return kWindowCells;
 }
 
-// A bar at address 0, shown below the split: its text, then a track whose
-// thumb marks first..last of total (no track for a total of 0).
+// A bar at address 0, shown below the split.
 void DrawBar(const ViewBar& bar) {
-  uint8_t* cells = platform::TextMemory();
-  const int32_t length = std::min<int32_t>(kTextColumns, static_cast<int32_t>(bar.text.size()));
+  BarCells(bar, kTextColumns, platform::TextMemory());
+}
+
+}  // namespace
+
+void BarCells(const ViewBar& bar, int32_t columns, uint8_t* cells) {
+  const int32_t length = std::min<int32_t>(columns, static_cast<int32_t>(bar.text.size()));
   const int32_t trackStart = length + 1;
-  const int32_t trackCells =
-      bar.total > 0 ? std::max<int32_t>(0, kTextColumns - trackStart - 1) : 0;
+  const int32_t trackCells = bar.total > 0 ? std::max<int32_t>(0, columns - trackStart - 1) : 0;
   const int64_t total = std::max<int32_t>(1, bar.total);
   const auto thumbStart = static_cast<int32_t>((bar.first - 1) * int64_t{trackCells} / total);
   const int32_t thumbEnd =
       std::max(thumbStart + 1, static_cast<int32_t>(bar.last * int64_t{trackCells} / total));
-  for (int32_t c = 0; c < kTextColumns; ++c) {
+  for (int32_t c = 0; c < columns; ++c) {
     uint8_t character = ' ';
     uint8_t attribute = kBarAttribute;
     if (c < length) {
@@ -159,6 +162,8 @@ void DrawBar(const ViewBar& bar) {
     cells[c * 2 + 1] = attribute;
   }
 }
+
+namespace {
 
 void SetPresetRowScan(int32_t fine) {
   platform::PortOut(kCrtcIndexPort, kPresetRowScanIndex);

@@ -64,6 +64,12 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y,
 // are in view from pixel x, with cells of `cellDots`.
 ViewBar ColumnBar(uint16_t pageWidth, int32_t x, int32_t cellDots);
 
+// The position bar as `columns` cells (character, attribute): its text,
+// then a track whose thumb marks first..last of total (no track for a
+// total of 0). Text views put it in text memory; the 160-column view draws
+// it in graphics.
+void BarCells(const ViewBar& bar, int32_t columns, uint8_t* cells);
+
 // Dots per character cell as the sequencer's clocking mode sets them.
 uint8_t CellDots();
 

@@ -168,11 +168,18 @@ void ViewPilot::SlideshowKeys(const KeyStateTable& keys) {
 
 std::optional<ViewResult> ViewPilot::Frame(const KeyStateTable& keys, ScrollState& state) {
   SlideshowKeys(keys);
+  const KeyStateTable before = last_;
   last_ = keys;
   KeyStateTable acting = keys;
   if (swallowed_ != 0) {
     if (keys[swallowed_] == 0) swallowed_ = 0;
     acting[swallowed_] = 0;
+  }
+  // The viewer's key to show the file another way ends the view for it.
+  const uint8_t reshow = session_.reshowKey;
+  if (reshow != 0 && reshow < keys.size() && acting[reshow] != 0 && before[reshow] == 0) {
+    session_.reshowAsked = true;
+    return ViewResult::BackToList;
   }
   // Ctrl-PgUp and Ctrl-PgDn move between pieces, not in the page.
   KeyStateTable steering = acting;

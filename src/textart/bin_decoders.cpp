@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sauce/sauce.h"
 #include "textart/page_reader.h"
 
 namespace zirconia {
@@ -31,10 +32,12 @@ void SetPalette(PageInfo& info, const uint8_t* levels, const std::array<uint8_t,
 
 constexpr std::array<uint8_t, 16> kInOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
+// A file's own font is drawn 8 dots wide, as the tools that made it draw it.
 void SetRomShapedFont(PageInfo& info, std::vector<uint8_t> font) {
   info.fontHeight = 16;
   info.fontGlyphs = 256;
   info.font = std::move(font);
+  info.cellDots = 8;
 }
 
 // Raw cells from `start` to `end` into a page of `width`.
@@ -56,13 +59,23 @@ DecodeResult RawCells(ByteSource& source, PageSink& sink, PageInfo& info, uint32
 }  // namespace
 
 DecodeResult DecodeBin(ByteSource& source, PageSink& sink) {
+  return DecodeBinOfWidth(source, sink, kDefaultBinWidth);
+}
+
+DecodeResult DecodeBinOfWidth(ByteSource& source, PageSink& sink, uint16_t width) {
   constexpr uint8_t kBinaryText = 5;
   const SauceTail sauce = ReadSauceTail(source);
   PageInfo info;
-  info.width = sauce.present && sauce.dataType == kBinaryText && sauce.fileType > 0
-                   ? static_cast<uint16_t>(sauce.fileType * 2)
-                   : kDefaultBinWidth;
+  info.widthGiven = sauce.present && sauce.dataType == kBinaryText && sauce.fileType > 0;
+  info.width =
+      info.widthGiven ? static_cast<uint16_t>(sauce.fileType * 2) : std::max<uint16_t>(width, 1);
   info.iceColours = sauce.present && (sauce.flags & 1);
+  // Letter spacing as an ANSI piece's record asks for it.
+  const LetterSpacing spacing =
+      sauce.present ? SauceLetterSpacing(sauce.flags) : LetterSpacing::Legacy;
+  info.cellDots = spacing == LetterSpacing::EightDots  ? 8
+                  : spacing == LetterSpacing::NineDots ? 9
+                                                       : 0;
   return RawCells(source, sink, info, 0, sauce.dataEnd);
 }
 

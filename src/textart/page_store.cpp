@@ -39,11 +39,21 @@ bool XmsPage::Allocate(uint16_t artWidth, int32_t rows) {
 void XmsPage::Free() {
   cells_.reset();
   block_.Free();
+  colours_.Free();
 }
 
 bool XmsPage::BeginPage(const PageInfo& pageInfo) {
   info = pageInfo;
-  return Allocate(info.width, info.height);
+  if (!Allocate(info.width, info.height)) return false;
+  if (!info.dacColours.empty()) {
+    // The rows the decoder writes; without room for them the page keeps
+    // its text colours only.
+    const int64_t blockKb = (int64_t{info.height} * pageWidth * 2 + 1023) / 1024;
+    if (blockKb > kLargestBlockKb || blockKb > XmsLargestFreeKb() ||
+        !colours_.Allocate(static_cast<uint16_t>(blockKb)))
+      info.dacColours.clear();
+  }
+  return true;
 }
 
 void XmsPage::PutRow(int32_t row, const uint8_t* cells) {
@@ -51,6 +61,15 @@ void XmsPage::PutRow(int32_t row, const uint8_t* cells) {
   // The rest of the row stays blank from the page's fill.
   const auto shown = static_cast<uint16_t>(std::min<uint32_t>(info.width, pageWidth));
   if (shown > 0) cells_->PutCellPairs(1, row + 1, cells, shown);
+}
+
+void XmsPage::PutColourRow(int32_t row, const uint8_t* colours) {
+  if (colours_.handle() == 0 || row < 0 || row >= info.height) return;
+  const auto bytes = static_cast<uint32_t>(std::min<uint32_t>(info.width, pageWidth) * 2u);
+  const platform::HeapBlock buffer(bytes);
+  std::memcpy(buffer.bytes(), colours, bytes);
+  XmsWrite(colours_.handle(), platform::AddressOf(buffer.bytes()),
+           static_cast<uint32_t>(row) * pageWidth * 2u, bytes);
 }
 
 void XmsPage::Finish() {

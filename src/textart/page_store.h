@@ -40,6 +40,7 @@ class XmsPage final : public PageSink, public CellSink {
 
   bool BeginPage(const PageInfo& info) override;
   void PutRow(int32_t row, const uint8_t* cells) override;
+  void PutColourRow(int32_t row, const uint8_t* colours) override;
 
   void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override {
     cells_->PutCell(column, row, character, attribute);
@@ -65,6 +66,10 @@ class XmsPage final : public PageSink, public CellSink {
   void Finish() override;
 
   XmsHandle handle() const { return block_.handle(); }
+  // The cells' DAC colours (info.dacColours) in a block of their own, laid
+  // out as the cells: (foreground, background) a cell. 0 when the page has
+  // none, or no memory was left for them.
+  XmsHandle colourHandle() const { return colours_.handle(); }
   uint16_t pageWidth = kMinPageWidth;
   int32_t storedRows = 0;
   PageInfo info;  // header facts, font and palette of the decoded file
@@ -72,6 +77,7 @@ class XmsPage final : public PageSink, public CellSink {
  private:
   XmsBlock block_;
   std::unique_ptr<XmsPageSink> cells_;
+  XmsBlock colours_;
 };
 
 }  // namespace zirconia

@@ -31,7 +31,7 @@ struct SauceTail {
   bool present = false;
   uint8_t dataType = 0;
   uint8_t fileType = 0;
-  uint8_t flags = 0;  // TFlags; bit 0 is iCE colours (no blink)
+  uint8_t flags = 0;  // TFlags; bit 0 is iCE colours (no blink), bits 1-2 letter spacing
   uint32_t dataEnd = 0;
 };
 SauceTail ReadSauceTail(ByteSource& source);
@@ -49,6 +49,11 @@ struct PageInfo {
   uint8_t fontHeight = 0;                  // 0: the file brings no font
   uint16_t fontGlyphs = 0;                 // 256, or 512 when attribute bit 3 picks the second set
   std::vector<uint8_t> font;               // fontGlyphs x fontHeight bytes, glyph after glyph
+  uint8_t cellDots = 0;    // dots a text cell, 8 or 9, as the file asks; 0: the mode's own
+  bool widthGiven = true;  // false for a BIN whose width no SAUCE record gives
+  // Colours of the cells as DAC entries (TundraDraw's 24-bit colours): when
+  // not empty, each row's PutRow is followed by its PutColourRow.
+  std::vector<DeviceColour> dacColours;
 };
 
 class PageSink {
@@ -58,6 +63,9 @@ class PageSink {
   virtual bool BeginPage(const PageInfo& info) = 0;
   // Row 0 is the top; cells are info.width (character, attribute) pairs.
   virtual void PutRow(int32_t row, const uint8_t* cells) = 0;
+  // The row's cells as (foreground, background) indices into
+  // info.dacColours, info.width pairs.
+  virtual void PutColourRow(int32_t /*row*/, const uint8_t* /*colours*/) {}
 };
 
 enum class TextArtStatus : uint8_t {
@@ -76,6 +84,8 @@ struct DecodeResult {
 bool Shown(const DecodeResult& result);  // Ok or Truncated with at least one row
 
 DecodeResult DecodeBin(ByteSource& source, PageSink& sink);
+// A BIN whose SAUCE record gives no width taken as `width` cells a row.
+DecodeResult DecodeBinOfWidth(ByteSource& source, PageSink& sink, uint16_t width);
 DecodeResult DecodeXBin(ByteSource& source, PageSink& sink);
 DecodeResult DecodeAdf(ByteSource& source, PageSink& sink);
 DecodeResult DecodeIdf(ByteSource& source, PageSink& sink);

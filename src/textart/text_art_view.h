@@ -20,15 +20,16 @@ struct BinView {
   friend constexpr bool operator==(BinView, BinView) = default;
 };
 // Auto takes 80 columns for pages up to 80 wide, 160 for wider ones, with
-// cells as tall as the file's font (8 lines for fonts of 8 or fewer).
+// cells as tall as the file's font (8 to 32 lines; 16 without a font).
 // Without the 1280x1024 mode every view is in text.
 BinView ChooseBinView(BinMode binMode, uint16_t pageWidth, uint8_t fontHeight, bool wideAvailable);
 
 // Shows `fileName` as `format` by the settings' BIN mode; the load
 // setting's line limit sizes PCBoard pages and the iCE setting can
 // overrule the file. A file that does not decode, or a page that does not
-// fit in memory, returns to the list at once. Returns in 80x25 text,
-// faded out.
+// fit in memory, returns to the list at once. On a BIN whose SAUCE record
+// gives no width, W shows it again at 80 columns, or back at 160. Returns
+// in 80x25 text, faded out.
 ViewResult ViewTextArtFile(std::string_view fileName, TextArtFormat format, ViewSession& session);
 
 }  // namespace zirconia

@@ -112,16 +112,36 @@ DecodeResult DecodeTundra(ByteSource& source, PageSink& sink) {
   info.width = kTundraWidth;
   info.height = page.rows;
   info.iceColours = true;  // bright backgrounds are colours like the others
+  TundraDacColours dac = MapTundraToDac(page, kTundraDacEntries);
+  info.dacColours = std::move(dac.palette);
   if (!sink.BeginPage(info)) return {TextArtStatus::Refused, 0};
   std::vector<uint8_t> cells(std::size_t{kTundraWidth} * 2);
+  std::vector<uint8_t> colours(std::size_t{kTundraWidth} * 2);
+  // The nearest text colour of the colour before, which most cells repeat
+  // (any 32-bit value may come from the file, so no value marks "none").
+  struct Nearest {
+    bool known = false;
+    uint32_t rgb = 0;
+    uint8_t colour = 0;
+  };
+  auto nearest = [](uint32_t rgb, Nearest& last) {
+    if (!last.known || rgb != last.rgb) last = {true, rgb, NearestOf24Bit(rgb)};
+    return last.colour;
+  };
+  Nearest lastForeground;
+  Nearest lastBackground;
   for (int32_t r = 0; r < page.rows; ++r) {
     for (uint32_t k = 0; k < kTundraWidth; ++k) {
-      const TundraCell& cell = page.cells[static_cast<std::size_t>(r) * kTundraWidth + k];
+      const std::size_t at = static_cast<std::size_t>(r) * kTundraWidth + k;
+      const TundraCell& cell = page.cells[at];
       cells[k * 2] = cell.character;
-      cells[k * 2 + 1] = static_cast<uint8_t>(NearestOf24Bit(cell.background) << 4 |
-                                              NearestOf24Bit(cell.foreground));
+      cells[k * 2 + 1] = static_cast<uint8_t>(nearest(cell.background, lastBackground) << 4 |
+                                              nearest(cell.foreground, lastForeground));
+      colours[k * 2] = dac.foreground[at];
+      colours[k * 2 + 1] = dac.background[at];
     }
     sink.PutRow(r, cells.data());
+    sink.PutColourRow(r, colours.data());
   }
   return {status, page.rows};
 }
@@ -129,24 +149,38 @@ DecodeResult DecodeTundra(ByteSource& source, PageSink& sink) {
 TundraDacColours MapTundraToDac(const TundraPage& page, uint16_t entries) {
   TundraDacColours mapped;
   entries = std::clamp<uint16_t>(entries, 1, 256);  // an entry is a byte
-  // Every colour the cells use, with how many times: sorted keys, counted.
-  std::vector<uint32_t> keys;
-  keys.reserve(page.cells.size() * 2);
-  for (const TundraCell& cell : page.cells) {
-    keys.push_back(Key(DacLevels(cell.foreground)));
-    keys.push_back(Key(DacLevels(cell.background)));
-  }
-  std::sort(keys.begin(), keys.end());
+  // Every colour the cells use, with how many times: runs of one colour
+  // (most cells share their neighbours' colours) counted as they come,
+  // then sorted by colour and merged.
   struct Used {
     uint32_t key;
     uint32_t count;
   };
+  std::vector<Used> runs;
+  auto count = [&runs](uint32_t key, Used& last) {
+    if (last.count > 0 && last.key == key) {
+      ++last.count;
+      return;
+    }
+    if (last.count > 0) runs.push_back(last);
+    last = {key, 1};
+  };
+  Used lastForeground{0, 0};
+  Used lastBackground{0, 0};
+  for (const TundraCell& cell : page.cells) {
+    count(Key(DacLevels(cell.foreground)), lastForeground);
+    count(Key(DacLevels(cell.background)), lastBackground);
+  }
+  for (const Used& last : {lastForeground, lastBackground})
+    if (last.count > 0) runs.push_back(last);
+  std::sort(runs.begin(), runs.end(), [](const Used& a, const Used& b) { return a.key < b.key; });
   std::vector<Used> used;
-  for (std::size_t i = 0; i < keys.size();) {
-    std::size_t end = i;
-    while (end < keys.size() && keys[end] == keys[i]) ++end;
-    used.push_back({keys[i], static_cast<uint32_t>(end - i)});
-    i = end;
+  for (const Used& run : runs) {
+    if (!used.empty() && used.back().key == run.key) {
+      used.back().count += run.count;
+    } else {
+      used.push_back(run);
+    }
   }
   // The most used colours get the entries (ties by colour, so the choice
   // does not depend on the sort).
@@ -187,17 +221,23 @@ TundraDacColours MapTundraToDac(const TundraPage& page, uint16_t entries) {
   }
   std::sort(entryOf.begin(), entryOf.end(),
             [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  auto lookUp = [&](uint32_t rgb) {
+  // Neighbouring cells mostly repeat their colours: the last answer of
+  // each first.
+  auto lookUp = [&](uint32_t rgb, Entry& last) {
     const uint32_t key = Key(DacLevels(rgb));
+    if (key == last.key) return last.entry;
     const auto found = std::lower_bound(entryOf.begin(), entryOf.end(), key,
                                         [](const Entry& e, uint32_t k) { return e.key < k; });
+    last = *found;
     return found->entry;
   };
+  Entry lastForegroundEntry{UINT32_MAX, 0};
+  Entry lastBackgroundEntry{UINT32_MAX, 0};
   mapped.foreground.reserve(page.cells.size());
   mapped.background.reserve(page.cells.size());
   for (const TundraCell& cell : page.cells) {
-    mapped.foreground.push_back(lookUp(cell.foreground));
-    mapped.background.push_back(lookUp(cell.background));
+    mapped.foreground.push_back(lookUp(cell.foreground, lastForegroundEntry));
+    mapped.background.push_back(lookUp(cell.background, lastBackgroundEntry));
   }
   return mapped;
 }

@@ -36,8 +36,14 @@ struct TundraPage {
 // end of the file), BadHeader or EmptyPage.
 TextArtStatus ReadTundraPage(ByteSource& source, TundraPage& page);
 
+// DAC entries the 160-column view has for a page's own colours: all but
+// the sixteen text colours in entries 0-15.
+constexpr uint16_t kTundraDacEntries = 240;
+
 // The page in the sixteen text colours, the nearest of each, with bright
 // backgrounds (so intensity backgrounds): a decoder as the other formats'.
+// Each row's colours also go to the sink as DAC entries (PutColourRow), at
+// most kTundraDacEntries of them.
 DecodeResult DecodeTundra(ByteSource& source, PageSink& sink);
 
 // The page's colours through DAC registers: every colour in the DAC's

@@ -1,6 +1,7 @@
 // The 160-column road: the page drawn cell by cell into the 1280x1024
-// 256-colour mode, 8 dots a cell, with the file's font and palette, and
-// scrolled by scan lines with the text viewer's physics.
+// 256-colour mode, 8 dots a cell, with the file's font and palette (or its
+// cells' own DAC colours), blinking cells blinking, scrolled by scan lines
+// with the text viewer's physics and the text views' position bar.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,12 @@ CellFont WideFont(const PageInfo& info, uint8_t cellHeight);
 
 // One screen line of cells as 8-bit pixels (the colour numbers 0-15):
 // `line` is the scan line inside the cells, `cells` holds `count` cells.
+// `colours`, when given, holds each cell's (foreground, background) DAC
+// entries in place of its attribute's colours. Without iCE colours a cell
+// with attribute bit 7 shows its background only while `blinkOff`.
 void DrawCellLine(const CellFont& font, bool iceColours, const uint8_t* cells, uint16_t count,
-                  uint8_t line, uint8_t* pixels);
+                  uint8_t line, uint8_t* pixels, const uint8_t* colours = nullptr,
+                  bool blinkOff = false);
 
 // Opens the mode, fades the page in, scrolls until a held key ends the
 // view, fades out and closes the mode again (text, as before). `lines` is

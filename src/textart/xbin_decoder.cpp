@@ -71,7 +71,8 @@ DecodeResult DecodeXBin(ByteSource& source, PageSink& sink) {
   PageInfo info;
   info.width = static_cast<uint16_t>(header[5] | header[6] << 8);
   info.height = header[7] | header[8] << 8;
-  const uint8_t fontHeight = header[9];
+  // A font height of 0 with a font is the usual 16 lines.
+  const uint8_t fontHeight = header[9] == 0 && (header[10] & kFlagFont) ? 16 : header[9];
   const uint8_t flags = header[10];
   if (info.width == 0 || info.height == 0) return {TextArtStatus::EmptyPage, 0};
   info.iceColours = (flags & kFlagNonBlink) || (sauce.present && (sauce.flags & 1));
@@ -95,6 +96,7 @@ DecodeResult DecodeXBin(ByteSource& source, PageSink& sink) {
       info.fontHeight = fontHeight;
       info.fontGlyphs = glyphs;
       info.font = std::move(font);
+      info.cellDots = 8;  // its own glyphs are drawn 8 dots wide
     }
   }
 

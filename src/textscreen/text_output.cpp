@@ -80,6 +80,13 @@ void SetTextRows(uint8_t choice) {
   }
 }
 
+void UseCellHeight(uint8_t height) {
+  constexpr int kScreenLines = 400;
+  if (height < 8 || height > 32) return;
+  textOutput.charHeight = height;
+  textOutput.textRows = static_cast<uint8_t>(kScreenLines / height);
+}
+
 void SetCrtcOffset(uint16_t cells) {
   platform::PortOut(kCrtcIndexPort, kCrtcOffsetIndex);
   platform::PortOut(kCrtcDataPort, static_cast<uint8_t>(cells / 2));

@@ -17,10 +17,13 @@ void PutData(std::string_view text, uint16_t column, uint16_t row, uint8_t attri
 void SetCursorShape(uint8_t kind);
 void SetCursorType(uint16_t shape);
 void SetTextRows(uint8_t choice);
+// After a font of `height` lines (8 to 32) was loaded with INT 10h AX=1110h,
+// which makes the cells that high: 400 / height rows on the screen.
+void UseCellHeight(uint8_t height);
 void SetCrtcOffset(uint16_t cells);
 
-uint8_t TextRows();    // 25 or 50
-uint8_t CharHeight();  // 16 or 8
+uint8_t TextRows();    // 25 or 50, or 400 / CharHeight() after UseCellHeight
+uint8_t CharHeight();  // 16 or 8, or the height a loaded font gave the cells
 
 void InitTextOutputModule();
 

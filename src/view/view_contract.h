@@ -73,6 +73,11 @@ struct ViewSession {
   ViewSettings settings;
   PieceNeighbours neighbours;  // set by the selector before each view
   Slideshow slideshow;
+  // A key (scan code) that ends a text view so that its viewer shows the
+  // file another way, 0 for none; a press of it sets reshowAsked. The BIN
+  // viewer's width key.
+  uint8_t reshowKey = 0;
+  bool reshowAsked = false;
   // The colours a GIF without a colour table is shown in: the last table
   // a GIF brought.
   DacPalette gifPalette{};

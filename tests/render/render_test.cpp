@@ -133,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"WideLeft", "WIDE.ANS", kWideAnsi, 1440, 496, "", 0, 0, 0, 0, 720, 384},
         IdentityCase{"WideRight", "WIDE.ANS", kWideAnsi, 1440, 496, "hold:Right:400 wait:200", 720,
                      0, 0, 0, 720, 384},
-        IdentityCase{"Ice", "ICE.IDF", "", 720, 400, "", 0, 0, 0, 0, 720, 400},
+        IdentityCase{"Ice", "ICE.IDF", "", 640, 400, "", 0, 0, 0, 0, 640, 400},
         IdentityCase{"FiftyRows", "FIFTY.ANS", kFiftyRows, 720, 488, "", 0, 0, 0, 0, 720, 400},
         IdentityCase{"EightDots", "NARROW.ANS", kEightDots, 640, 416, "", 0, 0, 0, 0, 640, 400},
-        IdentityCase{"XBinFont", "OWNFONT.XB", "", 720, 400, "", 0, 0, 0, 0, 720, 400},
+        IdentityCase{"XBinFont", "OWNFONT.XB", "", 640, 400, "", 0, 0, 0, 0, 640, 400},
         IdentityCase{"Picture", "MANDEL.GIF", "", 640, 480, "", 0, 0, 0, 0, 640, 480}),
     [](const testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 

@@ -126,6 +126,7 @@ class RecordingSink final : public zirconia::PageSink {
   int beginCalls = 0;
   zirconia::PageInfo info;
   std::vector<Bytes> rows;
+  std::vector<Bytes> colourRows;  // what PutColourRow gave, row by row
 
   bool BeginPage(const zirconia::PageInfo& page) override {
     ++beginCalls;
@@ -136,6 +137,10 @@ class RecordingSink final : public zirconia::PageSink {
     EXPECT_EQ(row, static_cast<int32_t>(rows.size()));
     EXPECT_LT(row, info.height);
     rows.emplace_back(cells, cells + std::size_t{info.width} * 2);
+  }
+  void PutColourRow(int32_t row, const uint8_t* colours) override {
+    EXPECT_EQ(row + 1, static_cast<int32_t>(rows.size())) << "after the row's cells";
+    colourRows.emplace_back(colours, colours + std::size_t{info.width} * 2);
   }
   // Character and attribute of a cell, as "ca" bytes.
   std::pair<uint8_t, uint8_t> Cell(std::size_t row, std::size_t column) const {

@@ -44,6 +44,60 @@ TEST(BinDecoder, WidthComesFromTheSauceFileTypeOfBinaryTextElse160) {
   }
 }
 
+TEST(TextArtDecoders, CellWidthFromLetterSpacingOrTheFilesOwnFont) {
+  struct Case {
+    const char* what;
+    DecodeResult (*decoder)(ByteSource&, PageSink&);
+    Bytes file;
+    uint8_t cellDots;  // 0: the mode's own
+  };
+  auto bin = [](uint8_t flags) {
+    Bytes file = zctest::NumberedCells(160);
+    zctest::Append(file, zctest::SauceTail(5, 80, flags, file.size()));
+    return file;
+  };
+  const Bytes font16 = zctest::CountingFont(256, 16);
+  const Case cases[] = {
+      {"BIN, legacy spacing", DecodeBin, bin(0x00), 0},
+      {"BIN, 8 dots", DecodeBin, bin(0x02), 8},
+      {"BIN, 9 dots", DecodeBin, bin(0x04), 9},
+      {"BIN, invalid spacing", DecodeBin, bin(0x06), 0},
+      {"XBIN with a font", DecodeXBin,
+       zctest::XBinFile({80, 1, 16, 0x02}, {}, font16, zctest::NumberedCells(80)), 8},
+      {"XBIN without one", DecodeXBin,
+       zctest::XBinFile({80, 1, 16, 0x00}, {}, {}, zctest::NumberedCells(80)), 0},
+      {"ADF", DecodeAdf,
+       zctest::AdfFile(zctest::RampPalette(64), font16, zctest::NumberedCells(80)), 8},
+      {"IDF with a font", DecodeIdf,
+       zctest::IdfFile(79, zctest::NumberedCells(80), font16, zctest::RampPalette(16)), 8},
+      {"IDF too short for one", DecodeIdf, zctest::IdfFile(79, zctest::NumberedCells(80), {}, {}),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink sink;
+    EXPECT_TRUE(Shown(Decode(c.decoder, c.file, sink)));
+    EXPECT_EQ(sink.info.cellDots, c.cellDots);
+  }
+}
+
+TEST(BinDecoder, AWidthWithoutARecordIsTheCallersChoice) {
+  const Bytes cells = zctest::NumberedCells(160);
+  RecordingSink eighty;
+  MemorySource source(cells);
+  EXPECT_EQ(DecodeBinOfWidth(source, eighty, 80).rows, 2);
+  EXPECT_EQ(eighty.info.width, 80);
+  EXPECT_FALSE(eighty.info.widthGiven);
+  // A record's width holds whatever the caller asks.
+  Bytes withRecord = cells;
+  zctest::Append(withRecord, zctest::SauceTail(5, 80, 0, cells.size()));
+  RecordingSink given;
+  MemorySource recorded(withRecord);
+  EXPECT_EQ(DecodeBinOfWidth(recorded, given, 80).rows, 1);
+  EXPECT_EQ(given.info.width, 160);
+  EXPECT_TRUE(given.info.widthGiven);
+}
+
 TEST(BinDecoder, HeightFollowsFromTheSizeAndTheLastRowIsPadded) {
   // 2 rows of 80 and 3 cells, an end-of-file byte and a record with comments.
   Bytes file = zctest::NumberedCells(163);
@@ -161,8 +215,13 @@ TEST(XBinDecoder, FilesCutShortShowWhatIsThere) {
        TextArtStatus::Truncated, 0, false, false},
       {"font cut short", zctest::XBinFile({80, 1, 8, 3}, palette, Bytes(2047, 1), {}),
        TextArtStatus::Truncated, 0, true, false},
-      {"font height 0", zctest::XBinFile({80, 1, 0, 2}, {}, {}, zctest::NumberedCells(80)),
-       TextArtStatus::Ok, 1, false, false},
+      {"font height 0 is 16",
+       zctest::XBinFile({80, 1, 0, 2}, {}, zctest::CountingFont(256, 16),
+                        zctest::NumberedCells(80)),
+       TextArtStatus::Ok, 1, false, true},
+      {"font height 0 without the font flag",
+       zctest::XBinFile({80, 1, 0, 0}, {}, {}, zctest::NumberedCells(80)), TextArtStatus::Ok, 1,
+       false, false},
       {"3 of 10 rows and a half",
        zctest::XBinFile({80, 10, 8, 2}, {}, font, zctest::NumberedCells(280)),
        TextArtStatus::Truncated, 4, false, true},

@@ -100,11 +100,22 @@ TEST(BinView, ModeSettingDecidesColumnsAndCellHeight) {
     BinView view;
   };
   const Case cases[] = {
-      {BinMode::Text25, 160, 16, true, {false, 16}}, {BinMode::Text50, 160, 16, true, {false, 8}},
-      {BinMode::Wide25, 80, 16, true, {true, 16}},   {BinMode::Wide50, 160, 0, true, {true, 8}},
-      {BinMode::Auto, 80, 16, true, {false, 16}},    {BinMode::Auto, 81, 16, true, {true, 16}},
-      {BinMode::Auto, 160, 8, true, {true, 8}},      {BinMode::Auto, 40, 6, true, {false, 8}},
-      {BinMode::Auto, 160, 0, false, {false, 16}},   {BinMode::Wide50, 160, 16, false, {false, 8}},
+      {BinMode::Text25, 160, 16, true, {false, 16}},
+      {BinMode::Text50, 160, 16, true, {false, 8}},
+      {BinMode::Wide25, 80, 16, true, {true, 16}},
+      {BinMode::Wide50, 160, 0, true, {true, 8}},
+      {BinMode::Auto, 80, 16, true, {false, 16}},
+      {BinMode::Auto, 81, 16, true, {true, 16}},
+      {BinMode::Auto, 160, 8, true, {true, 8}},
+      {BinMode::Auto, 40, 6, true, {false, 8}},
+      {BinMode::Auto, 160, 0, false, {false, 16}},
+      {BinMode::Wide50, 160, 16, false, {false, 8}},
+      // Cells as tall as the file's font.
+      {BinMode::Auto, 80, 14, true, {false, 14}},
+      {BinMode::Auto, 160, 14, true, {true, 14}},
+      {BinMode::Auto, 80, 32, true, {false, 32}},
+      {BinMode::Auto, 80, 12, false, {false, 12}},
+      {BinMode::Text25, 80, 14, true, {false, 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.width << " " << int(c.fontHeight));

@@ -217,6 +217,16 @@ TEST(TundraDecoder, TextColoursAreTheNearestOfSixteen) {
   EXPECT_EQ(sink.Cell(0, 2), std::make_pair(uint8_t('c'), uint8_t(0xB0)));
   EXPECT_EQ(sink.Cell(0, 3), std::make_pair(uint8_t('d'), uint8_t(0x6F)));
   EXPECT_EQ(sink.Cell(0, 4), std::make_pair(uint8_t(' '), uint8_t(0x07)));
+  // And, for the 160-column view, every colour exact as DAC entries.
+  ASSERT_EQ(sink.colourRows.size(), 1u);
+  const Bytes& colours = sink.colourRows[0];
+  auto entry = [&](std::size_t at) { return sink.info.dacColours.at(colours.at(at)); };
+  EXPECT_EQ(entry(2), (DeviceColour{63, 21, 21}));  // b's foreground
+  EXPECT_EQ(entry(3), (DeviceColour{0, 0, 42}));    // b's background
+  EXPECT_EQ(entry(4), (DeviceColour{4, 8, 12}));    // c's foreground
+  EXPECT_EQ(entry(7), (DeviceColour{40, 20, 0}));   // d's background
+  EXPECT_EQ(entry(9), (DeviceColour{0, 0, 0}));     // a blank's background
+  EXPECT_LE(sink.info.dacColours.size(), kTundraDacEntries);
 }
 
 TEST(TundraDecoder, DacColoursAreExactUntilTheEntriesRunOut) {

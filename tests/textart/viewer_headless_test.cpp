@@ -231,6 +231,210 @@ TEST(TextArtViewer, FilesDrawWithTheirOwnFontAndPalette) {
   }
 }
 
+TEST(TextArtViewer, CellsAreAsWideAsTheFileAsksAndEightDotsWithItsOwnFont) {
+  auto bin = [](uint8_t flags) {
+    Bytes file = MarkedCells(80, 25);
+    zctest::Append(file, zctest::SauceTail(5, 40, flags, file.size()));
+    return file;
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    int width;  // of the shot: 80 cells of 8 or 9 dots
+  };
+  const Case cases[] = {
+      {"LEGACY.BIN", bin(0x00), 720},
+      {"EIGHT.BIN", bin(0x02), 640},
+      {"NINE.BIN", bin(0x04), 720},
+      {"FONT.XB", zctest::XBinFile({80, 25, 16, 0x02}, {}, BlockFont(256), MarkedCells(80, 25)),
+       640},
+      {"BARE.XB", zctest::XBinFile({80, 25, 16, 0x00}, {}, {}, MarkedCells(80, 25)), 720},
+      {"ART.ADF", zctest::AdfFile(MagentaPalette(64, 1), BlockFont(256), MarkedCells(80, 25)), 640},
+      {"ART.IDF", zctest::IdfFile(79, MarkedCells(80, 25), BlockFont(256), MagentaPalette(16, 1)),
+       640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArtRun run(c.name, c.file);
+    const zctest::RunResult result = run.Run("shot:art.png Esc wait:40");
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    EXPECT_EQ(zctest::ReadPng(run.File("art.png")).width, c.width);
+  }
+}
+
+// A font whose 'A' is a solid block of `height` lines and the rest blank:
+// the cells below one another show where each starts.
+Bytes SolidFont(int glyphs, int height) {
+  Bytes font(static_cast<std::size_t>(glyphs) * height, 0);
+  for (int line = 0; line < height; ++line) font['A' * height + line] = 0xFF;
+  return font;
+}
+
+// Column 1 of `rows` rows of 'A' in colour 1 (blue) and row `blankRow`
+// blank: the cell's height is where blue stops.
+Bytes Column(int width, int rows, int blankRow) {
+  Bytes cells(static_cast<std::size_t>(width) * rows * 2, 0);
+  for (int r = 0; r < rows; ++r) {
+    cells[static_cast<std::size_t>(r) * width * 2] = r == blankRow ? ' ' : 'A';
+    cells[static_cast<std::size_t>(r) * width * 2 + 1] = 0x01;
+  }
+  return cells;
+}
+
+TEST(TextArtViewer, CellsAreAsTallAsTheFilesFont) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::size_t textRows;  // in the dump; 0 for the 160-column view
+    int cellHeight;
+  };
+  const Case cases[] = {
+      {"14 lines in text: 28 rows",
+       zctest::XBinFile({80, 40, 14, 0x02}, {}, SolidFont(256, 14), Column(80, 40, 1)), 28, 14},
+      {"14 lines in the 160-column view",
+       zctest::XBinFile({160, 80, 14, 0x02}, {}, SolidFont(256, 14), Column(160, 80, 1)), 0, 14},
+      {"height 0 with a font: 16 lines",
+       zctest::XBinFile({80, 40, 0, 0x02}, {}, SolidFont(256, 16), Column(80, 40, 1)), 25, 16},
+      {"10 lines: 40 rows",
+       zctest::XBinFile({80, 60, 10, 0x02}, {}, SolidFont(256, 10), Column(80, 60, 1)), 40, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArtRun run("TALL.XB", c.file);
+    const zctest::RunResult result = run.Run("shot:tall.png dump:tall.txt Esc wait:40");
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    const auto dump = run.Lines("tall.txt");
+    if (c.textRows > 0) {
+      EXPECT_EQ(dump.size(), c.textRows);
+    } else {
+      EXPECT_EQ(dump.at(0), "graphics mode 107h 1280x1024x256");
+    }
+    // Row 0 is solid blue for exactly cellHeight lines; row 1 is blank;
+    // row 2 starts two cells down.
+    const zctest::RgbImage shot = zctest::ReadPng(run.File("tall.png"));
+    for (int y = 0; y < c.cellHeight; ++y) ASSERT_EQ(shot.At(3, y), kBlue) << y;
+    EXPECT_EQ(shot.At(3, c.cellHeight), (Pixel{0, 0, 0}));
+    EXPECT_EQ(shot.At(3, 2 * c.cellHeight - 1), (Pixel{0, 0, 0}));
+    EXPECT_EQ(shot.At(3, 2 * c.cellHeight), kBlue);
+  }
+}
+
+TEST(TextArtViewer, SecondGlyphSetWithBrightBackgroundsInText) {
+  // 512 glyphs, non-blink: the second set's 'A' (its lower half) in colour
+  // 4 on the bright background 12, whose entry that foreground takes, and a
+  // first-set blank on bright background 9.
+  Bytes font = BlockFont(512);
+  Bytes cells = {'A', 0xCC, ' ', 0x90};
+  cells.resize(80 * 30 * 2, 0);
+  ArtRun run("TWO.XB", zctest::XBinFile({80, 30, 16, 0x1A}, {}, font, cells));
+  const zctest::RunResult result = run.Run("shot:two.png Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const zctest::RgbImage shot = zctest::ReadPng(run.File("two.png"));
+  ASSERT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.At(4, 3), (Pixel{255, 85, 85}));  // bright red above the glyph's half
+  EXPECT_EQ(shot.At(4, 12), kRed);                 // the glyph in red, of eight colours
+  EXPECT_EQ(shot.At(8 + 4, 3), (Pixel{85, 85, 255}));
+}
+
+TEST(TextArtViewer, PagesWiderThan320ColumnsShowTheirLastColumns) {
+  // 420 columns; column 410 holds an X on a green background.
+  Bytes cells(420 * 30 * 2, 0);
+  cells[409 * 2] = 'X';
+  cells[409 * 2 + 1] = 0x27;
+  const Bytes file = zctest::XBinFile({420, 30, 16, 0x00}, {}, {}, cells);
+  for (const char* before : {"", "Alt-F3"}) {
+    SCOPED_TRACE(*before ? "80 columns" : "160 columns");
+    ArtRun run("WIDE.XB", file);
+    const zctest::RunResult result =
+        run.Run("hold:Right:500 wait:30 shot:wide.png dump:wide.txt Esc wait:40", before);
+    ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+    const zctest::RgbImage shot = zctest::ReadPng(run.File("wide.png"));
+    if (*before) {
+      // The last 80 columns: column 410 is the 70th on the screen.
+      EXPECT_EQ(run.Lines("wide.txt").at(0).find('X'), 69u);
+    } else {
+      // The last 160 columns: column 410 is the 150th.
+      EXPECT_EQ(shot.At(149 * 8, 15), kGreen);
+    }
+  }
+}
+
+TEST(TextArtViewer, BlinkingCellsBlinkInThe160ColumnView) {
+  // A solid block in white, blinking; the rest blank.
+  Bytes file(160 * 2 * 30, 0);
+  file[0] = 0xDB;
+  file[1] = 0x8F;
+  ArtRun run("BLINK.BIN", file);
+  const zctest::RunResult result =
+      run.Run("shot:a.png wait:16 shot:b.png wait:16 shot:c.png Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const Pixel a = zctest::ReadPng(run.File("a.png")).At(3, 3);
+  const Pixel b = zctest::ReadPng(run.File("b.png")).At(3, 3);
+  const Pixel c = zctest::ReadPng(run.File("c.png")).At(3, 3);
+  const Pixel white{255, 255, 255};
+  const Pixel black{0, 0, 0};
+  EXPECT_TRUE((a == white && b == black) || (a == black && b == white));
+  EXPECT_EQ(a, c);
+}
+
+TEST(TextArtViewer, TheWideViewShowsWhereItIsWhileItMoves) {
+  // 160 columns, 200 rows: the bar's blue shows on the bottom cell row
+  // while the page moves and for a second after, then the page is back.
+  ArtRun run("TALL.BIN", Bytes(160 * 2 * 200, 0));
+  const zctest::RunResult result =
+      run.Run("shot:before.png hold:Down:20 shot:moving.png wait:140 shot:after.png Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const Pixel black{0, 0, 0};
+  EXPECT_EQ(zctest::ReadPng(run.File("before.png")).At(1279, 1020), black);
+  const zctest::RgbImage moving = zctest::ReadPng(run.File("moving.png"));
+  EXPECT_EQ(moving.At(1279, 1020), kBlue);
+  EXPECT_EQ(moving.At(1279, 1007), black);  // only the bottom 16 lines
+  EXPECT_EQ(zctest::ReadPng(run.File("after.png")).At(1279, 1020), black);
+}
+
+TEST(TextArtViewer, TundraColoursAreExactInThe160ColumnView) {
+  // 'h' in 12 34 56 on B0 10 04, the 6-bit levels shown as 8-bit ones.
+  Bytes file{24, 'T', 'U', 'N', 'D', 'R', 'A', '2', '4'};
+  zctest::Append(file, {6, 0xDB, 0, 0x12, 0x34, 0x56, 0, 0xB0, 0x10, 0x04, ' '});
+  ArtRun run("ART.TND", file);
+  const zctest::RunResult result = run.Run("shot:art.png Esc wait:40", "Alt-F3 Alt-F3 Alt-F3");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  const zctest::RgbImage shot = zctest::ReadPng(run.File("art.png"));
+  ASSERT_EQ(shot.width, 1280);
+  auto level = [](int byte) { return static_cast<uint8_t>((byte >> 2) * 255 / 63); };
+  EXPECT_EQ(shot.At(3, 3), (Pixel{level(0x12), level(0x34), level(0x56)}));
+  EXPECT_EQ(shot.At(8 + 3, 3), (Pixel{level(0xB0), level(0x10), level(0x04)}));
+}
+
+TEST(TextArtViewer, WidthKeySwitchesABinWithoutARecordBetween160And80Columns) {
+  // 80-column art: row 1 reads "first...", row 2 "second...".
+  Bytes file;
+  for (const std::string row : {"first", "second"}) {
+    std::string text = row + std::string(80 - row.size(), '.');
+    for (char ch : text) zctest::Append(file, {static_cast<uint8_t>(ch), 0x07});
+  }
+  for (int r = 2; r < 30; ++r) zctest::Append(file, Bytes(160, 0));
+  Bytes withRecord = file;
+  zctest::Append(withRecord, zctest::SauceTail(5, 80, 0, file.size()));
+
+  ArtRun run("ART.BIN", file);
+  const zctest::RunResult result =
+      run.Run("dump:wide.txt W wait:80 dump:narrow.txt W wait:80 dump:again.txt Esc wait:40");
+  ASSERT_EQ(result.exitCode, 125) << result.stderrText;
+  EXPECT_EQ(run.Lines("wide.txt").at(0), "graphics mode 107h 1280x1024x256");
+  const auto narrow = run.Lines("narrow.txt");
+  ASSERT_EQ(narrow.size(), 25u);
+  EXPECT_EQ(narrow[0].substr(0, 6), "first.");
+  EXPECT_EQ(narrow[1].substr(0, 7), "second.");
+  EXPECT_EQ(run.Lines("again.txt").at(0), "graphics mode 107h 1280x1024x256");
+
+  // A width from the record stays.
+  ArtRun given("ART.BIN", withRecord);
+  const zctest::RunResult kept = given.Run("W wait:80 dump:kept.txt Esc wait:40");
+  ASSERT_EQ(kept.exitCode, 125) << kept.stderrText;
+  EXPECT_EQ(given.Lines("kept.txt").at(0), "graphics mode 107h 1280x1024x256");
+}
+
 TEST(TextArtViewer, IceColoursFromTheFileUnlessTheSettingSaysOtherwise) {
   struct Case {
     const char* what;
