@@ -178,9 +178,15 @@ void Vga::SyncDisplay() const {
 
 uint8_t Vga::ReadInputStatus() {
   attribute_.ResetFlipFlop();
-  machine_.WaitUntil(machine_.NowMicros() + kStatusReadMicros);
+  const int64_t nanos = machine_.PassMicros(kStatusReadMicros);
+  if (nanos < statusUntilNanos_) return status_;
+  // The clock needs no bringing up to reads inside the stretch: it catches
+  // up over any time at the next look, and register changes take effect
+  // from the next frame, where the stretch ends at the latest.
   SyncDisplay();
-  return clock_.Status();
+  status_ = clock_.Status();
+  statusUntilNanos_ = clock_.StatusUntilNanos();
+  return status_;
 }
 
 uint8_t Vga::InputStatusNow() const {
