@@ -173,7 +173,12 @@ void Vga::SyncDisplay() const {
     liveLatches_ = LiveLatches();
     liveChanged_ = false;
   }
-  clock_.Advance(machine_.NowNanos(), liveTiming_, liveLatches_);
+  const int64_t nanos = machine_.NowNanos();
+  clock_.Advance(nanos, liveTiming_, liveLatches_);
+  // The display has been brought to the end of the last read's stretch or
+  // past it: a later read must look again, even where a real-time host's
+  // clock has stepped back a little since.
+  if (nanos >= statusUntilNanos_) statusUntilNanos_ = -1;
 }
 
 uint8_t Vga::ReadInputStatus() {

@@ -196,7 +196,7 @@ class Vga {
   // The status the last read of 3DAh found, and the machine time from which
   // it may differ: reads before then answer at once.
   uint8_t status_ = 0;
-  int64_t statusUntilNanos_ = -1;
+  mutable int64_t statusUntilNanos_ = -1;
   // The timing and latched values the registers give, worked out again
   // after a register group was reached for a change.
   mutable bool liveChanged_ = true;
