@@ -70,7 +70,7 @@ check_inputs "$root/build-sanitize"
 
 # Every 3DAh read costs its microsecond of machine time, so a walk's frames
 # cost the host the reads a program polls with: the whole walk runs on the
-# normal build (about 5 minutes), 5,000 keys of it on the sanitizer build,
+# normal build (about a minute), 5,000 keys of it on the sanitizer build,
 # where a walk costs about 20 times the CPU.
 echo "== random walk (100,000 keys through every screen)"
 "$root/scripts/random-walk.py" --seed "${WALK_SEED:-1}" --binary "$root/build/zirconia" "$root/samples"

@@ -55,22 +55,61 @@ void HeadlessHost::WaitUntil(int64_t micros) {
   // A target beyond any script keeps the arithmetic in range.
   int64_t target = std::min<int64_t>(micros, kNever / (2 * kTicksPerMicro)) * kTicksPerMicro;
   bool delivered = false;
+  quietEndMicros_ = 0;  // waits nested in what runs now take the whole path too
   for (;;) {
     CheckWallClock();
     RunDue(false, delivered);
-    if (now_ >= target) return;
+    if (now_ >= target) {
+      FindQuietStretch();
+      return;
+    }
     AdvanceTo(std::min(target, NextEventTicks()));
   }
+}
+
+// The reads of a poll: inside the quiet stretch a wait would find nothing
+// due before or at its target, and only move the clock. The stretch's own
+// count of whole microseconds spares the division a read would cost.
+int64_t HeadlessHost::PassMicros(int64_t micros) {
+  const int64_t micro = quietNowMicros_ + micros;
+  if (micros > 0 && micro < quietEndMicros_) {
+    quietNowMicros_ = micro;
+    now_ = micro * kTicksPerMicro;
+    return micro * 1000;
+  }
+  WaitUntil(NowMicros() + micros);
+  return NowNanos();
+}
+
+// Everything due at now_ has run. A wait to a time before the next event
+// would run nothing and, once the stall watch has taken the present state
+// (AdvanceTo's first step), change nothing but the clock while it stays
+// within the stall limit. The stretch ends after a frame at most, so the
+// wall-clock watchdog is still asked that often.
+void HeadlessHost::FindQuietStretch() {
+  quietEndMicros_ = 0;
+  const bool stalled = Stalled();
+  if (stalled != (stallSince_ >= 0)) return;
+  int64_t until = std::min(NextEventTicks(), now_ + kTicksPerFrame);
+  if (stalled)
+    until = std::min(until, stallSince_ + settings_.stallLimitSeconds * kTicksPerSecond + 1);
+  // A wait to microsecond m is quiet when m * kTicksPerMicro < until.
+  quietEndMicros_ = (until + kTicksPerMicro - 1) / kTicksPerMicro;
+  quietNowMicros_ = now_ / kTicksPerMicro;
 }
 
 void HeadlessHost::WaitForInput() {
   // Every caller is a key read on an empty buffer: the program is blocked on
   // the keyboard whether or not it announced it with SetWaitingForKey.
   bool delivered = false;
+  quietEndMicros_ = 0;
   for (;;) {
     CheckWallClock();
     RunDue(true, delivered);
-    if (delivered) return;
+    if (delivered) {
+      FindQuietStretch();
+      return;
+    }
     int64_t next = NextEventTicks();
     if (ScriptUsedUp() || next == kNever)
       Stop(kExitScriptUsedUp, "key script used up; the program waits for a key");

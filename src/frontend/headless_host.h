@@ -51,6 +51,8 @@ class HeadlessHost : public platform::Host {
   int64_t NowNanos() override;
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
+  int64_t PassMicros(int64_t micros) override;
+  void DeviceEventsChanged() override { quietEndMicros_ = 0; }
 
   // The display's frame now, for the blink phase of captures.
   int64_t Frame() const;
@@ -70,6 +72,8 @@ class HeadlessHost : public platform::Host {
   int64_t NextEventTicks() const;
   void AdvanceTo(int64_t ticks);
   bool Stalled() const;
+  // After a wait: the time up to which a wait would only move the clock.
+  void FindQuietStretch();
   void CheckWallClock();
   [[noreturn]] void Stop(int exitCode, const std::string& message);
 
@@ -83,6 +87,11 @@ class HeadlessHost : public platform::Host {
   int64_t scriptDue_ = 0;                      // when it may run
   std::multimap<int64_t, KeyChange> pending_;  // releases, by time (in order)
   int64_t stallSince_ = -1;                    // since when the script cannot advance, or -1
+  // Waits for whole microseconds before this only move the clock (nothing
+  // of the script's or a device's is due, no stall limit met); 0 while not
+  // known. While it is known, quietNowMicros_ is now_ / kTicksPerMicro.
+  int64_t quietEndMicros_ = 0;
+  int64_t quietNowMicros_ = 0;
 };
 
 }  // namespace frontend

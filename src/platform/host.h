@@ -34,6 +34,18 @@ class Host {
   // The program blocks on an empty keyboard buffer: let time pass until some
   // input may have arrived. Returns after at most one input event.
   virtual void WaitForInput() = 0;
+
+  // A device access that takes `micros` of machine time (a read of 3DAh):
+  // WaitUntil(NowMicros() + micros), then the clock in nanoseconds. A poll
+  // loop makes millions of these, so a host that knows nothing of its own
+  // is due before then may just move its clock.
+  virtual int64_t PassMicros(int64_t micros) {
+    WaitUntil(NowMicros() + micros);
+    return NowNanos();
+  }
+  // A device's next event (Machine::NextDeviceEventNanos) may have come
+  // sooner: a host that keeps the time of its next wake at hand looks again.
+  virtual void DeviceEventsChanged() {}
 };
 
 // Thrown by a host to stop the run from inside a wait (window closed, key

@@ -29,6 +29,8 @@ constexpr uint32_t kTextWindowEnd = 0xC0000;
 // ROM routines are one byte apart in their segment; the byte holds IRET.
 constexpr uint8_t kIretOpcode = 0xCF;
 
+constexpr uint16_t kColourInputStatusPort = 0x3DA;
+
 // The pieces of the memory map.
 enum class Area { Ram, GraphicsWindow, TextWindow, Rom };
 
@@ -177,6 +179,9 @@ void Machine::RegisterPort(uint16_t port, PortHandler handler) {
 }
 
 uint8_t Machine::PortIn(uint16_t port) {
+  // Input status 1 goes straight to the adapter: a program waiting for the
+  // retrace reads it some 14,000 times a frame.
+  if (port == kColourInputStatusPort) return vga_->ReadInputStatus();
   const PortHandler& handler = portHandlers_[portSlots_[port]];
   return handler.in ? handler.in() : 0xFF;
 }
@@ -369,6 +374,9 @@ void Machine::ServiceInterrupts() {
 }
 
 void Machine::KeyEvent(HostKey key, bool down) {
+  // A make schedules the key's repeat, and the keyboard may raise IRQ 1,
+  // whose handler can wait: the host hears of it first.
+  if (host_ != nullptr) host_->DeviceEventsChanged();
   keyboard_->KeyEvent(key, down);
 }
 

@@ -114,6 +114,24 @@ class Machine {
   int64_t NowNanos() const;
   void WaitUntil(int64_t micros);
   void WaitForInput();
+  // A device access taking `micros` of machine time, as WaitUntil(NowMicros()
+  // + micros) would take it (interrupts due then are served); returns
+  // NowNanos() after it. Inline: a program polling 3DAh comes here for
+  // every read.
+  int64_t PassMicros(int64_t micros) {
+    int64_t nanos = 0;
+    if (host_ != nullptr) {
+      nanos = host_->PassMicros(micros);
+    } else {
+      ownMicros_ += micros;
+      nanos = ownMicros_ * 1000;
+    }
+    if (pendingIrqs_ != 0) {
+      ServiceInterrupts();
+      nanos = NowNanos();  // a handler may have waited
+    }
+    return nanos;
+  }
 
   // --- Port bus ---
   void RegisterPort(uint16_t port, PortHandler handler);

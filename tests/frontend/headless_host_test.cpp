@@ -12,6 +12,7 @@
 
 #include "frontend/key_script.h"
 #include "platform/machine.h"
+#include "platform/vga/vga.h"
 
 namespace {
 
@@ -198,6 +199,48 @@ TEST(HeadlessHost, WatchdogEndsARunThatNeverWaitsForAKey) {
         c.script, [](platform::Machine& m) { PassFrames(m, 1'000'000); }, settings);
     EXPECT_EQ(outcome.exitCode, frontend::kExitWatchdog) << c.script;
     EXPECT_EQ(outcome.endMicros, c.stallStartMicros + 3000000) << c.script;
+  }
+}
+
+// A program polling 3DAh meets the script as one whose every read takes the
+// host's whole wait: each key byte and repeat at the same moment, every read
+// the same status at the same time, the stall stop at the same time.
+TEST(HeadlessHost, PollingReadsMeetTheScriptAsWholeWaitsDo) {
+  HeadlessSettings settings;
+  settings.stallLimitSeconds = 1;
+  constexpr int64_t kReads = 1'200'000;
+  struct Poll {
+    Outcome outcome;
+    std::vector<Received> bytes;
+    uint64_t reads;  // a hash of every read's status and time
+  };
+  auto poll = [&](const std::string& script, bool wholeWaits) {
+    uint64_t hash = 0;
+    Outcome outcome = RunScript(
+        script,
+        [&](platform::Machine& m) {
+          for (int64_t i = 0; i < kReads; ++i) {
+            uint8_t status = 0;
+            if (wholeWaits) {
+              m.WaitUntil(m.NowMicros() + 1);
+              status = m.vga().InputStatusNow();
+            } else {
+              status = platform::PortIn(0x3DA);
+            }
+            hash = hash * 1'000'003 ^ (static_cast<uint64_t>(m.NowNanos()) << 8 | status);
+          }
+        },
+        settings);
+    return Poll{outcome, received, hash};
+  };
+  for (const char* script :
+       {"A hold:B:40 wait:3 Shift-C", "wait:2 hold:Right:60 Down", "Enter wait:4 idle", ""}) {
+    const Poll polled = poll(script, false);
+    const Poll waited = poll(script, true);
+    EXPECT_EQ(polled.outcome.exitCode, waited.outcome.exitCode) << script;
+    EXPECT_EQ(polled.outcome.endMicros, waited.outcome.endMicros) << script;
+    EXPECT_EQ(polled.bytes, waited.bytes) << script;
+    EXPECT_EQ(polled.reads, waited.reads) << script;
   }
 }
 

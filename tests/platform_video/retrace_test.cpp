@@ -132,6 +132,29 @@ TEST_F(DisplayTimingTest, TimingChangesFromTheNextFrame) {
   EXPECT_NEAR(vga().DisplayFrameStartMicros(2) - frame1, 16684, 1);  // 525 x 800 at 25.175 MHz
 }
 
+// A read answers from the status it found until the display may next
+// change it: over whole frames, across a change of the totals and a mode
+// set of other timing, each read gives what the display shows at its
+// moment.
+TEST_F(DisplayTimingTest, EachReadGivesTheStatusOfItsMoment) {
+  auto readFor = [&](int64_t micros) {
+    const int64_t end = host_.now + micros;
+    while (host_.now < end) {
+      const uint8_t read = PortIn(0x3DA);
+      ASSERT_EQ(read, vga().InputStatusNow()) << "at " << host_.now;
+    }
+  };
+  host_.now = 3;
+  readFor(20000);
+  PortOut(0x3D4, 0x06);  // a vertical total 64 lines shorter, from the next frame
+  PortOut(0x3D5, 0x7F);
+  readFor(15000);
+  host_.now += 7;  // a wait between the reads
+  Int10(0x0012);
+  readFor(40000);
+  EXPECT_GE(vga().DisplayFrame(), 5);
+}
+
 TEST(RetraceWithoutClock, PollLoopsStillEnd) {
   // No host: the machine's own clock moves by the reads alone.
   platform::Machine machine{platform::MachineConfig{}};

@@ -47,6 +47,10 @@ using platform::FrameStart;
 
 constexpr int64_t kCursorBlinkFrames = 8;
 
+// How often a program polling 3DAh has SDL's events pumped: keys and window
+// events reach the machine that much later at most.
+constexpr int64_t kPumpMicros = 500;
+
 // A key's break reaches the machine no sooner than this many frame starts
 // after its make. The scroll viewer looks at the keys once a frame, and a
 // tap quicker than a frame (a fast typist, a remote desktop, xdotool) would
@@ -90,6 +94,7 @@ int64_t WindowHost::Frame() {
 }
 
 void WindowHost::WaitUntil(int64_t micros) {
+  quietUntilMicros_ = 0;
   for (;;) {
     PumpEvents();
     PresentIfDue();
@@ -105,9 +110,28 @@ void WindowHost::WaitUntil(int64_t micros) {
   }
 }
 
+// A poll's reads: SDL's event queue is looked at every kPumpMicros, and
+// the frame, a held-back break and a repeat are waited for as any wait
+// does; the reads in between only let their time pass.
+int64_t WindowHost::PassMicros(int64_t micros) {
+  const int64_t target = NowMicros() + micros;
+  if (target < quietUntilMicros_) {
+    while (NowMicros() < target) {
+    }
+    return NowNanos();
+  }
+  WaitUntil(target);
+  const platform::Vga& vga = machine_.vga();
+  quietUntilMicros_ =
+      std::min({NowMicros() + kPumpMicros, vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1),
+                NextReleaseMicros(), NextDeviceEventMicros()});
+  return NowNanos();
+}
+
 void WindowHost::WaitForInput() {
   // The program has just drawn what it waits over: show it at once.
   Present();
+  quietUntilMicros_ = 0;
   lagMicros_ = 0;  // blocked on the keyboard: the clock catches up
   if (frameLog_ != nullptr) frameLog_->WaitingForKey(NowMicros());
   for (;;) {

@@ -50,6 +50,8 @@ class WindowHost : public platform::Host {
   int64_t NowNanos() override;
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
+  int64_t PassMicros(int64_t micros) override;
+  void DeviceEventsChanged() override { quietUntilMicros_ = 0; }
 
   int64_t Frame();
 
@@ -79,6 +81,9 @@ class WindowHost : public platform::Host {
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
   int64_t lagMicros_ = 0;  // presenting time the machine's clock has not seen
+  // Device accesses (the reads of a poll) before this spin out their time
+  // without a whole wait: nothing is to be presented, delivered or pumped.
+  int64_t quietUntilMicros_ = 0;
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
   std::array<bool, kKeys> down_{};
   std::array<bool, kKeys> releasePending_{};

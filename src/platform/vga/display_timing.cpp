@@ -189,6 +189,11 @@ uint8_t DisplayClock::Status() const {
   return status_;
 }
 
+int64_t DisplayClock::StatusUntilNanos() const {
+  Status();
+  return (statusUntilPicos_ + kPicosPerNano - 1) / kPicosPerNano;
+}
+
 int64_t DisplayClock::FrameStartNanos(int64_t frame, const DisplayTiming& live) const {
   int64_t picos = frameStartPicos_;
   if (frame > frame_) {

@@ -88,6 +88,9 @@ class DisplayClock {
 
   int64_t Frame() const { return frame_; }
   uint8_t Status() const;
+  // The first nanosecond from which Status() may differ (the next dot after
+  // the stretch it holds for, at most the frame end).
+  int64_t StatusUntilNanos() const;
   // When `frame` (at or after the current one) starts, in nanoseconds
   // rounded up, the frames after the current one taken at `live` timing.
   int64_t FrameStartNanos(int64_t frame, const DisplayTiming& live) const;

@@ -173,14 +173,25 @@ void Vga::SyncDisplay() const {
     liveLatches_ = LiveLatches();
     liveChanged_ = false;
   }
-  clock_.Advance(machine_.NowNanos(), liveTiming_, liveLatches_);
+  const int64_t nanos = machine_.NowNanos();
+  clock_.Advance(nanos, liveTiming_, liveLatches_);
+  // The display has been brought to the end of the last read's stretch or
+  // past it: a later read must look again, even where a real-time host's
+  // clock has stepped back a little since.
+  if (nanos >= statusUntilNanos_) statusUntilNanos_ = -1;
 }
 
 uint8_t Vga::ReadInputStatus() {
   attribute_.ResetFlipFlop();
-  machine_.WaitUntil(machine_.NowMicros() + kStatusReadMicros);
+  const int64_t nanos = machine_.PassMicros(kStatusReadMicros);
+  if (nanos < statusUntilNanos_) return status_;
+  // The clock needs no bringing up to reads inside the stretch: it catches
+  // up over any time at the next look, and register changes take effect
+  // from the next frame, where the stretch ends at the latest.
   SyncDisplay();
-  return clock_.Status();
+  status_ = clock_.Status();
+  statusUntilNanos_ = clock_.StatusUntilNanos();
+  return status_;
 }
 
 uint8_t Vga::InputStatusNow() const {

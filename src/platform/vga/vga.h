@@ -193,6 +193,10 @@ class Vga {
   uint8_t miscOutput_ = 0x67;
   const DisplayTiming* extendedTiming_ = nullptr;  // the SuperVGA clock of the mode
   mutable DisplayClock clock_;
+  // The status the last read of 3DAh found, and the machine time from which
+  // it may differ: reads before then answer at once.
+  uint8_t status_ = 0;
+  mutable int64_t statusUntilNanos_ = -1;
   // The timing and latched values the registers give, worked out again
   // after a register group was reached for a change.
   mutable bool liveChanged_ = true;
