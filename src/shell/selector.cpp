@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ansi/keyboard_state.h"
+#include "ansi/playback.h"
 #include "platform/pc.h"
 #include "shell/archive_notes_screen.h"
 #include "shell/file_table.h"
@@ -46,6 +47,7 @@ constexpr uint8_t kKeyAltF2 = 0x69;
 constexpr uint8_t kKeyAltF3 = 0x6A;
 constexpr uint8_t kKeyAltF4 = 0x6B;
 constexpr uint8_t kKeyAltF5 = 0x6C;
+constexpr uint8_t kKeyAltF6 = 0x6D;
 constexpr uint8_t kKeyTab = 9;
 constexpr int16_t kPageStep = 5;
 
@@ -328,6 +330,9 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
       break;
     case kKeyAltF5:
       settings.ice = Cycled(settings.ice, IceChoice::Blink);
+      break;
+    case kKeyAltF6:
+      settings.baud = NextBaud(settings.baud, true);
       break;
     default:
       break;
