@@ -110,8 +110,10 @@ void Report(benchmark::State& state, double cpu, int64_t machineMicros) {
   state.counters["cpu_pct"] = cpu / (static_cast<double>(machineMicros) * 1e-6) * 100.0;
 }
 
-// The machine time 100 KB take at 115200 baud, measured by the first run.
+// The machine time 100 KB take at 115200 baud and their share of a core,
+// measured by the first benchmark for the second.
 int64_t playbackMicros = 0;
+double playbackPct = 0;
 
 void BM_Playback115200(benchmark::State& state) {
   BenchPc pc;
@@ -134,6 +136,7 @@ void BM_Playback115200(benchmark::State& state) {
   }
   playbackMicros = machine / static_cast<int64_t>(state.iterations());
   Report(state, cpu, machine);
+  playbackPct = state.counters["cpu_pct"];
 }
 BENCHMARK(BM_Playback115200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -156,6 +159,7 @@ void BM_IdleFramesAsLong(benchmark::State& state) {
     machine += pc.host.NowMicros() - start;
   }
   Report(state, cpu, machine);
+  if (playbackPct > 0) state.counters["extra_pct"] = playbackPct - state.counters["cpu_pct"];
 }
 BENCHMARK(BM_IdleFramesAsLong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
