@@ -3,6 +3,7 @@
 // and the cursor from screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,21 +78,53 @@ std::string DumpEveryFrame(int frames, const std::string& name = "d") {
   return script;
 }
 
+// Letters in a cycle that is not a divisor of 80, so that no two rows
+// of them are alike.
+std::string Letters(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text.push_back(static_cast<char>(i % 52 < 26 ? 'A' + i % 52 : 'a' + i % 52 - 26));
+  return text;
+}
+
+// The 80x25 screen after the first `written` letters went onto the bottom
+// row: each 80 of them wrapped, scrolling the screen up a row.
+std::string ScrolledScreen(const std::string& letters, std::size_t written) {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  const std::size_t whole = written / 80;
+  rows[24].replace(0, written % 80, letters, whole * 80, written % 80);
+  for (std::size_t up = 1; up <= std::min<std::size_t>(whole, 24); ++up)
+    rows[24 - up] = letters.substr((whole - up) * 80, 80);
+  std::string screen;
+  for (const std::string& row : rows) screen += row;
+  return screen;
+}
+
 TEST(Playback, At2400BaudEachFrameShowsThePrefixThatHasArrived) {
-  const std::string text = Digits(1900);
-  PlaybackRun run(text);
+  // The cursor goes to the bottom row first (7 bytes that draw nothing),
+  // so the terminal scrolls every 80 letters.
+  const std::string letters = Letters(1900);
+  PlaybackRun run("\x1b[25;1H" + letters);
   constexpr int kFrames = 150;
   const auto result =
       run.Go(DumpEveryFrame(kFrames) + " Space wait:2 dump:end" + kLeave, {"--baud", "2400"});
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
 
+  // The letters each frame's screen shows: exactly those that have
+  // arrived, written and scrolled as the terminal does.
   std::vector<int> arrived;
+  std::size_t written = 0;
   for (int i = 0; i < kFrames; ++i) {
-    const int bytes = ArrivedPrefix(run.Screen("d" + std::to_string(i)), text);
-    ASSERT_GE(bytes, 0) << "frame " << i << " shows more than a prefix";
-    arrived.push_back(bytes);
+    const std::string screen = run.Screen("d" + std::to_string(i));
+    // The first dump may come some frames into the playback.
+    const std::size_t last = i == 0 ? letters.size() : written + 12;
+    std::size_t n = written;
+    while (n <= last && ScrolledScreen(letters, n) != screen) ++n;
+    ASSERT_LE(n, last) << "frame " << i << " shows no prefix after " << written;
+    written = n;
+    arrived.push_back(static_cast<int>(n));
   }
-  ASSERT_GT(arrived.back(), 300);
+  ASSERT_GT(arrived.back(), 400);  // past five scrolls
   // 240 bytes a second: 3.43 a frame, so each frame brings 3 or 4, never
   // a burst. One frame of the 70 Hz script may span two of the display's
   // (70.09 Hz), and so bring two frames' bytes.
@@ -113,7 +146,7 @@ TEST(Playback, At2400BaudEachFrameShowsThePrefixThatHasArrived) {
   EXPECT_GE(second, 236);
   EXPECT_LE(second, 244);
   // Space shows the rest at once.
-  EXPECT_EQ(ArrivedPrefix(run.Screen("end"), text), 1900);
+  EXPECT_EQ(run.Screen("end"), ScrolledScreen(letters, 1900));
 }
 
 std::string NumberedLines(int count) {
