@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "ansi/ansi_state_machine.h"
 #include "ansi/playback.h"
+#include "ansi/terminal.h"
 #include "graphics/vga_ports.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -162,6 +164,30 @@ void BM_IdleFramesAsLong(benchmark::State& state) {
   if (playbackPct > 0) state.counters["extra_pct"] = playbackPct - state.counters["cpu_pct"];
 }
 BENCHMARK(BM_IdleFramesAsLong)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The end shown at once (the skip key) over 10 MB made of the terminal's
+// costliest steps: line feeds at the bottom row, each scrolling the
+// screen, and line insertions in a scroll region. The time must grow as
+// the input does, 1 MB to 10 MB.
+void BM_SkipHostile(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  std::string text = "\x1b[25;1H";
+  const std::string unit =
+      state.range(1) == 0 ? std::string("\n") : std::string("\x1b[2;24r\x1b[5;1H\x1b[9L");
+  while (text.size() < bytes) text += unit;
+  for (auto _ : state) {
+    zirconia::Terminal terminal(80, 25);
+    zirconia::AnsiInterpreter ansi(terminal);
+    ansi.Feed(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    benchmark::DoNotOptimize(terminal.Row(1));
+  }
+}
+BENCHMARK(BM_SkipHostile)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,8 +16,10 @@ Terminal::Terminal(uint16_t width, uint8_t rows)
     : scrollBottom(rows),
       width_(width),
       rows_(rows),
-      cells_(std::size_t{width} * rows * 2, kSpace) {
+      cells_(std::size_t{width} * rows * 2, kSpace),
+      rowAt_(rows) {
   for (std::size_t k = 1; k < cells_.size(); k += 2) cells_[k] = kBlankAttribute;
+  for (uint8_t r = 0; r < rows; ++r) rowAt_[r] = r;
 }
 
 uint16_t Terminal::CellsOnRow(uint16_t column, int32_t row, int32_t count) const {
@@ -58,23 +60,20 @@ void Terminal::ScrollUp(int32_t top, int32_t bottom, int32_t count, uint8_t attr
   top = std::max(1, top);
   bottom = std::min<int32_t>(rows_, bottom);
   if (top > bottom || count <= 0) return;
-  const int32_t moved = std::max(0, bottom - top + 1 - count);
-  if (moved > 0)
-    std::memmove(&cells_[CellIndex(1, top)],
-                 &cells_[CellIndex(1, top + (bottom - top + 1 - moved))],
-                 std::size_t(moved) * width_ * 2);
-  BlankRows(top + moved, bottom, attribute);
+  const int32_t shifted = std::min(count, bottom - top + 1);
+  const auto first = rowAt_.begin() + (top - 1);
+  std::rotate(first, first + shifted, rowAt_.begin() + bottom);
+  BlankRows(bottom - shifted + 1, bottom, attribute);
 }
 
 void Terminal::ScrollDown(int32_t top, int32_t bottom, int32_t count, uint8_t attribute) {
   top = std::max(1, top);
   bottom = std::min<int32_t>(rows_, bottom);
   if (top > bottom || count <= 0) return;
-  const int32_t moved = std::max(0, bottom - top + 1 - count);
-  if (moved > 0)
-    std::memmove(&cells_[CellIndex(1, bottom - moved + 1)], &cells_[CellIndex(1, top)],
-                 std::size_t(moved) * width_ * 2);
-  BlankRows(top, bottom - moved, attribute);
+  const int32_t shifted = std::min(count, bottom - top + 1);
+  const auto last = rowAt_.begin() + bottom;
+  std::rotate(rowAt_.begin() + (top - 1), last - shifted, last);
+  BlankRows(top, top + shifted - 1, attribute);
 }
 
 void Terminal::InsertCells(uint16_t column, int32_t row, int32_t count, uint8_t attribute) {

@@ -47,7 +47,7 @@ class Terminal final : public CellSink {
 
  private:
   std::size_t CellIndex(uint16_t column, int32_t row) const {
-    return (static_cast<std::size_t>(row - 1) * width_ + (column - 1u)) * 2;
+    return (std::size_t{rowAt_[static_cast<std::size_t>(row - 1)]} * width_ + (column - 1u)) * 2;
   }
   // Cells column.. of the row that lie on the screen, at most `count`.
   uint16_t CellsOnRow(uint16_t column, int32_t row, int32_t count) const;
@@ -56,6 +56,9 @@ class Terminal final : public CellSink {
   uint16_t width_;
   uint8_t rows_;
   std::vector<uint8_t> cells_;
+  // Where each screen row's cells lie in cells_: a scroll moves these, not
+  // the cells.
+  std::vector<uint8_t> rowAt_;
 };
 
 }  // namespace zirconia
