@@ -5,7 +5,10 @@
 // page in an XMS block followed by guard rows, and stops on any write past
 // the page, any row count outside it, or any cell that differs from the
 // page the state machine gives cell by cell in host memory, fed a byte at
-// a time.
+// a time. The same text then goes to the terminal screen that playback
+// uses (25 or 50 rows by 80 or a narrower width, from the first two bytes),
+// in one go and a byte at a time: both must leave the same screen, cursor
+// and cursor visibility, the cursor on the screen.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
+#include "ansi/terminal.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "textart/text_art.h"
@@ -84,6 +88,26 @@ class MemoryPage final : public zirconia::CellSink {
   std::vector<uint8_t> cells_;
 };
 
+// The terminal fed the text once whole and once a byte at a time.
+void CheckTerminal(const uint8_t* text, std::size_t textBytes, uint16_t width, uint8_t rows) {
+  zirconia::Terminal whole(width, rows);
+  zirconia::Terminal single(width, rows);
+  zirconia::AnsiInterpreter wholeAnsi(whole);
+  zirconia::AnsiInterpreter singleAnsi(single);
+  wholeAnsi.Feed(text, textBytes);
+  for (std::size_t at = 0; at < textBytes; ++at)
+    if (!singleAnsi.Feed(text + at, 1)) break;
+  if (wholeAnsi.column != singleAnsi.column || wholeAnsi.row != singleAnsi.row ||
+      whole.cursorVisible != single.cursorVisible)
+    std::abort();
+  if (wholeAnsi.column < 1 || wholeAnsi.column > width || wholeAnsi.row < 1 || wholeAnsi.row > rows)
+    std::abort();
+  if (whole.scrollTop < 1 || whole.scrollTop >= whole.scrollBottom || whole.scrollBottom > rows)
+    std::abort();
+  for (int32_t r = 1; r <= rows; ++r)
+    if (std::memcmp(whole.Row(r), single.Row(r), std::size_t{width} * 2) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,5 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (page != expected.cells()) std::abort();
   zirconia::XmsFree(handle);
+
+  constexpr uint16_t kTerminalWidths[] = {80, 80, 40, 79};
+  CheckTerminal(text, textBytes, kTerminalWidths[(data[1] >> 2) & 3], data[0] & 1 ? 50 : 25);
   return 0;
 }

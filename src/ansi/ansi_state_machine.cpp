@@ -189,6 +189,16 @@ inline void SpreadCells(uint8_t* cells, const uint8_t* characters, std::size_t c
 AnsiInterpreter::AnsiInterpreter(CellSink& cellSink, uint16_t width, int32_t rows)
     : sink(cellSink), pageWidth(width), bufferRows(rows) {}
 
+ZC_HOT_INLINE void AnsiInterpreter::Wrap() {
+  column = 1;
+  if (terminal_ != nullptr) [[unlikely]] {
+    TerminalLineFeed();
+    return;
+  }
+  // A wrap stops one row above the line feed's limit.
+  if (row < bufferRows - 1) ++row;
+}
+
 void AnsiInterpreter::AskForIce() {
   ice = IceRequest::Ice;
 }
@@ -282,6 +292,7 @@ void AnsiInterpreter::CsiByte(uint8_t byte) {
 }
 
 void AnsiInterpreter::PrivateFinalByte(uint8_t byte) {
+  if (terminal_ != nullptr) TerminalPrivateMode(byte);
   // Art editors switch intensity backgrounds on and off with mode 33.
   if (privateMarker != '?' || (byte != 'h' && byte != 'l') || Param(1, 0) != 33) return;
   ice = byte == 'h' ? IceRequest::Ice : IceRequest::Blink;
@@ -336,6 +347,7 @@ void AnsiInterpreter::FinalByte(uint8_t byte) {
       row = savedRow;
       break;
     default:  // a final byte the page has no use for
+      if (terminal_ != nullptr) TerminalFinalByte(byte);
       break;
   }
 }
@@ -420,11 +432,7 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::PutText(const uint8_t* bytes, std::si
   }
   pendingCells_ = static_cast<uint16_t>(pendingCells_ + run);
   column = static_cast<uint16_t>(column + run);
-  // A wrap stops one row above the line feed's limit.
-  if (column > pageWidth) {
-    column = 1;
-    if (row < bufferRows - 1) ++row;
-  }
+  if (column > pageWidth) Wrap();
   highWater = std::max(highWater, row);
   return run;
 }
@@ -450,7 +458,10 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
       if (column > 1) --column;
       break;
     case kLineFeed:
-      if (row < bufferRows) ++row;
+      if (terminal_ != nullptr)
+        TerminalLineFeed();
+      else if (row < bufferRows)
+        ++row;
       break;
     case kCarriageReturn:
       column = 1;
@@ -465,11 +476,7 @@ void AnsiInterpreter::PutChar(uint8_t byte) {
       // NUL is a blank cell, as DOS writes it.
       QueueCell(byte == 0 ? kSpace : byte);
       ++column;
-      // A wrap stops one row above the line feed's limit.
-      if (column > pageWidth) {
-        column = 1;
-        if (row < bufferRows - 1) ++row;
-      }
+      if (column > pageWidth) Wrap();
       break;
   }
   highWater = std::max(highWater, row);

@@ -1,6 +1,13 @@
 // The ANSI state machine: AnsiInterpreter is fed CP437 text with escape
-// sequences and hands every cell it writes to a CellSink. The page is a
-// sheet, not a terminal: the cursor is clamped to it and nothing scrolls.
+// sequences and hands every cell it writes to a CellSink. The sequence
+// rules are the same for both screens it can write on:
+//  - a page (the default): a tall sheet, the cursor clamped to it, nothing
+//    scrolls, and the sequences a sheet has no use for are ignored;
+//  - a Terminal (terminal.h): a screen of 25 or 50 rows that scrolls up past
+//    its bottom row, with a scroll region, line and character insertion and
+//    deletion, absolute cursor moves and a cursor that can be hidden.
+// The page's steps stay inline in the byte loop; the terminal's are taken
+// only at line ends and for the sequences the page ignores.
 // The program's path (the file read through DOS, the page kept in XMS) is
 // InterpretAnsi in interpret_ansi.h.
 #pragma once
@@ -13,6 +20,8 @@
 #include "xms/xms.h"
 
 namespace zirconia {
+
+class Terminal;
 
 // Receives the cells the interpreter writes. Rows and columns are 1-based.
 // The defaults break the bulk operations into single cells and rows; a sink
@@ -77,6 +86,8 @@ enum class IceRequest : uint8_t { None, Ice, Blink };
 // intermediate bytes 20h-2Fh and one final byte 40h-7Eh.
 struct AnsiInterpreter {
   AnsiInterpreter(CellSink& sink, uint16_t pageWidth, int32_t bufferRows);
+  // Writes on the terminal's screen, as wide and as tall as it is.
+  explicit AnsiInterpreter(Terminal& terminal);
 
   // Blanks every row (space, 07h), first row first.
   void ClearPage();
@@ -157,6 +168,16 @@ struct AnsiInterpreter {
   std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
   void FlushText();
+  // The cursor past the row's last column: to the start of the next row.
+  void Wrap();
+
+  // The terminal's steps (terminal.cpp): a line feed that scrolls at the
+  // bottom of the scroll region, the sequences only a terminal acts on,
+  // and the private modes it keeps (the cursor's visibility).
+  void TerminalLineFeed();
+  void TerminalFinalByte(uint8_t byte);
+  void TerminalPrivateMode(uint8_t byte);
+  Terminal* terminal_ = nullptr;  // null: the page
 
   int32_t pendingRow_ = 0;
   uint16_t pendingColumn_ = 0;

@@ -15,6 +15,7 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
 #include "ansi/keyboard_state.h"
+#include "ansi/playback.h"
 #include "ansi/text_frame.h"
 #include "ansi/xms_page_sink.h"
 #include "graphics/vga_ports.h"
@@ -57,6 +58,12 @@ ViewRequest ReadViewRequest(std::string_view fileName) {
   request.fiftyRows = font == "IBM VGA50" || font == "IBM EGA43";
   if (record->DataType() == kCharacterDataType && record->TInfo1() > kScreenWidth)
     request.pageWidth = std::min(record->TInfo1(), kMaxPageWidth);
+  // A narrower piece wraps at its own width on the 80-column page.
+  if (record->DataType() == kCharacterDataType && record->TInfo1() >= 1 &&
+      record->TInfo1() < kScreenWidth)
+    request.textWidth = record->TInfo1();
+  else
+    request.textWidth = request.pageWidth;
   return request;
 }
 
@@ -135,13 +142,13 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
 
   // A file that cannot be opened is shown as an empty page.
   std::optional<InterpretResult> found =
-      InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows);
+      InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows, request.textWidth);
   // A page filled to its bottom may have cut the file: a run that keeps no
   // cells tells how far it goes. Fast's page is for speed, not for cutting
   // pieces, so a longer file is loaded as Big would, as far as XMS allows;
   // what still does not fit is said before the view.
   if (found && !found->readFailed && found->highWater >= bufferRows - 1) {
-    const std::optional<int32_t> needed = MeasureAnsiRows(fileName, pageWidth);
+    const std::optional<int32_t> needed = MeasureAnsiRows(fileName, request.textWidth);
     if (needed && *needed > found->highWater) {
       if (lineLimit > 0) {
         block.Free();
@@ -152,7 +159,7 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
           FadeOutToTextScreen();
           return ViewResult::BackToList;
         }
-        found = InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows);
+        found = InterpretAnsi(fileName, block.handle(), pageWidth, bufferRows, request.textWidth);
       }
       if (found && !found->readFailed && *needed > found->highWater)
         ShowCutNotice(found->highWater, *needed);
@@ -174,6 +181,12 @@ ViewResult ViewAnsiFile(std::string_view fileName, ViewSession& session) {
   frame.iceColours =
       UseIceColours(settings.ice, found ? found->ice : IceRequest::None, request.ice);
   frame.rowOffset = kScreenWidth;
+  // The terminal a piece plays on: 80 columns or its narrower SAUCE width,
+  // the text mode's rows.
+  frame.play = [&](uint32_t baud) {
+    const PlaybackScreen screen{std::min(request.textWidth, kScreenWidth), TextRows()};
+    PlayAnsi(fileName, baud, screen, !session.slideshow.running);
+  };
   const ViewResult result = ShowInTextFrame(frame, handle, highWater, pageWidth, session);
 
   block.Free();

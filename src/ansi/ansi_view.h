@@ -12,6 +12,7 @@ namespace zirconia {
 // What a file's SAUCE record asks of the view.
 struct ViewRequest {
   uint16_t pageWidth = 80;  // a character page wider than 80 columns
+  uint16_t textWidth = 80;  // the columns the text wraps at: the page's, or a SAUCE width below 80
   bool ice = false;         // TFlags bit 0
   uint8_t cellDots = 0;     // 8 or 9 from the letter spacing, 0 to leave as it is
   bool fiftyRows = false;   // an 8-pixel font: IBM VGA50 or IBM EGA43

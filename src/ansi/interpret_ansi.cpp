@@ -32,14 +32,34 @@ class DroppingSink final : public CellSink {
   void FillPage(int32_t, uint8_t, uint8_t) override {}
 };
 
-// The bytes of the file that are text: all of them up to where the SAUCE
-// data starts, whether or not a Ctrl-Z comes before it.
-uint32_t TextBytes(std::string_view fileName) {
-  DosSource source(fileName);
-  if (const std::optional<SauceRecord> record = ReadSauce(source))
-    return SauceContentSize(source, *record);
-  return UINT32_MAX;
-}
+// The text of a piece narrower than the page: row fills stop at its last
+// column, so the cells right of it stay blank whatever a line erase asks.
+// A page clear stays the page's own (lazy, costing only the rows written
+// since the last one), across the whole width.
+class NarrowSink final : public CellSink {
+ public:
+  NarrowSink(CellSink& page, uint16_t textWidth) : page_(page), width_(textWidth) {}
+  void PutCell(uint16_t column, int32_t row, uint8_t character, uint8_t attribute) override {
+    page_.PutCell(column, row, character, attribute);
+  }
+  void PutCellPairs(uint16_t column, int32_t row, const uint8_t* cells, uint16_t count) override {
+    page_.PutCellPairs(column, row, cells, count);
+  }
+  void FillCells(uint16_t column, int32_t row, uint16_t count, uint8_t character,
+                 uint8_t attribute) override {
+    page_.FillCells(column, row, count, character, attribute);
+  }
+  void FillRow(int32_t row, uint8_t character, uint8_t attribute) override {
+    page_.FillCells(1, row, width_, character, attribute);
+  }
+  void FillPage(int32_t rows, uint8_t character, uint8_t attribute) override {
+    page_.FillPage(rows, character, attribute);
+  }
+
+ private:
+  CellSink& page_;
+  uint16_t width_;
+};
 
 // Feeds the file's text (its first `textLeft` bytes at most) to the
 // interpreter; false when a read failed.
@@ -59,6 +79,13 @@ bool FeedFile(uint16_t file, uint32_t textLeft, AnsiInterpreter& interpreter) {
 
 }  // namespace
 
+uint32_t AnsiTextBytes(std::string_view fileName) {
+  DosSource source(fileName);
+  if (const std::optional<SauceRecord> record = ReadSauce(source))
+    return SauceContentSize(source, *record);
+  return UINT32_MAX;
+}
+
 std::optional<int32_t> MeasureRows(uint16_t pageWidth,
                                    const std::function<bool(AnsiInterpreter&)>& feed) {
   DroppingSink sink;
@@ -71,20 +98,24 @@ std::optional<int32_t> MeasureAnsiRows(std::string_view fileName, uint16_t pageW
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
   return MeasureRows(pageWidth, [&](AnsiInterpreter& interpreter) {
-    return FeedFile(opened.handle(), TextBytes(fileName), interpreter);
+    return FeedFile(opened.handle(), AnsiTextBytes(fileName), interpreter);
   });
 }
 
 std::optional<InterpretResult> InterpretAnsi(std::string_view fileName, XmsHandle page,
-                                             uint16_t pageWidth, int32_t bufferRows) {
+                                             uint16_t pageWidth, int32_t bufferRows,
+                                             uint16_t textWidth) {
   platform::DosFile opened(fileName);
   if (!opened.IsOpen()) return std::nullopt;
 
   XmsPageSink sink(page, pageWidth, bufferRows);
-  AnsiInterpreter interpreter(sink, pageWidth, bufferRows);
+  const bool narrow = textWidth != 0 && textWidth < pageWidth;
+  NarrowSink narrowSink(sink, textWidth);
+  AnsiInterpreter interpreter(narrow ? static_cast<CellSink&>(narrowSink) : sink,
+                              narrow ? textWidth : pageWidth, bufferRows);
   interpreter.ClearPage();
   // One unreadable file, or archive member, must not end the session.
-  if (!FeedFile(opened.handle(), TextBytes(fileName), interpreter))
+  if (!FeedFile(opened.handle(), AnsiTextBytes(fileName), interpreter))
     return InterpretResult{.readFailed = true};
   sink.Finish();
   const platform::DosError error = opened.Close();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "ansi/playback.h"
 #include "ansi/view_pilot.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
@@ -368,7 +369,8 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, const 
   platform::EnableInterrupts();
 }
 
-ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session) {
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session,
+                      const PlayFunction& play) {
   lastNarrowStart = 0;  // a text mode set leaves the start address at 0
   KeyState().fill(0);
   InstallKeyboardHandler();
@@ -380,9 +382,26 @@ ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewS
   ScrollState state;
   ViewPilot pilot(session, geometry, kTextFramesPerSecond, TextRows() - 1);
   if (wide) pilot.TrackColumns();
-  DrawPage(handle, pageWidth, 0, 0);
+  // With a baud rate set the piece plays first, in place of the page's
+  // first frame.
+  const uint32_t baud = session.settings.baud;
+  bool playNow = play && baud != 0;
+  if (!playNow) DrawPage(handle, pageWidth, 0, 0);
   std::optional<ViewResult> end;
+  bool replayDown = false;
   while (!end) {
+    // The replay key plays the piece again on the plain 80-column screen,
+    // then the page comes back from its top. The key that ended the
+    // playback reaches the pilot in the same frame.
+    const bool replay = play && KeyState()[kScanReplay] != 0;
+    if (playNow || (replay && !replayDown)) {
+      if (!playNow) EndWideLayout();
+      lastNarrowStart = 0;
+      play(playNow ? baud : (baud != 0 ? baud : kReplayBaud));
+      state = ScrollState{};
+      playNow = false;
+    }
+    replayDown = replay;
     end = pilot.Frame(KeyState(), state);
     // A wide page always has a bar: the rows while they move, else the columns.
     const std::optional<ViewBar> bar = pilot.Bar(state);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ansi/keyboard_state.h"
 #include "view/view_contract.h"
@@ -73,10 +74,17 @@ void BarCells(const ViewBar& bar, int32_t columns, uint8_t* cells);
 // Dots per character cell as the sequencer's clocking mode sets them.
 uint8_t CellDots();
 
+// Plays the piece the page was made from at a baud rate (playback.h), on
+// the screen as it is, with the view's keyboard handler in place.
+using PlayFunction = std::function<void(uint32_t baud)>;
+
 // Runs the viewer until a held key ends the view (HeldKeysEnd) or the
 // slideshow moves on; returns how it ended, with the old keyboard vector
 // back, the palette faded out and the top of the page shown. The text mode
-// and the CRT row offset must be set before.
-ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session);
+// and the CRT row offset must be set before. With `play`, the piece is
+// played first when the baud setting is on, and the replay key plays it
+// again (at 2400 baud when the setting is off).
+ViewResult ScrollView(XmsHandle handle, int32_t lines, uint16_t pageWidth, ViewSession& session,
+                      const PlayFunction& play = {});
 
 }  // namespace zirconia

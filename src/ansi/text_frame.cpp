@@ -57,8 +57,9 @@ ViewResult ShowInTextFrame(const TextFrame& frame, XmsHandle page, int32_t lines
   RunFade(FadeDirection::In, 255, false);
   SetCrtcOffset(frame.rowOffset);
 
-  const ViewResult result = frame.show != nullptr ? frame.show(page, lines, pageWidth)
-                                                  : ScrollView(page, lines, pageWidth, session);
+  const ViewResult result = frame.show != nullptr
+                                ? frame.show(page, lines, pageWidth)
+                                : ScrollView(page, lines, pageWidth, session, frame.play);
 
   if (frame.cellDots != 0) RestoreClockingMode(clockingMode);
   if (frame.iceColours) SetBlink(true);

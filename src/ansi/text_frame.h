@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "ansi/scroll_view.h"
 #include "view/view_contract.h"
 #include "xms/xms.h"
 
@@ -19,6 +20,9 @@ struct TextFrame {
   PageShowFunction show = nullptr;  // what shows the page; null: the scroll viewer
   // Once the mode is set, before the fade in: the file's font and colours.
   std::function<void()> prepare;
+  // Plays the piece at a baud rate in the scroll viewer; empty for a page
+  // that is not played.
+  PlayFunction play;
 };
 
 // Shows the page (`lines` rows of pageWidth cells in the block) in the

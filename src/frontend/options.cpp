@@ -202,6 +202,9 @@ const std::vector<OptionRule>& Options() {
       Setting("--bin-mode", "bin-mode", {"80x25", "80x50", "160x25", "160x50", "auto"}),
       Setting("--load", "load", {"fast", "big"}),
       Setting("--ice", "ice", {"auto", "ice", "blink"}),
+      Setting("--baud", "baud",
+              {"off", "300", "1200", "2400", "9600", "14400", "19200", "28800", "38400", "57600",
+               "115200"}),
       Setting("--list", "list", {"window", "full"}),
       Setting("--sort", "sort",
               {"name", "title", "author", "group", "date", "size", "name-desc", "title-desc",
@@ -325,6 +328,8 @@ The program's settings (both front ends):
                            view of binary text art (Alt-F3)
   --load fast|big          ANSI load (Alt-F4)
   --ice auto|ice|blink     iCE mode (Alt-F5)
+  --baud N|off             play ANSI pieces as they arrive at N baud: 300, 1200, 2400,
+                           9600, 14400, 19200, 28800, 38400, 57600 or 115200 (Alt-F6)
   --list window|full       the six-row window or the full-screen list (F2)
   --sort COLUMN[-desc]     sort the full-screen list by name, title, author, group,
                            date or size (F3), -desc for descending (Shift-F3)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ansi/playback.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -17,6 +18,11 @@ std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// The playback rate as the settings write it: off or the number.
+std::string BaudWord(uint32_t baud) {
+  return baud == 0 ? "off" : std::to_string(baud);
 }
 
 // The index of `value` among `names`, or -1.
@@ -68,6 +74,11 @@ bool ApplySetting(SelectorState& selector, std::string_view key, std::string_vie
     settings.load = static_cast<LoadMode>(index);
   } else if (key == "ice" && (index = IndexOf(value, kIce)) >= 0) {
     settings.ice = static_cast<IceChoice>(index);
+  } else if (key == "baud") {
+    const auto* rate = std::find_if(kBaudRates.begin(), kBaudRates.end(),
+                                    [&](uint32_t baud) { return BaudWord(baud) == value; });
+    if (rate == kBaudRates.end()) return false;
+    settings.baud = *rate;
   } else if (key == "list" && (index = IndexOf(value, kLists)) >= 0) {
     selector.FullList = index == 1;
   } else if (key == "sort") {
@@ -95,6 +106,7 @@ void LeaveSettings(const SelectorState& selector) {
                      " bin-mode=" + std::string(kBinModes[static_cast<int>(settings.binMode)]) +
                      " load=" + std::string(kLoads[static_cast<int>(settings.load)]) +
                      " ice=" + std::string(kIce[static_cast<int>(settings.ice)]) +
+                     " baud=" + BaudWord(settings.baud) +
                      " list=" + (selector.FullList ? "full" : "window");
   if (selector.Sorted)
     tail += " sort=" + std::string(kSorts[static_cast<int>(selector.Sort)]) +

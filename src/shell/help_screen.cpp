@@ -19,7 +19,7 @@ void ShowHelpScreen() {
       "  Shows ANSI, BIN, XBIN, ADF, IDF and PCBoard art, GIF, PCX and BMP pictures;  ");
   platform::WriteLineEnd();
   platform::WriteText(
-      "    ZIP, 7z, RAR, LHA, CAB and tar archives open like directories with Enter.  ");
+      "    ZIP, 7z, RAR, LHA, CAB and tar open as directories.  Alt-F6: ANSI baud rate");
   if (platform::ReadKey() == 0) platform::ReadKey();
   RunFade(FadeDirection::Out, 25, false);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ansi/keyboard_state.h"
+#include "ansi/playback.h"
 #include "platform/pc.h"
 #include "shell/archive_notes_screen.h"
 #include "shell/file_table.h"
@@ -50,6 +51,7 @@ constexpr uint8_t kKeyAltF2 = 0x69;
 constexpr uint8_t kKeyAltF3 = 0x6A;
 constexpr uint8_t kKeyAltF4 = 0x6B;
 constexpr uint8_t kKeyAltF5 = 0x6C;
+constexpr uint8_t kKeyAltF6 = 0x6D;
 constexpr uint8_t kKeyTab = 9;
 constexpr int16_t kPageStep = 5;
 // The six-row window: entries on the rows after this one, from column 35
@@ -336,6 +338,9 @@ void ExtendedKey(SelectorState& selector, uint8_t key) {
       break;
     case kKeyAltF5:
       settings.ice = Cycled(settings.ice, IceChoice::Blink);
+      break;
+    case kKeyAltF6:
+      settings.baud = NextBaud(settings.baud, true);
       break;
     default:
       break;

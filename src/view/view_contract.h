@@ -43,6 +43,7 @@ struct ViewSettings {
   int32_t fastRows = kFastLineLimit;    // the rows of a Fast page
   PageShowFunction showPage = nullptr;  // text pages: null for the scroll viewer
   uint8_t cellDots = 0;                 // 8 or 9 in place of what the file asks; 0: as it asks
+  uint32_t baud = 0;                    // ANSI playback's rate (Alt-F6); 0: shown as a page at once
 
   // Rows of an ANSI or PCBoard page: fixed for Fast, 0 (as many as free
   // XMS holds) for Big.

@@ -415,3 +415,42 @@ TEST(SauceView, TabOnAFileWithoutARecordSaysSo) {
 }
 
 }  // namespace
+
+TEST(SauceView, AWidthBelow80WrapsThePieceThere) {
+  // Eighty digits before the record: the page, and the terminal a piece is
+  // played on, are as wide as TInfo1 says when it is below 80.
+  std::string digits;
+  for (int i = 0; i < 80; ++i) digits.push_back(static_cast<char>('0' + i % 10));
+  struct WidthCase {
+    uint16_t width;
+    std::vector<std::string> rows;
+  };
+  const WidthCase cases[] = {
+      {40, {digits.substr(0, 40), digits.substr(40)}},
+      {79, {digits.substr(0, 79), digits.substr(79)}},
+      {80, {digits, ""}},
+      {0, {digits, ""}},  // no width given
+  };
+  for (const WidthCase& test : cases) {
+    for (const bool played : {false, true}) {
+      SCOPED_TRACE(std::to_string(test.width) + (played ? " played" : " page"));
+      ProgramRun run;
+      Sauce sauce;
+      sauce.size = 80;
+      sauce.width = test.width;
+      run.Add("NARROW.ANS", digits + sauce.Bytes());
+      std::vector<std::string> options;
+      if (played) options = {"--baud", "115200"};
+      const auto result = run.Go(kOpen + "wait:20 dump:screen Space wait:2" + kLeave, options);
+      ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+      const auto screen = run.Lines("screen");
+      ASSERT_GE(screen.size(), 3u);
+      for (std::size_t r = 0; r < test.rows.size(); ++r) {
+        std::string row = test.rows[r];
+        row.resize(80, ' ');
+        EXPECT_EQ(screen[r], row) << "row " << r + 1;
+      }
+      EXPECT_EQ(screen[2], std::string(80, ' '));
+    }
+  }
+}

@@ -132,7 +132,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
         "--vesa-window-b", "--mouse",   "--seed",        "--scale",        "--fullscreen",
         "--dots",          "--version", "--stall-limit", "--wall-limit",   "--typematic",
         "--frame-log",     "--lfn",     "--text-mode",   "--bin-mode",     "--load",
-        "--ice",           "--list",    "--sort",        "--settings",     "--no-settings"})
+        "--ice",           "--list",    "--sort",        "--settings",     "--no-settings",
+        "--baud"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

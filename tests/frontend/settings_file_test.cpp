@@ -77,9 +77,11 @@ TEST_F(SettingsFile, ReadValidatedAndWritten) {
 }
 
 TEST_F(SettingsFile, OneRunsSettingsAreThereInTheNext) {
-  // Alt-F2 (80x50), Alt-F4 (Big), Alt-F5 (iCE), then leave normally.
-  EXPECT_EQ(Run("idle Alt-F2 Alt-F4 Alt-F5 Esc").exitCode, 0);
+  // Alt-F2 (80x50), Alt-F4 (Big), Alt-F5 (iCE), Alt-F6 twice (1200
+  // baud), then leave normally.
+  EXPECT_EQ(Run("idle Alt-F2 Alt-F4 Alt-F5 Alt-F6 Alt-F6 Esc").exitCode, 0);
   std::vector<std::string> lines = ReadLines(File());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "baud = 1200"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "text-mode = 80x50"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "load = big"), lines.end());
   std::vector<std::string> status = Status();
