@@ -388,7 +388,7 @@ open('caf\u00e9.ans', 'wb').write(b'art!')
 
   const std::string cafe = "CAF\x90.ANS";  // É is 90h
   std::vector<std::pair<std::string, V>> expected = {
-      {"PAX.TAR\\", {cafe, "PLAIN.ANS", "__~1.ANS"}},
+      {"PAX.TAR\\", {cafe, "PLAIN.ANS", "_~1.ANS"}},
       {"UTF8.ZIP\\", {cafe}},
       {"DOS.ZIP\\", {cafe}},
       {"", {cafe}},  // the host file

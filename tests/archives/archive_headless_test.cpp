@@ -168,4 +168,47 @@ open('junk.zip', 'wb').write(b'not an archive at all' * 20)
         << "row " << 3 + i;
 }
 
+// A pack of more members than the list holds says how many it shows; a
+// member named in CP437 shows its own name; an ARJ, which nothing here can
+// read, is listed as a file and says so when opened, never shown as text.
+TEST(ArchiveRows, ACutListNamesAndArjSayWhatTheyAre) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir art, out;
+  ASSERT_TRUE(zctest::RunPython(art.path(), R"(
+import zipfile
+with zipfile.ZipFile('many.zip', 'w') as z:
+    for i in range(5000):
+        z.writestr('m%04d.ans' % i, b'x')
+    z.writestr('caf\u00e9.ans', b'x')
+# An ARJ main header (60h EAh, size, first header size 30, ...) and junk.
+open('pack.arj', 'wb').write(b'\x60\xea\x22\x00\x1e\x0b\x01\x02' + b'\x1b[31m' * 40)
+)"));
+  auto dump = [&](const std::string& keys, const std::string& name) {
+    zctest::RunResult run = zctest::RunHeadless(
+        {"--keys", keys + " dump:" + (out / name).string() + " Esc idle Esc Esc",
+         art.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    return ReadLines(out / name);
+  };
+  const std::string rule = "\u00b7\u00b7\u00b7\u00b7\u00b7";  // the keys box's dotted rule
+  std::vector<std::string> screen = dump("idle", "outside");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 18), "MANY.ZIP    ");
+  EXPECT_EQ(NameAt(screen, 19), "PACK.ARJ    ");
+  EXPECT_EQ(TitleAt(screen, 19), "                ");
+  EXPECT_NE(screen[20].find(rule), std::string::npos) << screen[20];
+
+  screen = dump("idle \"many\" Enter idle", "inside");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(Columns(screen[20], 5, 18), "first 1499 of 5001") << screen[20];
+  EXPECT_NE(screen[17].find("CAF\u00c9.ANS"), std::string::npos) << screen[17];
+  screen = dump("idle \"many\" Enter idle Home Enter idle", "left");
+  EXPECT_NE(screen[20].find(rule), std::string::npos) << "the rule again: " << screen[20];
+
+  screen = dump("idle \"pack\" Enter idle", "arj");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_NE(screen[11].find("ARJ archives cannot be read."), std::string::npos) << screen[11];
+  for (const std::string& line : screen) EXPECT_EQ(line.find('['), std::string::npos) << line;
+}
+
 }  // namespace

@@ -20,8 +20,8 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// `hostName` with each UTF-8 character outside ASCII as its CP437 byte, or
-// "_" when it has none (then `complete` is false); ASCII bytes as they are.
+// `hostName` with each UTF-8 character outside ASCII as its CP437 byte, left
+// out when it has none (then `complete` is false); ASCII bytes as they are.
 // An ASCII name is given back as it is, `out` unused.
 std::string_view InDosCodePage(std::string_view hostName, std::string& out, bool& complete) {
   complete = true;
@@ -33,11 +33,11 @@ std::string_view InDosCodePage(std::string_view hostName, std::string& out, bool
       continue;
     }
     char code = 0;
-    if (!Cp437CodeOf(hostName, i, code)) {
-      code = '_';
+    if (Cp437CodeOf(hostName, i, code)) {
+      out.push_back(code);
+    } else {
       complete = false;
     }
-    out.push_back(code);
   }
   return out;
 }
@@ -103,16 +103,17 @@ std::optional<std::string> FitDosName(std::string_view host) {
   return name;
 }
 
-std::string MakeDosAlias(std::string_view host, int n) {
-  std::string converted;
-  bool complete = true;
-  const std::string_view hostName = InDosCodePage(host, converted, complete);
+std::string MakeDosAlias(std::string_view hostName, int n) {
   // Leading dots (hidden files) do not start an extension.
   std::size_t start = hostName.find_first_not_of('.');
   std::string_view name = start == std::string_view::npos ? "" : hostName.substr(start);
   std::size_t dot = name.rfind('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  std::string baseStore, extensionStore;
+  bool complete = true;
+  std::string_view base = InDosCodePage(name.substr(0, dot), baseStore, complete);
+  std::string_view extension = dot == std::string_view::npos
+                                   ? ""
+                                   : InDosCodePage(name.substr(dot + 1), extensionStore, complete);
 
   std::string tail = "~" + std::to_string(n);
   std::string alias = ValidCharacters(base, kBaseLength - std::min(tail.size(), kBaseLength - 1));

@@ -8,9 +8,9 @@
 // upper-cased: ASCII letters and the CP437 letters that have a capital in
 // the code page (é 82h to É 90h, ü, ä, å, ç, æ, ö, ñ); other characters stay
 // as they are. Any other name gets an alias: up to the first valid
-// characters of its base, upper-cased, with "_" for a character that has no
-// CP437 code, then "~N", then the first three valid characters after its
-// last dot (LONGNA~1.ANS). N is the smallest number that makes the name
+// characters of its base, upper-cased (a character without a CP437 code left
+// out), then "~N", then the first three valid characters after its last
+// dot (LONGNA~1.ANS). N is the smallest number that makes the name
 // unique in its directory; each family of aliases remembers where its
 // numbers stand, so a directory of many names costs time linear in their
 // count. Names are handed out per directory and kept for
