@@ -51,6 +51,14 @@ with zipfile.ZipFile('Art Pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('sub/inner.ans', b'inner')
     z.writestr('pic.gif', picture)
     z.writestr('bomb.ans', b' ' * (50 << 20))
+    z.writestr('short.ans', b'\x1b[1;31mShort')
+# short.ans declares more than its data holds (as a member split across
+# volumes does): it cannot be read whole.
+import struct
+data = bytearray(open('Art Pack.zip', 'rb').read())
+at = data.rindex(b'PK\x01\x02', 0, data.rindex(b'short.ans'))
+data[at + 24:at + 28] = struct.pack('<I', 144608)
+open('Art Pack.zip', 'wb').write(bytes(data))
 )";
 
 class ArchiveProgram : public testing::Test {
@@ -99,10 +107,13 @@ TEST_F(ArchiveProgram, AnAnsiMemberOpensInTheViewer) {
   std::vector<std::string> screen = Dump("idle Down Enter idle \"hello\" Enter wait:100");
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen[0].substr(0, 19), "Hello from the pack");
-  // Past the limits: the viewer's page for a file it cannot open, empty.
-  screen = Dump("idle Down Enter idle \"bomb\" Enter wait:100", "bomb");
-  ASSERT_EQ(screen.size(), 25u);
-  for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' '));
+  // Past the limits, or not readable whole: the viewer's page for a file it
+  // cannot open, empty, never the part that could be read.
+  for (const char* name : {"bomb", "short"}) {
+    screen = Dump("idle Down Enter idle \"" + std::string(name) + "\" Enter wait:100", name);
+    ASSERT_EQ(screen.size(), 25u);
+    for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' ')) << name;
+  }
 }
 
 TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {

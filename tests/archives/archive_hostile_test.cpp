@@ -147,6 +147,20 @@ with open('streamed.zip', 'wb') as f:
         f.write(block)
     f.write(b'\x03\x00')
 
+# An LZMA member whose properties ask for a 1 GB dictionary, which the
+# library allocates before it decodes a byte, between two plain members.
+import zipfile
+with zipfile.ZipFile('dict.zip', 'w') as z:
+    z.writestr('fine.ans', b'fine')
+    z.writestr(zipfile.ZipInfo('huge.ans'), b'huge ' * 1000, compress_type=zipfile.ZIP_LZMA)
+    z.writestr('after.ans', b'after')
+packed = bytearray(open('dict.zip', 'rb').read())
+at = packed.rindex(b'PK\x03\x04', 0, packed.index(b'huge.ans'))
+names, extra = struct.unpack('<HH', packed[at + 26:at + 30])
+props = at + 30 + names + extra + 4  # after the LZMA version and properties size
+packed[props + 1:props + 5] = struct.pack('<I', 1 << 30)
+open('dict.zip', 'wb').write(bytes(packed))
+
 # 1,500 members of 40 KB, each with a SAUCE title, stored out of name order.
 r = random.Random(7)
 order = list(range(1500))
@@ -194,6 +208,22 @@ TEST_F(ArchiveHostileMade, MembersThatRunOnAreRefusedEarly) {
     ExpectWithinBounds(inside, base, fs::file_size(made_->path() / file), file);
     EXPECT_EQ(ListedNames(inside.screen)[0], "..          ") << file;
   }
+}
+
+// A member that makes the library ask for far more memory than the worker
+// may have: the run stays within its memory bound and the pack lists whole.
+TEST_F(ArchiveHostileMade, TheLibrarysOwnAllocationsStayWithinTheWorkersBound) {
+  const Measured& base = Baseline();
+  fs::path only = made_->path() / "dict.d";
+  fs::create_directory(only);
+  fs::create_hard_link(made_->path() / "dict.zip", only / "dict.zip");
+  Measured run = EnterArchive(only, "dict");
+  ExpectWithinBounds(run, base, fs::file_size(only / "dict.zip"), "dict.zip");
+  std::vector<std::string> names = ListedNames(run.screen);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(
+      std::vector<std::string>(names.begin(), names.begin() + 4),
+      (std::vector<std::string>{"..          ", "AFTER.ANS   ", "FINE.ANS    ", "HUGE.ANS    "}));
 }
 
 // A compressed tar whose members lie out of name order lists with every
