@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archives/make_archive.h"
+#include "platform/dos/archive.h"
 #include "support/process_spawner.h"
 
 namespace {
@@ -70,16 +71,20 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& screen) {
   return names;
 }
 
-// The bounds of a run entering an archive of `bytes`: 2 s of CPU plus one
-// second per MB of archive over what the program costs without it (the
-// worker's own bound), and 256 MB over its memory.
+// The bounds of a run entering an archive of `bytes`: the worker's own CPU
+// bound (2 s plus a second for each 256 KB of archive) over what the
+// program costs without it, and 256 MB over its memory.
 void ExpectWithinBounds(const Measured& run, const Measured& base, uint64_t bytes,
                         const std::string& what) {
   EXPECT_EQ(run.exitCode, 0) << what;
   // Kept in the test report (--gtest_output=xml) for the record.
   testing::Test::RecordProperty(what + "_cpu_ms", static_cast<int>(run.cpuSeconds * 1000));
   testing::Test::RecordProperty(what + "_peak_kb", static_cast<int>(run.peakKb));
-  EXPECT_LE(run.cpuSeconds, base.cpuSeconds + 2.0 + static_cast<double>(bytes) / (1 << 20)) << what;
+  using platform::Archive;
+  const double worker =
+      static_cast<double>(Archive::kCpuSeconds) +
+      static_cast<double>(bytes) / static_cast<double>(Archive::kCpuBytesPerSecond);
+  EXPECT_LE(run.cpuSeconds, base.cpuSeconds + worker) << what;
   EXPECT_LE(run.peakKb, base.peakKb + (256 << 10)) << what;
   EXPECT_FALSE(run.screen.empty()) << what << ": the program went on to its list";
 }

@@ -70,8 +70,9 @@ class Archive {
   // times that plus kWallSeconds ends it too: generous, since a loop is
   // ended by the CPU bound and a busy machine may give the worker little.
   static constexpr uint64_t kCpuSeconds = 2;
-  // (bzip2 gives about 1 MB of archive a second on a busy machine).
-  static constexpr uint64_t kCpuBytesPerSecond = 1ull << 20;
+  // (bzip2 gives about 1 MB of archive a second on a busy machine, and a
+  // third of that on one whose every core is taken).
+  static constexpr uint64_t kCpuBytesPerSecond = 256ull << 10;
   static constexpr uint64_t kWallFactor = 10;
   static constexpr uint64_t kWallSeconds = 10;
   // Tails kept from a listing, all together.
