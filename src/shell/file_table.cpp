@@ -14,6 +14,7 @@ namespace {
 
 struct FileTableState {
   std::array<FileEntry*, kFileTableSlots> slots{};
+  DirectoryEntryCount lastScan;
 };
 
 FileTableState fileTable;
@@ -38,6 +39,14 @@ FileEntry& FileTableRecord(int16_t slot) {
 std::span<FileEntry*> FileTableSlots(int16_t count) {
   const auto n = static_cast<std::size_t>(std::clamp<int16_t>(count, 0, kFileTableSlots));
   return std::span<FileEntry*>(fileTable.slots.data(), n);
+}
+
+DirectoryEntryCount LastScanCount() {
+  return fileTable.lastScan;
+}
+
+void SetDirectoryEntryCount(int32_t found, int32_t kept) {
+  fileTable.lastScan = DirectoryEntryCount{found, kept};
 }
 
 void EmptyFileTable() {

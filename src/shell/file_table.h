@@ -42,7 +42,17 @@ std::span<FileEntry*> FileTableSlots(int16_t count);
 void EmptyFileTable();
 
 // Fills the table from the current directory; gives the number of entries.
+// Entries past the table's end are counted, not kept.
 int16_t ScanDirectory();
+
+// What the last scan found, ".." left out: every entry of the directory,
+// and those of them in the table (fewer when the table was full).
+struct DirectoryEntryCount {
+  int32_t found = 0;
+  int32_t kept = 0;
+};
+DirectoryEntryCount LastScanCount();
+void SetDirectoryEntryCount(int32_t found, int32_t kept);
 
 void InitFileTableModule();
 

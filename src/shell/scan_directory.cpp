@@ -99,6 +99,8 @@ class DirectoryPass {
 int16_t ScanDirectory() {
   EmptyFileTable();
   int16_t i = 1;
+  int16_t parent = 0;  // 1 when ".." is in the table
+  int32_t beyond = 0;  // entries that found no slot
   const bool longNames = LongNamesPresent();
 
   LongEntry found;
@@ -119,7 +121,13 @@ int16_t ScanDirectory() {
       // The search also yields plain files; their record is reused.
       if (isDirectory && found.shortName != "." && found.shortName != "..") DescribeArchive(entry);
       if (isDirectory && found.shortName != ".") ++i;
+      if (isDirectory && found.shortName == "..") parent = 1;
     }
+    // Past the table's end the rest are only counted.
+    while (pass.Next(found))
+      if ((found.attributes & platform::kAttrDirectory) != 0 && found.shortName != "." &&
+          found.shortName != "..")
+        ++beyond;
   }
 
   // Inside an archive, the members that will not open are marked.
@@ -129,7 +137,7 @@ int16_t ScanDirectory() {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
 
-  if (i <= kFileTableSlots) {
+  {
     DirectoryPass pass(longNames, platform::kAttrArchive);
     while (i <= kFileTableSlots && pass.Next(found)) {
       FileEntry& entry = FileTableRecord(i);
@@ -152,8 +160,11 @@ int16_t ScanDirectory() {
       }
       ++i;
     }
+    while (pass.Next(found)) ++beyond;
   }
-  return static_cast<int16_t>(i - 1);
+  const auto listed = static_cast<int16_t>(i - 1);
+  SetDirectoryEntryCount(listed - parent + beyond, listed - parent);
+  return listed;
 }
 
 }  // namespace zirconia

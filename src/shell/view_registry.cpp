@@ -6,6 +6,7 @@
 
 #include "ansi/ansi_view.h"
 #include "images/image_views.h"
+#include "platform/pc.h"
 #include "shell/names.h"
 #include "textart/text_art_view.h"
 
@@ -67,6 +68,36 @@ bool TundraSignature(std::span<const uint8_t> head) {
   return StartsWith(head, "\x18TUNDRA24");
 }
 
+// An ARJ archive's first header: 60h EAh, then the header's size (at most
+// 2600 bytes).
+bool ArjSignature(std::span<const uint8_t> head) {
+  constexpr unsigned kLargestHeader = 2600;
+  if (head.size() < 4 || !StartsWith(head, "\x60\xEA")) return false;
+  const unsigned size = head[2] | unsigned{head[3]} << 8;
+  return size >= 1 && size <= kLargestHeader;
+}
+
+// No library the program can use reads ARJ: the file is named for what it
+// is, on a cleared screen until a key, never shown as text.
+ViewResult ViewArjFile(std::string_view, ViewSession&) {
+  constexpr std::string_view kLines[] = {"ARJ archives cannot be read.",
+                                         "Unpack this one with arj to see what it holds."};
+  constexpr int kScreenWidth = 80;
+  constexpr int kFirstRow = 12;
+  constexpr uint8_t kNoticeAttribute = 0x07;
+  platform::SetConsoleAttribute(kNoticeAttribute);
+  platform::ClearScreen();
+  int row = kFirstRow;
+  for (std::string_view line : kLines) {
+    platform::MoveCursor((kScreenWidth - static_cast<int>(line.size())) / 2 + 1, row++);
+    platform::WriteText(line);
+  }
+  const uint8_t character = platform::ReadKey();
+  const uint8_t scanCode = character == 0 ? platform::ReadKey() : 0;
+  platform::ClearScreen();
+  return KeyPressEnd(character, scanCode);
+}
+
 bool BinSauce(uint8_t dataType, uint8_t) {
   return dataType == kBinaryTextData;
 }
@@ -97,9 +128,10 @@ constexpr std::array<std::string_view, 1> kAdfNames = {".ADF"};
 constexpr std::array<std::string_view, 1> kIdfNames = {".IDF"};
 constexpr std::array<std::string_view, 1> kPcBoardNames = {".PCB"};
 constexpr std::array<std::string_view, 1> kTundraNames = {".TND"};
+constexpr std::array<std::string_view, 1> kArjNames = {".ARJ"};
 
 // ANSI, the viewer of everything else, is last.
-const std::array<ViewerEntry, 12> kViewers = {{
+const std::array<ViewerEntry, 13> kViewers = {{
     {"GIF", GifSignature, kGifNames, nullptr, ViewGifFile},
     {"PCX", PcxSignature, kPcxNames, nullptr, ViewPcxFile},
     {"BMP", BmpSignature, kBmpNames, nullptr, ViewBmpFile},
@@ -111,6 +143,7 @@ const std::array<ViewerEntry, 12> kViewers = {{
     {"BIN", nullptr, kBinNames, BinSauce, ViewTextArt<TextArtFormat::Bin>},
     {"PCBoard", nullptr, kPcBoardNames, PcBoardSauce, ViewTextArt<TextArtFormat::PcBoard>},
     {"TundraDraw", TundraSignature, kTundraNames, TundraSauce, ViewTextArt<TextArtFormat::Tundra>},
+    {"ARJ", ArjSignature, kArjNames, nullptr, ViewArjFile},
     {"ANSI", nullptr, {}, nullptr, ViewAnsiFile},
 }};
 

@@ -2,13 +2,15 @@
 // and, where the name does not tell, by what the file is.
 //
 // The rule, in order:
-//   1. the extension (.GIF .PCX .BMP .PNG .JPG .JPE .BIN .XB .ADF .IDF .PCB .TND);
+//   1. the extension (.GIF .PCX .BMP .PNG .JPG .JPE .BIN .XB .ADF .IDF .PCB .TND
+//      .ARJ);
 //   2. for a name without an extension, a content signature strong enough
 //      that text never has it: "GIF87a" / "GIF89a", "XBIN" 1Ah, IDF's 04h
 //      "1.4", TundraDraw's 18h "TUNDRA24", a PCX header (0Ah, version 0 or
 //      2-5, encoding 1, 1/2/4/8 bits a pixel), a BMP header ("BM", reserved
 //      words 0, pixel data after the headers), PNG's 89h "PNG" 0Dh 0Ah 1Ah
-//      0Ah, JPEG's FFh D8h FFh;
+//      0Ah, JPEG's FFh D8h FFh, ARJ's 60h EAh (an archive no library here
+//      reads: it is said so, never shown as text);
 //   3. the SAUCE type: BinaryText (5) as BIN, XBin (6) as XBIN, Character
 //      files of type PCBoard (1/4) as PCBoard and TundraDraw (1/8) as
 //      TundraDraw;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/make_archive.h"
@@ -350,8 +351,11 @@ open('g.lzh', 'wb').write(bytes([len(body), sum(body) & 0xFF]) + body + data + b
 }
 
 // Names outside ASCII, which the library gives only under a locale that can
-// spell them: every member is listed (under an alias) and opens.
-TEST(ArchiveNames, MembersNamedOutsideAsciiAreListedAndOpen) {
+// spell them: every member is listed and opens; a name whose characters all
+// have a CP437 code is its own 8.3 name in CP437 (upper-cased as DOS does),
+// others get an alias, and the long-name services give the long name. A
+// ZIP name without the UTF-8 flag is in CP437 already. Host files alike.
+TEST(ArchiveNames, MembersNamedOutsideAsciiKeepTheirNamesInCp437) {
   if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   zctest::TempDir dir;
   ASSERT_TRUE(zctest::RunPython(dir.path(), R"(
@@ -362,11 +366,15 @@ with tarfile.open('pax.tar', 'w', format=tarfile.PAX_FORMAT) as t:
         t.addfile(info, io.BytesIO(b'art!'))
 import zipfile
 zipfile.ZipFile('utf8.zip', 'w').writestr('caf\u00e9.ans', b'art!')
+# The same name as a DOS packer wrote it: CP437 bytes, no UTF-8 flag.
+zipfile.ZipFile('dos.zip', 'w').writestr('cafX.ans', b'art!')
+data = open('dos.zip', 'rb').read().replace(b'cafX', b'caf\x82')
+open('dos.zip', 'wb').write(data)
 os.makedirs('src', exist_ok=True)
 open('src/caf\u00e9.ans', 'wb').write(b'art!')
+open('caf\u00e9.ans', 'wb').write(b'art!')
 )"));
-  // Kept in CP437 where every character has a place there (é is 82h),
-  // else as the archive spells them.
+  // Kept in UTF-8, as host names are.
   using Names = std::set<std::string>;
   auto namesIn = [&](const char* file) {
     Names names;
@@ -374,33 +382,51 @@ open('src/caf\u00e9.ans', 'wb').write(b'art!')
     for (const auto& entry : archive->EntriesOf(platform::Archive::kRoot)) names.insert(entry.name);
     return names;
   };
-  EXPECT_EQ(namesIn("pax.tar"), (Names{"caf\x82.ans", "\u65e5\u672c.ans", "plain.ans"}));
-  EXPECT_EQ(namesIn("utf8.zip"), (Names{"caf\x82.ans"}));
+  EXPECT_EQ(namesIn("pax.tar"), (Names{"caf\u00e9.ans", "\u65e5\u672c.ans", "plain.ans"}));
+  EXPECT_EQ(namesIn("utf8.zip"), (Names{"caf\u00e9.ans"}));
+  EXPECT_EQ(namesIn("dos.zip"), (Names{"caf\u00e9.ans"}));
 
-  std::vector<std::string> archives = {"PAX.TAR"};
+  const std::string cafe = "CAF\x90.ANS";  // É is 90h
+  std::vector<std::pair<std::string, V>> expected = {
+      {"PAX.TAR\\", {cafe, "PLAIN.ANS", "_~1.ANS"}},
+      {"UTF8.ZIP\\", {cafe}},
+      {"DOS.ZIP\\", {cafe}},
+      {"", {cafe}},  // the host file
+  };
   if (zctest::HaveTool("7z") &&
       zctest::RunIn(dir.path(), "cd src && LC_ALL=C.UTF-8 7z a -bd ../names.7z *.ans"))
-    archives.push_back("NAMES.7Z");
+    expected.push_back({"NAMES.7Z\\", {cafe}});
   MachineConfig config;
   config.startDirectory = dir.path().string();
+  config.longNames = true;
   Machine machine(config);
   MachineBinding binding(machine);
-  for (const std::string& archive : archives) {
-    V names;
+  for (const auto& [where, names] : expected) {
+    V listed;
     SearchRecord record;
-    for (DosError e = platform::FindFirst(archive + "\\*.*", 0x20, record); e == DosError::None;
+    for (DosError e = platform::FindFirst(where + "*.ANS", 0x20, record); e == DosError::None;
          e = platform::FindNext(record))
-      names.push_back(record.name);
-    EXPECT_EQ(names.size(), archive == "PAX.TAR" ? 3u : 1u) << archive;
-    for (const std::string& name : names) {
+      listed.push_back(record.name);
+    EXPECT_EQ(listed, names) << where;
+    for (const std::string& name : listed) {
       uint16_t handle = 0;
-      ASSERT_EQ(platform::OpenFile(archive + "\\" + name, handle), DosError::None) << name;
+      ASSERT_EQ(platform::OpenFile(where + name, handle), DosError::None) << where << name;
       char buffer[8];
       uint32_t got = 0;
       platform::ReadFile(handle, buffer, sizeof buffer, got);
-      EXPECT_EQ(std::string(buffer, got), "art!") << archive << "\\" << name;
+      EXPECT_EQ(std::string(buffer, got), "art!") << where << name;
       platform::CloseFile(handle);
     }
+    // The long name of the first, and the file opened by it.
+    platform::Dos::LongFound found;
+    uint16_t search = 0;
+    ASSERT_EQ(machine.dos().FindFirstLong(where + "caf*", 0x20, 0, search, found), DosError::None)
+        << where;
+    EXPECT_EQ(found.longName, "caf\x82.ans") << where;
+    EXPECT_EQ(found.shortName, cafe) << where;
+    uint16_t handle = 0;
+    ASSERT_EQ(machine.dos().OpenFileLong(where + "CAF\x82.ANS", handle), DosError::None) << where;
+    platform::CloseFile(handle);
   }
 }
 

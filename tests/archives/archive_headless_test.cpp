@@ -51,6 +51,14 @@ with zipfile.ZipFile('Art Pack.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('sub/inner.ans', b'inner')
     z.writestr('pic.gif', picture)
     z.writestr('bomb.ans', b' ' * (50 << 20))
+    z.writestr('short.ans', b'\x1b[1;31mShort')
+# short.ans declares more than its data holds (as a member split across
+# volumes does): it cannot be read whole.
+import struct
+data = bytearray(open('Art Pack.zip', 'rb').read())
+at = data.rindex(b'PK\x01\x02', 0, data.rindex(b'short.ans'))
+data[at + 24:at + 28] = struct.pack('<I', 144608)
+open('Art Pack.zip', 'wb').write(bytes(data))
 )";
 
 class ArchiveProgram : public testing::Test {
@@ -99,10 +107,13 @@ TEST_F(ArchiveProgram, AnAnsiMemberOpensInTheViewer) {
   std::vector<std::string> screen = Dump("idle Down Enter idle \"hello\" Enter wait:100");
   ASSERT_FALSE(screen.empty());
   EXPECT_EQ(screen[0].substr(0, 19), "Hello from the pack");
-  // Past the limits: the viewer's page for a file it cannot open, empty.
-  screen = Dump("idle Down Enter idle \"bomb\" Enter wait:100", "bomb");
-  ASSERT_EQ(screen.size(), 25u);
-  for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' '));
+  // Past the limits, or not readable whole: the viewer's page for a file it
+  // cannot open, empty, never the part that could be read.
+  for (const char* name : {"bomb", "short"}) {
+    screen = Dump("idle Down Enter idle \"" + std::string(name) + "\" Enter wait:100", name);
+    ASSERT_EQ(screen.size(), 25u);
+    for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' ')) << name;
+  }
 }
 
 TEST_F(ArchiveProgram, APictureMemberShowsAsTheSameFileOutside) {
@@ -166,6 +177,49 @@ open('junk.zip', 'wb').write(b'not an archive at all' * 20)
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(Columns(screen[2 + i], 2, 20), (expected[i] + std::string(20, ' ')).substr(0, 20))
         << "row " << 3 + i;
+}
+
+// A pack of more members than the list holds says how many it shows; a
+// member named in CP437 shows its own name; an ARJ, which nothing here can
+// read, is listed as a file and says so when opened, never shown as text.
+TEST(ArchiveRows, ACutListNamesAndArjSayWhatTheyAre) {
+  if (!zctest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir art, out;
+  ASSERT_TRUE(zctest::RunPython(art.path(), R"(
+import zipfile
+with zipfile.ZipFile('many.zip', 'w') as z:
+    for i in range(5000):
+        z.writestr('m%04d.ans' % i, b'x')
+    z.writestr('caf\u00e9.ans', b'x')
+# An ARJ main header (60h EAh, size, first header size 30, ...) and junk.
+open('pack.arj', 'wb').write(b'\x60\xea\x22\x00\x1e\x0b\x01\x02' + b'\x1b[31m' * 40)
+)"));
+  auto dump = [&](const std::string& keys, const std::string& name) {
+    zctest::RunResult run = zctest::RunHeadless(
+        {"--keys", keys + " dump:" + (out / name).string() + " Esc idle Esc Esc",
+         art.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    return ReadLines(out / name);
+  };
+  const std::string rule = "\u00b7\u00b7\u00b7\u00b7\u00b7";  // the keys box's dotted rule
+  std::vector<std::string> screen = dump("idle", "outside");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(NameAt(screen, 18), "MANY.ZIP    ");
+  EXPECT_EQ(NameAt(screen, 19), "PACK.ARJ    ");
+  EXPECT_EQ(TitleAt(screen, 19), "                ");
+  EXPECT_NE(screen[20].find(rule), std::string::npos) << screen[20];
+
+  screen = dump("idle \"many\" Enter idle", "inside");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(Columns(screen[20], 5, 18), "first 1499 of 5001") << screen[20];
+  EXPECT_NE(screen[17].find("CAF\u00c9.ANS"), std::string::npos) << screen[17];
+  screen = dump("idle \"many\" Enter idle Home Enter idle", "left");
+  EXPECT_NE(screen[20].find(rule), std::string::npos) << "the rule again: " << screen[20];
+
+  screen = dump("idle \"pack\" Enter idle", "arj");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_NE(screen[11].find("ARJ archives cannot be read."), std::string::npos) << screen[11];
+  for (const std::string& line : screen) EXPECT_EQ(line.find('['), std::string::npos) << line;
 }
 
 }  // namespace

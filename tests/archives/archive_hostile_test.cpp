@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archives/make_archive.h"
+#include "platform/dos/archive.h"
 #include "support/process_spawner.h"
 
 namespace {
@@ -70,16 +71,20 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& screen) {
   return names;
 }
 
-// The bounds of a run entering an archive of `bytes`: 2 s of CPU plus one
-// second per MB of archive over what the program costs without it (the
-// worker's own bound), and 256 MB over its memory.
+// The bounds of a run entering an archive of `bytes`: the worker's own CPU
+// bound (2 s plus a second for each 256 KB of archive) over what the
+// program costs without it, and 256 MB over its memory.
 void ExpectWithinBounds(const Measured& run, const Measured& base, uint64_t bytes,
                         const std::string& what) {
   EXPECT_EQ(run.exitCode, 0) << what;
   // Kept in the test report (--gtest_output=xml) for the record.
   testing::Test::RecordProperty(what + "_cpu_ms", static_cast<int>(run.cpuSeconds * 1000));
   testing::Test::RecordProperty(what + "_peak_kb", static_cast<int>(run.peakKb));
-  EXPECT_LE(run.cpuSeconds, base.cpuSeconds + 2.0 + static_cast<double>(bytes) / (1 << 20)) << what;
+  using platform::Archive;
+  const double worker =
+      static_cast<double>(Archive::kCpuSeconds) +
+      static_cast<double>(bytes) / static_cast<double>(Archive::kCpuBytesPerSecond);
+  EXPECT_LE(run.cpuSeconds, base.cpuSeconds + worker) << what;
   EXPECT_LE(run.peakKb, base.peakKb + (256 << 10)) << what;
   EXPECT_FALSE(run.screen.empty()) << what << ": the program went on to its list";
 }
@@ -147,6 +152,20 @@ with open('streamed.zip', 'wb') as f:
         f.write(block)
     f.write(b'\x03\x00')
 
+# An LZMA member whose properties ask for a 1 GB dictionary, which the
+# library allocates before it decodes a byte, between two plain members.
+import zipfile
+with zipfile.ZipFile('dict.zip', 'w') as z:
+    z.writestr('fine.ans', b'fine')
+    z.writestr(zipfile.ZipInfo('huge.ans'), b'huge ' * 1000, compress_type=zipfile.ZIP_LZMA)
+    z.writestr('after.ans', b'after')
+packed = bytearray(open('dict.zip', 'rb').read())
+at = packed.rindex(b'PK\x03\x04', 0, packed.index(b'huge.ans'))
+names, extra = struct.unpack('<HH', packed[at + 26:at + 30])
+props = at + 30 + names + extra + 4  # after the LZMA version and properties size
+packed[props + 1:props + 5] = struct.pack('<I', 1 << 30)
+open('dict.zip', 'wb').write(bytes(packed))
+
 # 1,500 members of 40 KB, each with a SAUCE title, stored out of name order.
 r = random.Random(7)
 order = list(range(1500))
@@ -194,6 +213,22 @@ TEST_F(ArchiveHostileMade, MembersThatRunOnAreRefusedEarly) {
     ExpectWithinBounds(inside, base, fs::file_size(made_->path() / file), file);
     EXPECT_EQ(ListedNames(inside.screen)[0], "..          ") << file;
   }
+}
+
+// A member that makes the library ask for far more memory than the worker
+// may have: the run stays within its memory bound and the pack lists whole.
+TEST_F(ArchiveHostileMade, TheLibrarysOwnAllocationsStayWithinTheWorkersBound) {
+  const Measured& base = Baseline();
+  fs::path only = made_->path() / "dict.d";
+  fs::create_directory(only);
+  fs::create_hard_link(made_->path() / "dict.zip", only / "dict.zip");
+  Measured run = EnterArchive(only, "dict");
+  ExpectWithinBounds(run, base, fs::file_size(only / "dict.zip"), "dict.zip");
+  std::vector<std::string> names = ListedNames(run.screen);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(
+      std::vector<std::string>(names.begin(), names.begin() + 4),
+      (std::vector<std::string>{"..          ", "AFTER.ANS   ", "FINE.ANS    ", "HUGE.ANS    "}));
 }
 
 // A compressed tar whose members lie out of name order lists with every

@@ -81,6 +81,42 @@ with tarfile.open('links.tar', 'w') as t:
     t.addfile(info, io.BytesIO(b'target'))
     link = tarfile.TarInfo('link.ans'); link.type = tarfile.LNKTYPE; link.linkname = 'target.ans'
     t.addfile(link)
+# LHA level-2 headers made by hand: a symlink without its target (a header
+# the library fails on but can pass), a member declaring more than it holds,
+# and members around them.
+import struct
+def crc16(data, crc=0):
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+def lha(name, data, mode=0o100644, declared=None):
+    # Extended headers: header CRC, name, UNIX mode; each followed by the
+    # size of the next, the last by 0.
+    parts = [b'\x00\0\0', b'\x01' + name, b'\x50' + struct.pack('<H', mode)]
+    sizes = [len(p) + 2 for p in parts] + [0]
+    body = b''.join(p + struct.pack('<H', sizes[i + 1]) for i, p in enumerate(parts))
+    size = len(data) if declared is None else declared
+    head = struct.pack('<H5sIIIBBHBH', 26 + len(body), b'-lh0-', len(data), size, 0, 0x20, 2,
+                       crc16(data), ord('U'), sizes[0]) + body
+    crc = struct.pack('<H', crc16(head))
+    return head[:27] + crc + head[29:] + data
+open('links.lzh', 'wb').write(
+    lha(b'before.ans', b'before') + lha(b'broken', b'', 0o120777) +
+    lha(b'short.ans', b'short', declared=144608) + lha(b'after.ans', b'after') + b'\0')
+# An LZMA member whose properties ask for a 1 GB dictionary, between two
+# plain ones: the library allocates it before it decodes a byte.
+with zipfile.ZipFile('dict.zip', 'w') as z:
+    z.writestr('fine.ans', b'fine')
+    z.writestr(zipfile.ZipInfo('huge.ans'), b'huge ' * 1000, compress_type=zipfile.ZIP_LZMA)
+    z.writestr('after.ans', b'after')
+packed = bytearray(open('dict.zip', 'rb').read())
+at = packed.rindex(b'PK\x03\x04', 0, packed.index(b'huge.ans'))
+names, extra = struct.unpack('<HH', packed[at + 26:at + 30])
+props = at + 30 + names + extra + 4  # after the LZMA version and properties size
+packed[props + 1:props + 5] = struct.pack('<I', 1 << 30)
+open('dict.zip', 'wb').write(bytes(packed))
 data = bytearray(open('mangled.zip', 'rb').read())
 data[200:1200] = bytes(r.getrandbits(8) for _ in range(1000))
 open('mangled.zip', 'wb').write(bytes(data))
@@ -247,6 +283,37 @@ TEST_F(ArchiveLimits, MembersListAsMeantAndOpenWholeOrNotAtAll) {
     EXPECT_EQ(Slurp(c.path, error), c.bytes) << c.path;
     EXPECT_EQ(error, c.error) << c.path;
   }
+}
+
+// A header the library fails on but can pass (a symlink without its
+// target) is left out and the walk goes on; a member that cannot deliver
+// what it declared refuses, as one past the library's memory bound does
+// (a 1 GB dictionary): the rest of the pack lists and opens.
+TEST_F(ArchiveLimits, FailedHeadersAndUnreadableMembersLeaveTheRest) {
+  EXPECT_EQ(List("LINKS.LZH\\*.*"), (V{"AFTER.ANS", "BEFORE.ANS", "SHORT.ANS"}));
+  EXPECT_EQ(List("DICT.ZIP\\*.*"), (V{"AFTER.ANS", "FINE.ANS", "HUGE.ANS"}));
+  struct Case {
+    const char* path;
+    DosError error;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"LINKS.LZH\\BEFORE.ANS", DosError::None, "before"},
+      {"LINKS.LZH\\SHORT.ANS", DosError::ReadFault, ""},
+      {"LINKS.LZH\\AFTER.ANS", DosError::None, "after"},
+      {"DICT.ZIP\\FINE.ANS", DosError::None, "fine"},
+      {"DICT.ZIP\\HUGE.ANS", DosError::ReadFault, ""},
+      {"DICT.ZIP\\AFTER.ANS", DosError::None, "after"},
+  };
+  for (const Case& c : cases) {
+    DosError error = DosError::None;
+    EXPECT_EQ(Slurp(c.path, error), c.bytes) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+  platform::ArchiveNotes notes;
+  ASSERT_EQ(platform::ReadArchiveNotes("LINKS.LZH", notes), DosError::None);
+  EXPECT_EQ(notes.refusedNames, (V{"SHORT.ANS"}));
+  EXPECT_FALSE(notes.cut) << "listed to its end";
 }
 
 // What DOS tells of an archive: whether its listing is whole, the pack's

@@ -48,7 +48,17 @@ TEST(DosNames, FitOrAlias) {
       {".hidden", "HIDDEN~1"},
       {".config.old", "CONFIG~1.OLD"},
       {"a+b=c.t,x", "ABC~1.TX"},
-      {"caf\xc3\xa9.gif", "CAF~1.GIF"},
+      // CP437 letters count as the bytes DOS takes; small ones with a capital
+      // in the code page get it, the others stay, and a character without a
+      // CP437 code makes an alias without it.
+      {"caf\xc3\xa9.gif", "CAF\x90.GIF"},
+      {"\xc3\xbc\xc3\xa0\xe2\x96\x91.ans", "\x9a\x85\xb0.ANS"},  // üà░
+      {"caf\xc3\xa9 au lait.ans",
+       "CAF\x90"
+       "AU~1.ANS"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.ans", "_~1.ANS"},
+      {"caf\xc3\xa9\xe6\x97\xa5.ans", "CAF\x90~1.ANS"},
+      {"bad\xff.bin", "BAD~1.BIN"},  // not UTF-8
       {"+++", "_~1"},
       {"trailing.", "TRAILI~1"},
       {"two..dots", "TWO~1.DOT"},

@@ -47,6 +47,7 @@ TEST(ViewRegistry, ExtensionThenSauceTypeThenAnsi) {
       {"A.PNG", false, 0, 0, "PNG"},
       {"A.JPG", false, 0, 0, "JPEG"},
       {"A~1.JPE", false, 0, 0, "JPEG"},  // how DOS shows a name ending .jpeg
+      {"PACK.ARJ", false, 0, 0, "ARJ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +80,8 @@ TEST(ViewRegistry, SignaturesOfNamesWithoutExtension) {
        "1.4\0\0"s,
        "IDF"},
       {"\x18TUNDRA24\x01"s, "TundraDraw"},
+      {"\x60\xea\x26\x00\x1e\x0b"s, "ARJ"},
+      {"\x60\xea\xff\xff"s, "ANSI"},  // no header is that large
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);

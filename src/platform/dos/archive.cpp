@@ -68,35 +68,40 @@ std::vector<std::string> SafeParts(std::string_view path) {
   return parts;
 }
 
-// A name the library gave in UTF-8, in CP437 when every character has a
-// place there (what DOS shows); otherwise, or when it is not UTF-8, as it is.
-std::string InCp437(const std::string& name) {
-  static const std::unordered_map<char32_t, char> kUpperHalf = [] {
-    std::unordered_map<char32_t, char> map;
-    for (int byte = 0x80; byte < 0x100; ++byte)
-      map.emplace(kCp437ToUnicode[static_cast<std::size_t>(byte)], static_cast<char>(byte));
-    return map;
-  }();
+// A member name in UTF-8, as host names are: kept when it is well-formed
+// UTF-8, else read byte for byte as CP437 (the code page of a ZIP without
+// its UTF-8 flag, and of DOS, which would show those bytes so).
+std::string InUtf8(const std::string& name) {
+  auto isUtf8 = [&name] {
+    for (std::size_t i = 0; i < name.size();) {
+      auto lead = static_cast<unsigned char>(name[i]);
+      const std::size_t length = lead < 0x80                    ? 1
+                                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+      if (length == 0 || i + length > name.size()) return false;
+      for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+      i += length;
+    }
+    return true;
+  };
+  if (isUtf8()) return name;
   std::string out;
-  for (std::size_t i = 0; i < name.size();) {
-    auto lead = static_cast<unsigned char>(name[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char32_t code = kCp437ToUnicode[byte];
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | code >> 6));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | code >> 12));
+      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > name.size()) return name;
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return name;
-      code = code << 6 | (next & 0x3F);
-    }
-    auto found = kUpperHalf.find(code);
-    if (found == kUpperHalf.end()) return name;
-    out.push_back(found->second);
-    i += length;
   }
   return out;
 }
@@ -325,9 +330,9 @@ bool Archive::ListZipDirectory() {
     constexpr uint64_t kLocalBytes = 30;
     constexpr uint64_t kSlack = 1024;  // a local extra field longer than the central one
     entry.span = kLocalBytes + nameBytes + Le16(record + 30) + compressed + kSlack;
-    // Bit 11: the name is in UTF-8; otherwise it is in the packer's code page.
-    constexpr uint16_t kUtf8Name = 0x800;
-    AddMember((flags & kUtf8Name) != 0 ? InCp437(stored) : stored, isDirectory, std::move(entry));
+    // Bit 11 says the name is in UTF-8; without it, a name that is not
+    // well-formed UTF-8 is in the packer's code page, taken as CP437.
+    AddMember(InUtf8(stored), isDirectory, std::move(entry));
   }
   if (listed == 0 && count != 0) return false;
   indexedZip_ = true;
@@ -389,7 +394,7 @@ void Archive::ListByHeaders() {
     entry.size = reply.b;
     entry.member = static_cast<std::size_t>(reply.a);
     entry.path = reply.text;  // as the worker finds it again
-    AddMember(InCp437(reply.text), (reply.c & entry_flags::kDirectory) != 0, std::move(entry));
+    AddMember(InUtf8(reply.text), (reply.c & entry_flags::kDirectory) != 0, std::move(entry));
   }
 }
 

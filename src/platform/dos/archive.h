@@ -10,11 +10,12 @@
 // The listing is a tree of directories whose entries are the member files
 // and subdirectories. Member paths split at "/" and "\"; empty parts and
 // "." are dropped and ".." goes up, never above the archive's root, so no
-// name can reach outside its archive; what remains is kept byte for byte and
-// shown through DOS aliases like a host name. A later member of the same
-// path replaces an earlier one; a directory takes the place of a file of its
-// name. Links and special files are not listed. A damaged archive lists the
-// members read before the damage; one that cannot be read lists nothing.
+// name can reach outside its archive; what remains is kept in UTF-8 (a name
+// that is not well-formed UTF-8 is read as CP437) and shown through DOS
+// names like a host name. A later member of the same path replaces an
+// earlier one; a directory takes the place of a file of its name. Links and special files are not
+// listed. A damaged archive lists the members read before the damage; one that cannot be read lists
+// nothing.
 //
 // A ZIP is listed from its central directory, and a member opens by reading
 // from its own local header, so opening one costs the same wherever it lies.
@@ -69,8 +70,9 @@ class Archive {
   // times that plus kWallSeconds ends it too: generous, since a loop is
   // ended by the CPU bound and a busy machine may give the worker little.
   static constexpr uint64_t kCpuSeconds = 2;
-  // (bzip2 gives about 1 MB of archive a second on a busy machine).
-  static constexpr uint64_t kCpuBytesPerSecond = 1ull << 20;
+  // (bzip2 gives about 1 MB of archive a second on a busy machine, and a
+  // third of that on one whose every core is taken).
+  static constexpr uint64_t kCpuBytesPerSecond = 256ull << 10;
   static constexpr uint64_t kWallFactor = 10;
   static constexpr uint64_t kWallSeconds = 10;
   // Tails kept from a listing, all together.
@@ -84,7 +86,7 @@ class Archive {
   enum class State : uint8_t { Complete, Damaged, Cut };
 
   struct Entry {
-    std::string name;  // one path component, as the archive spells it
+    std::string name;  // one path component, in UTF-8
     bool isDirectory = false;
     bool encrypted = false;
     uint64_t size = 0;          // declared, for files

@@ -25,7 +25,7 @@ bool IsSeparator(char c) {
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = DosUpper(c);
   return out;
 }
 
@@ -192,7 +192,7 @@ bool Dos::EnterHostDirectory(const std::string& hostDirectory) {
 
 std::string Dos::HostNameInCurrent(const std::string& dosName) {
   std::string upper = dosName;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = DosUpper(c);
   return LookUp(current_, upper);
 }
 

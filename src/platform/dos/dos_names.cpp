@@ -2,9 +2,13 @@
 #include "platform/dos/dos_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <utility>
+
+#include "platform/dos/long_names.h"
 
 namespace platform {
 namespace {
@@ -12,8 +16,31 @@ namespace {
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// `hostName` with each UTF-8 character outside ASCII as its CP437 byte, left
+// out when it has none (then `complete` is false); ASCII bytes as they are.
+// An ASCII name is given back as it is, `out` unused.
+std::string_view InDosCodePage(std::string_view hostName, std::string& out, bool& complete) {
+  complete = true;
+  if (IsAscii(hostName)) return hostName;
+  out.reserve(hostName.size());
+  for (std::size_t i = 0; i < hostName.size();) {
+    if (static_cast<unsigned char>(hostName[i]) < 0x80) {
+      out.push_back(hostName[i++]);
+      continue;
+    }
+    char code = 0;
+    if (Cp437CodeOf(hostName, i, code)) {
+      out.push_back(code);
+    } else {
+      complete = false;
+    }
+  }
+  return out;
 }
 
 // The valid characters of `text`, upper-cased, at most `limit` of them.
@@ -21,7 +48,7 @@ std::string ValidCharacters(std::string_view text, std::size_t limit) {
   std::string out;
   for (char c : text) {
     if (out.size() >= limit) break;
-    if (IsDosNameCharacter(c)) out.push_back(Upper(c));
+    if (IsDosNameCharacter(c)) out.push_back(DosUpper(c));
   }
   return out;
 }
@@ -30,13 +57,36 @@ std::string ValidCharacters(std::string_view text, std::size_t limit) {
 
 bool IsDosNameCharacter(char c) {
   auto u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return false;
+  if (u >= 0x80) return true;
   if (std::isalnum(u)) return true;
   static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
   return kPunctuation.find(c) != std::string_view::npos;
 }
 
-std::optional<std::string> FitDosName(std::string_view hostName) {
+char DosUpper(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u < 0x80) return static_cast<char>(std::toupper(u));
+  // The code page's small letters that have a capital in it.
+  static constexpr std::array<std::pair<uint8_t, uint8_t>, 8> kCapitals = {{
+      {0x81, 0x9A},  // ü Ü
+      {0x82, 0x90},  // é É
+      {0x84, 0x8E},  // ä Ä
+      {0x86, 0x8F},  // å Å
+      {0x87, 0x80},  // ç Ç
+      {0x91, 0x92},  // æ Æ
+      {0x94, 0x99},  // ö Ö
+      {0xA4, 0xA5},  // ñ Ñ
+  }};
+  for (const auto& [small, capital] : kCapitals)
+    if (u == small) return static_cast<char>(capital);
+  return c;
+}
+
+std::optional<std::string> FitDosName(std::string_view host) {
+  std::string converted;
+  bool complete = true;
+  const std::string_view hostName = InDosCodePage(host, converted, complete);
+  if (!complete) return std::nullopt;
   std::size_t dot = hostName.find('.');
   std::string_view base = hostName.substr(0, dot);
   std::string_view extension;
@@ -50,7 +100,7 @@ std::optional<std::string> FitDosName(std::string_view hostName) {
   };
   if (!valid(base) || !valid(extension)) return std::nullopt;
   std::string name(hostName);
-  std::transform(name.begin(), name.end(), name.begin(), Upper);
+  std::transform(name.begin(), name.end(), name.begin(), DosUpper);
   return name;
 }
 
@@ -59,8 +109,12 @@ std::string MakeDosAlias(std::string_view hostName, int n) {
   std::size_t start = hostName.find_first_not_of('.');
   std::string_view name = start == std::string_view::npos ? "" : hostName.substr(start);
   std::size_t dot = name.rfind('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  std::string baseStore, extensionStore;
+  bool complete = true;
+  std::string_view base = InDosCodePage(name.substr(0, dot), baseStore, complete);
+  std::string_view extension = dot == std::string_view::npos
+                                   ? ""
+                                   : InDosCodePage(name.substr(dot + 1), extensionStore, complete);
 
   std::string tail = "~" + std::to_string(n);
   std::string alias = ValidCharacters(base, kBaseLength - std::min(tail.size(), kBaseLength - 1));

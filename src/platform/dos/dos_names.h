@@ -1,10 +1,16 @@
 // How host file names look to DOS: every name is an 8.3 name.
 //
-// A host name that already fits (valid DOS characters, a base of 1-8 and an
-// extension of 0-3 after at most one dot) is shown upper-cased. Any other
-// name gets an alias: up to the first valid characters of its base,
-// upper-cased, then "~N", then the first three valid characters after its
-// last dot (LONGNA~1.ANS). N is the smallest number that makes the name
+// Host names are UTF-8 (an archive's member names are made so). DOS names
+// are in CP437: a character of the host name that has a CP437 code at 80h
+// or above counts as that byte, which DOS accepts in a name as it does the
+// ASCII letters. A host name that already fits (every character valid, a
+// base of 1-8 and an extension of 0-3 after at most one dot) is shown
+// upper-cased: ASCII letters and the CP437 letters that have a capital in
+// the code page (é 82h to É 90h, ü, ä, å, ç, æ, ö, ñ); other characters stay
+// as they are. Any other name gets an alias: up to the first valid
+// characters of its base, upper-cased (a character without a CP437 code left
+// out), then "~N", then the first three valid characters after its last
+// dot (LONGNA~1.ANS). N is the smallest number that makes the name
 // unique in its directory; each family of aliases remembers where its
 // numbers stand, so a directory of many names costs time linear in their
 // count. Names are handed out per directory and kept for
@@ -20,8 +26,12 @@
 namespace platform {
 
 // True for the characters a DOS name may hold, lower-case letters included
-// (they are shown upper-cased). Non-ASCII bytes are not accepted.
+// (they are shown upper-cased): ASCII letters, digits and the punctuation
+// DOS allows, and every CP437 byte from 80h on.
 bool IsDosNameCharacter(char c);
+
+// A CP437 character as DOS upper-cases it in names.
+char DosUpper(char c);
 
 // The upper-cased name when `hostName` fits 8.3 as it is.
 std::optional<std::string> FitDosName(std::string_view hostName);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/wildcard.h"
 #include "platform/fonts/cp437.h"
 #include "platform/machine.h"
@@ -74,7 +75,7 @@ bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& out) {
 }
 
 char Folded(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return DosUpper(c);
 }
 
 bool Glob(std::string_view pattern, std::string_view name) {
@@ -129,25 +130,27 @@ constexpr uint16_t kInvalidFunction = 0x0001;
 
 }  // namespace
 
+bool Cp437CodeOf(std::string_view text, std::size_t& i, char& code) {
+  char32_t character = 0;
+  if (!DecodeUtf8(text, i, character) || character < 0x20) return false;
+  const auto& codes = CodeOfCharacter();
+  auto it = codes.find(character);
+  if (it == codes.end()) return false;
+  code = it->second;
+  return true;
+}
+
 std::string LongNameOf(std::string_view hostName, bool& replaced) {
   replaced = false;
   std::string out;
   out.reserve(hostName.size());
-  const auto& codes = CodeOfCharacter();
   for (std::size_t i = 0; i < hostName.size();) {
-    char32_t character = 0;
-    if (!DecodeUtf8(hostName, i, character)) {
-      out.push_back(kReplacement);
+    char code = 0;
+    if (!Cp437CodeOf(hostName, i, code)) {
+      code = kReplacement;
       replaced = true;
-      continue;
     }
-    auto it = character < 0x20 ? codes.end() : codes.find(character);
-    if (it == codes.end()) {
-      out.push_back(kReplacement);
-      replaced = true;
-    } else {
-      out.push_back(it->second);
-    }
+    out.push_back(code);
   }
   return out;
 }

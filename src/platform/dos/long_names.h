@@ -17,6 +17,10 @@ namespace platform {
 // had to be replaced.
 std::string LongNameOf(std::string_view hostName, bool& replaced);
 
+// The CP437 code of the UTF-8 character at `i` of `text`, moving `i` past
+// it; false when it is not well formed (one byte passed) or has no code.
+bool Cp437CodeOf(std::string_view text, std::size_t& i, char& code);
+
 bool MatchesLongPattern(std::string_view pattern, std::string_view longName);
 
 // Equal but for the case of ASCII letters.

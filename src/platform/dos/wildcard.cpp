@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/dos/dos_names.h"
+
 namespace platform {
 namespace {
 
@@ -17,7 +19,7 @@ void FillPart(std::string_view part, char* out, std::size_t length) {
       while (i < length) out[i++] = '?';
       break;
     }
-    out[i++] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out[i++] = DosUpper(c);
   }
 }
 
