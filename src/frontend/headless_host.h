@@ -12,6 +12,7 @@
 // the script does not advance for the wall-clock limit, it stops with 124.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -65,6 +66,7 @@ class HeadlessHost : public platform::Host {
   void RunDue(bool blockedOnKeyboard, bool& delivered);
   void Execute(const ScriptAction& action);
   void Deliver(platform::HostKey key, bool down);
+  bool HostCombinationHeld() const;  // Ctrl and Alt down: the next key may be the host's
   void MouseAction(const MouseStep& step);
   void Capture(const ScriptAction& action);
   int64_t NextEventTicks() const;
@@ -83,6 +85,9 @@ class HeadlessHost : public platform::Host {
   int64_t scriptDue_ = 0;                      // when it may run
   std::multimap<int64_t, KeyChange> pending_;  // releases, by time (in order)
   int64_t stallSince_ = -1;                    // since when the script cannot advance, or -1
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
+  std::array<bool, kKeys> keysDown_{};      // as the machine was told
+  std::array<bool, kKeys> hostKeysDown_{};  // save keys held, kept from the machine
 };
 
 }  // namespace frontend

@@ -29,11 +29,6 @@ std::filesystem::path InsideOutput(const std::filesystem::path& relative) {
   return normal;
 }
 
-// A colour the renderer made from the DAC's 6-bit levels, as those 18 bits.
-uint32_t DacKey(uint32_t pixel) {
-  return (pixel >> 6 & 0x3F000) | (pixel >> 4 & 0xFC0) | (pixel >> 2 & 0x3F);
-}
-
 // Each pixel's index among the 16 colours (the lowest that matches, 0 for
 // none). The vector form compares eight pixels with each colour at once.
 void IndexRowScalar(const uint32_t* in, uint8_t* out, int count, const uint32_t* colours) {
@@ -247,19 +242,14 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
       return;
     }
     // The text renderer draws only the 16 colours of the attribute
-    // palette through the DAC: the page is stored as their indices.
-    // Every DAC colour has its own entry in indexByColour_ (18 bits of
-    // levels), so a pixel's index is one look-up; a colour not among the 16
-    // (none the text renderer draws) reads as 0.
+    // palette through the DAC: the page is stored as their indices (the
+    // lowest of equal colours; a colour not among the 16, which the text
+    // renderer never draws, as 0).
     const platform::Vga& vga = machine_.vga();
-    if (indexByColour_.empty()) indexByColour_.assign(std::size_t{1} << 18, 0);
-    for (uint32_t colour : palette_) indexByColour_[DacKey(colour)] = 0;
     palette_.assign(16, 0);
-    for (int i = 15; i >= 0; --i) {
+    for (int i = 0; i < 16; ++i)
       palette_[i] =
           platform::DacToRgb(vga.dac().Color(vga.attribute().DacIndex(static_cast<uint8_t>(i))));
-      indexByColour_[DacKey(palette_[i])] = static_cast<uint8_t>(i);  // the lowest index wins
-    }
     if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_, &palette_)) return;
     // Every screen of the band covers all its rows: no clearing needed.
     if (band_.size() < bandBytes) band_.resize(bandBytes);
