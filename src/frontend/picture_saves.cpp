@@ -153,8 +153,9 @@ std::string SavePicture(platform::Machine& machine, int64_t frame, SaveKind kind
   const std::string what = kind == SaveKind::Screen ? "the screen" : "the piece";
   const std::string directory = PicturesDirectory();
   if (directory.empty()) return "cannot save " + what + ": no pictures directory and no home";
-  const std::string piece = PieceHostPath(machine);
   std::error_code ignored;
+  fs::create_directories(directory, ignored);  // named but not made yet
+  const std::string piece = PieceHostPath(machine);
   if (kind == SaveKind::Piece && (piece.empty() || !fs::is_regular_file(piece, ignored)))
     return "cannot save the piece: no piece open outside an archive";
   const std::string name = piece.empty() ? "zirconia" : fs::path(piece).filename().string();
