@@ -58,11 +58,10 @@ std::string PieceHostPath(platform::Machine& machine) {
   return (fs::path(dos.CurrentHostDirectory()) / (hostName.empty() ? name : hostName)).string();
 }
 
-// Runs this binary's render command on `piece` into `directory`; empty
+// Runs this binary's render command on `input` into `directory`; empty
 // when it rendered, else why not.
-std::string RenderPiece(const std::string& piece, const std::string& directory) {
-  std::vector<std::string> args = {"/proc/self/exe", "render", "--jobs", "1", "-o",
-                                   directory,        piece};
+std::string RunRender(const std::string& input, const std::string& directory) {
+  std::vector<std::string> args = {"/proc/self/exe", "render", "-o", directory, input};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -77,7 +76,8 @@ std::string RenderPiece(const std::string& piece, const std::string& directory) 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the piece did not render";
+  // An archive with a member that will not render still gives the others.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return "the piece did not render";
   return {};
 }
 
@@ -88,18 +88,30 @@ std::string SaveScreen(const platform::Machine& machine, int64_t frame, const st
   return WritePng(path, picture, error) ? std::string() : error;
 }
 
+// The piece's picture: a host file rendered alone, a member of an archive
+// (a path that goes on below an archive file) with the rest of its
+// archive, whose pictures land below a folder named after it.
 std::string SavePiece(const std::string& piece, const std::string& path) {
+  fs::path source(piece);
+  fs::path member;
+  std::error_code error;
+  while (source.has_relative_path() && !fs::is_regular_file(source, error)) {
+    member = member.empty() ? source.filename() : source.filename() / member;
+    source = source.parent_path();
+  }
+  if (!source.has_relative_path()) return "the piece is not there any more";
   const fs::path claimed(path);
   // A directory of its own beside the claimed name, so the picture moves
   // into place without a copy and nothing else in the directory is touched.
   std::string pattern = (claimed.parent_path() / ".zirconia-save-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return std::strerror(errno);
   const fs::path scratch(pattern);
-  std::string why = RenderPiece(piece, scratch.string());
-  std::error_code error;
+  std::string why = RunRender(source.string(), scratch.string());
   if (why.empty()) {
-    fs::rename(scratch / (fs::path(piece).filename().string() + ".png"), claimed, error);
-    if (error) why = error.message();
+    const fs::path drawn =
+        member.empty() ? scratch / source.filename() : scratch / source.filename() / member;
+    fs::rename(drawn.string() + ".png", claimed, error);
+    if (error) why = "the piece did not render";
   }
   fs::remove_all(scratch, error);
   return why;
@@ -156,8 +168,7 @@ std::string SavePicture(platform::Machine& machine, int64_t frame, SaveKind kind
   std::error_code ignored;
   fs::create_directories(directory, ignored);  // named but not made yet
   const std::string piece = PieceHostPath(machine);
-  if (kind == SaveKind::Piece && (piece.empty() || !fs::is_regular_file(piece, ignored)))
-    return "cannot save the piece: no piece open outside an archive";
+  if (kind == SaveKind::Piece && piece.empty()) return "cannot save the piece: no piece open";
   const std::string name = piece.empty() ? "zirconia" : fs::path(piece).filename().string();
   std::string error;
   const std::string path =

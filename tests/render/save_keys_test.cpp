@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/make_archive.h"
 #include "support/png_read.h"
 #include "support/process_spawner.h"
 
@@ -56,6 +57,39 @@ TEST(SaveKeys, ScreenAndPieceLandInThePicturesDirectoryUnderNewNames) {
                          zctest::ReadPng(dir / "out" / "TOWER.ANS.png")));
   // Nothing else: no scratch directory of the piece's render is left.
   EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 4);
+}
+
+// A piece inside an art pack, as the render command draws the pack's members.
+TEST(SaveKeys, APieceInsideAnArchiveIsSavedWhole) {
+  zctest::TempDir dir;
+  const fs::path pictures = dir / "pictures";
+  fs::create_directories(pictures);
+  const fs::path in = dir / "in";
+  fs::create_directories(in);
+  std::string tall;
+  for (int row = 0; row < 60; ++row) tall += "\x1b[1;3" + std::to_string(row % 8) + "mrow\r\n";
+  zctest::WriteFile(dir / "tall.ans", tall);
+  ASSERT_TRUE(zctest::RunPython(in,
+                                "import zipfile\nwith zipfile.ZipFile('pack.zip', 'w') as z:\n"
+                                "    z.write('" +
+                                    (dir / "tall.ans").string() +
+                                    "', 'tall.ans')\n    z.writestr('other.ans', 'other')\n"));
+  zctest::SpawnOptions options;
+  options.environment = {{"XDG_PICTURES_DIR", pictures.string()}};
+  const zctest::SpawnResult run = zctest::Spawn(
+      {"--headless", "--keys",
+       "idle \"PACK.ZIP\" Enter idle \"TALL.ANS\" Enter wait:80 Ctrl-Alt-P hold:Esc:2 idle Esc "
+       "idle Esc",
+       in.string()},
+      options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const zctest::SpawnResult render =
+      zctest::Spawn({"render", (in / "pack.zip").string(), "-o", (dir / "out").string()});
+  ASSERT_EQ(render.exitCode, 0) << render.err;
+  const zctest::RgbImage saved = zctest::ReadPng(pictures / "tall.ans.png");
+  EXPECT_EQ(saved.height, 61 * 16) << run.err;
+  EXPECT_TRUE(SamePixels(saved, zctest::ReadPng(dir / "out" / "pack.zip" / "tall.ans.png")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 1);
 }
 
 TEST(SaveKeys, WithNoPieceOpenThePieceKeySaysSoAndWritesNothing) {
