@@ -1,13 +1,17 @@
 // Speed of `zirconia render` against the renderer art archives use.
 //
-// BM_RenderVsPeer/R: in each iteration, the shared real ANSI files (each R
-// times over, so /20 shows a batch and /1 the start-up's share) rendered
-// by one `zirconia render --jobs 1` and by Debian's `ansilove`, one run a
-// file as it is used; counters ours_ms, peer_ms and speedup (peer over
-// ours, the goal is at least 10). Both draw 8-dot cells in the ROM font there, so
-// after the runs their pictures are compared over the rows both have:
-// equal_pct is the share of equal pixels. Skipped, saying so, without the
-// shared files or without ansilove (scripts/install-deps.sh installs it).
+// BM_RenderVsPeer/R/L: in each iteration, the shared real ANSI files (each
+// R times over, so /20 shows a batch and /1 the start-up's share) rendered
+// by one `zirconia render --jobs 1 --png-level L` and by Debian's
+// `ansilove`, one run a file as it is used; counters ours_ms, peer_ms and
+// speedup (peer over ours, the goal is at least 10). Both draw 8-dot cells
+// in the ROM font there and write 4-bit palette PNGs, so after the runs
+// their pictures are compared over the rows both have: equal_pct is the
+// share of equal pixels, size_ratio our bytes over theirs. L 3 is the
+// command's default; at L 6 (zlib's default, which the peer's PNG library
+// uses) the files come out the size of the peer's, the fair match.
+// Skipped, saying so, without the shared files or without ansilove
+// (scripts/install-deps.sh installs it).
 //
 // BM_JobsScaling/N: the same files copied to 1000 inputs, rendered with
 // --jobs 1 and --jobs N in the same iteration; counters scaling (the time
@@ -115,8 +119,11 @@ void BM_RenderVsPeer(benchmark::State& state) {
     return;
   }
   Scratch scratch;
-  std::vector<std::string> ours = {ZC_BINARY, "render", "--jobs", "1",
-                                   "--dots",  "8",      "-o",     (scratch.path / "ours").string()};
+  std::vector<std::string> ours = {ZC_BINARY,     "render",
+                                   "--jobs",      "1",
+                                   "--dots",      "8",
+                                   "--png-level", std::to_string(state.range(1)),
+                                   "-o",          (scratch.path / "ours").string()};
   for (const fs::path& file : files) ours.push_back(file.string());
   double oursSeconds = 0;
   double peerSeconds = 0;
@@ -135,11 +142,17 @@ void BM_RenderVsPeer(benchmark::State& state) {
 
   uint64_t equal = 0;
   uint64_t compared = 0;
+  uintmax_t ourBytes = 0;
+  uintmax_t peerBytes = 0;
   for (const fs::path& file : shared) {
     Picture mine;
     Picture theirs;
-    if (!mine.Read(scratch.path / "ours" / (file.filename().string() + ".png")) ||
-        !theirs.Read(scratch.path / (file.filename().string() + ".png")) ||
+    const fs::path ourPicture = scratch.path / "ours" / (file.filename().string() + ".png");
+    const fs::path peerPicture = scratch.path / (file.filename().string() + ".png");
+    std::error_code error;
+    ourBytes += fs::file_size(ourPicture, error);
+    peerBytes += fs::file_size(peerPicture, error);
+    if (!mine.Read(ourPicture) || !theirs.Read(peerPicture) ||
         mine.image.width != theirs.image.width)
       continue;
     const std::size_t rowBytes = std::size_t{mine.image.width} * 3;
@@ -153,10 +166,14 @@ void BM_RenderVsPeer(benchmark::State& state) {
       }
   }
   state.counters["equal_pct"] = compared > 0 ? 100.0 * static_cast<double>(equal) / compared : 0;
+  state.counters["size_ratio"] =
+      peerBytes > 0 ? static_cast<double>(ourBytes) / static_cast<double>(peerBytes) : 0;
 }
 BENCHMARK(BM_RenderVsPeer)
-    ->Arg(1)
-    ->Arg(20)
+    ->Args({1, 3})
+    ->Args({20, 3})
+    ->Args({1, 6})
+    ->Args({20, 6})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

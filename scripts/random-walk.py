@@ -123,8 +123,13 @@ def main():
         with open(keys, 'w', encoding='ascii') as out:
             out.write(script)
         start = walk_tree(scratch, args.directory, args.fences)
+        # Held Ctrl and Alt with S or P are the save keys: their pictures
+        # go to the scratch directory, never the user's.
+        pictures = os.path.join(scratch, 'pictures')
+        os.makedirs(pictures)
         run = subprocess.run([args.binary, '--headless', '--keys-file', keys, start],
-                             capture_output=True, text=True, errors='replace', check=False)
+                             capture_output=True, text=True, errors='replace', check=False,
+                             env=dict(os.environ, XDG_PICTURES_DIR=pictures))
         walked = os.path.exists(end_dump)
     reports = [line for line in run.stderr.splitlines() if any(m in line for m in SANITIZER_MARKS)]
     print(f'seed {args.seed}, {args.keys} keys: exit {run.returncode}' +

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "frontend/captures.h"
+#include "frontend/picture_saves.h"
 #include "platform/keyboard/keyboard_controller.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -230,7 +231,28 @@ void HeadlessHost::MouseAction(const MouseStep& step) {
 }
 
 void HeadlessHost::Deliver(HostKey key, bool down) {
+  const auto index = static_cast<std::size_t>(key);
+  // The save keys are the front end's, as in the window: with Ctrl and Alt
+  // held their make saves and neither it nor its break reach the machine.
+  if (const std::optional<SaveKind> save = SaveKeyOf(key)) {
+    if (down && HostCombinationHeld()) {
+      hostKeysDown_[index] = true;
+      std::fprintf(stderr, "zirconia: %s\n", SavePicture(machine_, Frame(), *save).c_str());
+      return;
+    }
+    if (!down && hostKeysDown_[index]) {
+      hostKeysDown_[index] = false;
+      return;
+    }
+  }
+  keysDown_[index] = down;
   machine_.KeyEvent(key, down);
+}
+
+bool HeadlessHost::HostCombinationHeld() const {
+  auto held = [&](HostKey key) { return keysDown_[static_cast<std::size_t>(key)]; };
+  return (held(HostKey::LeftCtrl) || held(HostKey::RightCtrl)) &&
+         (held(HostKey::LeftAlt) || held(HostKey::RightAlt));
 }
 
 void HeadlessHost::Capture(const ScriptAction& action) {

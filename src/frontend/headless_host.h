@@ -12,6 +12,7 @@
 // the script does not advance for the wall-clock limit, it stops with 124.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -67,6 +68,7 @@ class HeadlessHost : public platform::Host {
   void RunDue(bool blockedOnKeyboard, bool& delivered);
   void Execute(const ScriptAction& action);
   void Deliver(platform::HostKey key, bool down);
+  bool HostCombinationHeld() const;  // Ctrl and Alt down: the next key may be the host's
   void MouseAction(const MouseStep& step);
   void Capture(const ScriptAction& action);
   int64_t NextEventTicks() const;
@@ -92,6 +94,9 @@ class HeadlessHost : public platform::Host {
   // known. While it is known, quietNowMicros_ is now_ / kTicksPerMicro.
   int64_t quietEndMicros_ = 0;
   int64_t quietNowMicros_ = 0;
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
+  std::array<bool, kKeys> keysDown_{};      // as the machine was told
+  std::array<bool, kKeys> hostKeysDown_{};  // save keys held, kept from the machine
 };
 
 }  // namespace frontend

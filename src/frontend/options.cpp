@@ -378,6 +378,8 @@ Window:
   with no display answering it ends at once with exit code 1.
   In the window, Ctrl+Alt+G releases or takes back the keyboard grab and
   Ctrl+Alt+F toggles full screen; closing the window ends the run with exit code 0.
+  Ctrl+Alt+S saves the screen and Ctrl+Alt+P the whole piece as PNG in
+  $XDG_PICTURES_DIR (or the home directory), in the window and headless.
 
 )" + RenderOptionsHelp() +
          R"(

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
@@ -25,9 +29,67 @@ std::filesystem::path InsideOutput(const std::filesystem::path& relative) {
   return normal;
 }
 
-// A colour the renderer made from the DAC's 6-bit levels, as those 18 bits.
-uint32_t DacKey(uint32_t pixel) {
-  return (pixel >> 6 & 0x3F000) | (pixel >> 4 & 0xFC0) | (pixel >> 2 & 0x3F);
+// Each pixel's index among the 16 colours (the lowest that matches, 0 for
+// none). The vector form compares eight pixels with each colour at once.
+void IndexRowScalar(const uint32_t* in, uint8_t* out, int count, const uint32_t* colours) {
+  for (int x = 0; x < count; ++x) {
+    uint8_t index = 0;
+    for (int i = 15; i >= 0; --i)
+      if (in[x] == colours[i]) index = static_cast<uint8_t>(i);
+    out[x] = index;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// A cell's row holds two colours at most, so the last two colours seen
+// cover nearly every run of eight pixels: those take a compare each; a run
+// with another colour is looked up pixel by pixel and becomes the pair.
+__attribute__((target("avx2"))) void IndexRowAvx2(const uint32_t* in, uint8_t* out, int count,
+                                                  const uint32_t* colours) {
+  constexpr int kLanes = 8;
+  uint32_t recent = 0xFFFFFFFF, older = 0xFFFFFFFF;  // no pixel is either (0x00RRGGBB)
+  uint8_t recentIndex = 0, olderIndex = 0;
+  int x = 0;
+  for (; x + kLanes <= count; x += kLanes) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    const __m256i isRecent =
+        _mm256_cmpeq_epi32(pixels, _mm256_set1_epi32(static_cast<int>(recent)));
+    const __m256i isOlder = _mm256_cmpeq_epi32(pixels, _mm256_set1_epi32(static_cast<int>(older)));
+    if (_mm256_movemask_epi8(_mm256_or_si256(isRecent, isOlder)) == -1) {
+      const __m256i index = _mm256_blendv_epi8(_mm256_set1_epi32(olderIndex),
+                                               _mm256_set1_epi32(recentIndex), isRecent);
+      const __m128i words =
+          _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+      continue;
+    }
+    for (int k = 0; k < kLanes; ++k) {
+      const uint32_t pixel = in[x + k];
+      if (pixel != recent) {
+        std::swap(recent, older);
+        std::swap(recentIndex, olderIndex);
+        if (pixel != recent) {
+          recent = pixel;
+          IndexRowScalar(&pixel, &recentIndex, 1, colours);
+        }
+      }
+      out[x + k] = recentIndex;
+    }
+  }
+  IndexRowScalar(in + x, out + x, count - x, colours);
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+void IndexRow(const uint32_t* in, uint8_t* out, int count, const uint32_t* colours) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) {
+    IndexRowAvx2(in, out, count, colours);
+    return;
+  }
+#endif
+  IndexRowScalar(in, out, count, colours);
 }
 
 void PutRgb(uint32_t pixel, uint8_t* out) {
@@ -180,19 +242,14 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
       return;
     }
     // The text renderer draws only the 16 colours of the attribute
-    // palette through the DAC: the page is stored as their indices.
-    // Every DAC colour has its own entry in indexByColour_ (18 bits of
-    // levels), so a pixel's index is one look-up; a colour not among the 16
-    // (none the text renderer draws) reads as 0.
+    // palette through the DAC: the page is stored as their indices (the
+    // lowest of equal colours; a colour not among the 16, which the text
+    // renderer never draws, as 0).
     const platform::Vga& vga = machine_.vga();
-    if (indexByColour_.empty()) indexByColour_.assign(std::size_t{1} << 18, 0);
-    for (uint32_t colour : palette_) indexByColour_[DacKey(colour)] = 0;
     palette_.assign(16, 0);
-    for (int i = 15; i >= 0; --i) {
+    for (int i = 0; i < 16; ++i)
       palette_[i] =
           platform::DacToRgb(vga.dac().Color(vga.attribute().DacIndex(static_cast<uint8_t>(i))));
-      indexByColour_[DacKey(palette_[i])] = static_cast<uint8_t>(i);  // the lowest index wins
-    }
     if (!OpenOutputs(columns * cellWidth_, rows * cellHeight_, &palette_)) return;
     // Every screen of the band covers all its rows: no clearing needed.
     if (band_.size() < bandBytes) band_.resize(bandBytes);
@@ -204,7 +261,7 @@ void PieceCapture::TextScreen(int32_t column, int32_t row) {
   for (int y = 0; y < bandHeight && y < screen_.height; ++y) {
     uint8_t* out = &band_[static_cast<std::size_t>(y) * bandWidth + column * cellWidth_];
     const uint32_t* in = &screen_.pixels[static_cast<std::size_t>(y) * screen_.width];
-    for (int x = 0; x < shownWidth; ++x) out[x] = indexByColour_[DacKey(in[x])];
+    IndexRow(in, out, shownWidth, palette_.data());
   }
   if (column + kScreenColumns < columns) return;
   const int bandRows = std::min(bandHeight, (rows - row) * cellHeight_);

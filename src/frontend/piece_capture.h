@@ -83,8 +83,7 @@ class PieceCapture final : public platform::CaptureListener {
   std::unique_ptr<AreaThumbnail> thumbnail_;
   // One band of screens across the page: the text colours' indices.
   std::vector<uint8_t> band_;
-  std::vector<uint32_t> palette_;       // the 16 text colours as the adapter shows them
-  std::vector<uint8_t> indexByColour_;  // palette index by a colour's 18 bits of DAC levels
+  std::vector<uint32_t> palette_;  // the 16 text colours as the adapter shows them
   bool indexed_ = false;
   std::vector<uint8_t> rgbLine_;  // an indexed row as RGB, for the thumbnail
   int cellWidth_ = 0;

@@ -3,6 +3,10 @@
 
 #include <png.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
@@ -42,6 +46,10 @@ bool PngStream::Open(const std::string& path, int width, int height, int level, 
     error = "no picture to write";
     return false;
   }
+  // A new file in place of an old one: truncating a file that holds data
+  // makes the file system flush it on close, which costs more than the
+  // whole picture when a batch is run again over its own output.
+  std::remove(path.c_str());
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
     error = std::strerror(errno);
@@ -113,10 +121,25 @@ bool PngStream::WriteRow(const uint8_t* row, std::string& error) {
     return false;
   }
   if (nibbles_) {
-    for (int x = 0; x < width_; x += 2) {
-      const uint8_t right = x + 1 < width_ ? row[x + 1] : 0;
-      packed_[static_cast<std::size_t>(x) / 2] = static_cast<uint8_t>(row[x] << 4 | (right & 0x0F));
+    const std::size_t pairs = static_cast<std::size_t>(width_) / 2;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen pairs at a time: each 16-bit lane's two indices into one byte.
+    const __m128i low = _mm_set1_epi16(0x000F);
+    for (; i + 16 <= pairs; i += 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * i + 16));
+      auto pack = [&](__m128i lanes) {
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lanes, low), 4),
+                            _mm_and_si128(_mm_srli_epi16(lanes, 8), low));
+      };
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed_[i]),
+                       _mm_packus_epi16(pack(first), pack(second)));
     }
+#endif
+    for (; i < pairs; ++i)
+      packed_[i] = static_cast<uint8_t>(row[2 * i] << 4 | (row[2 * i + 1] & 0x0F));
+    if (width_ % 2 != 0) packed_[pairs] = static_cast<uint8_t>(row[width_ - 1] << 4);
     png_write_row(png, packed_.data());
   } else {
     png_write_row(png, row);

@@ -1,6 +1,7 @@
 // The render command; see render_command.h.
 #include "frontend/render_command.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,6 +139,10 @@ std::string OneLine(std::string text) {
 void RenderInputs(const RenderOptions& options, const std::vector<RenderInput>& inputs,
                   const std::vector<std::size_t>& list, const RenderProgramFactory& factory,
                   std::FILE* out) {
+  // Freed memory stays with the process for the next piece: every PNG's
+  // compressor takes a few hundred kilobytes, which given back to the
+  // system at each end would be faulted in afresh at the next start.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   CaptureSettings settings;
   settings.outputDirectory = options.outputDirectory;
   settings.thumbnailWidth = options.thumbnailWidth;

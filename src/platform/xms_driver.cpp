@@ -102,7 +102,14 @@ void XmsDriver::Allocate(Registers& regs) {
     if (block.used) continue;
     block.used = true;
     block.sizeKb = sizeKb;
-    block.bytes = std::make_unique<ZeroPages>(std::size_t{sizeKb} * 1024);
+    const std::size_t bytes = std::size_t{sizeKb} * 1024;
+    if (spare_ && spare_->size() == bytes) {
+      // Clearing pages already there costs less than faulting in new ones.
+      std::memset(spare_->data(), 0, bytes);
+      block.bytes = std::move(spare_);
+    } else {
+      block.bytes = std::make_unique<ZeroPages>(bytes);
+    }
     allocatedKb_ += sizeKb;
     regs.ax = 1;
     regs.dx = static_cast<uint16_t>(i + 1);
@@ -115,6 +122,8 @@ void XmsDriver::Free(Registers& regs) {
   Block* block = FindBlock(regs.dx);
   if (block == nullptr) return Fail(regs, XmsError::InvalidHandle);
   allocatedKb_ -= block->sizeKb;
+  constexpr std::size_t kLargestSpare = std::size_t{1} << 20;
+  if (block->bytes && block->bytes->size() <= kLargestSpare) spare_ = std::move(block->bytes);
   *block = Block{};
   regs.ax = 1;
   regs.set_bl(0);

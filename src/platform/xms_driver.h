@@ -8,7 +8,9 @@
 //
 // Memory model: the total is a budget, not memory held. A block's bytes are
 // taken from the host when it is allocated (pages that read zero and cost
-// memory only once written) and given back when it is freed.
+// memory only once written) and given back when it is freed, but for the
+// last small block freed, whose pages, cleared, serve the next allocation
+// of its size (a batch loads piece after piece into pages of one size).
 // Free memory counts as one contiguous run (as if the driver compacted), so
 // the largest free block is always the total minus what blocks hold.
 // Moves are checked whole before a byte is copied; the conventional-memory
@@ -82,7 +84,8 @@ class XmsDriver {
   FarPtr entry_;
   uint32_t totalKb_ = 0;
   uint32_t allocatedKb_ = 0;
-  Block blocks_[kHandleCount];  // handle n is blocks_[n - 1]
+  Block blocks_[kHandleCount];        // handle n is blocks_[n - 1]
+  std::unique_ptr<ZeroPages> spare_;  // the last small block freed
 };
 
 }  // namespace platform

@@ -215,7 +215,7 @@ void InitRenderModule() {
 
 void RenderProgramMain(const RenderRequest& request) {
   InitRenderModule();
-  StartProgram();
+  StartProgram(true);  // no one watches the fades: only their ends are drawn
   ViewSession session;
   session.settings.load = LoadMode::Big;
   session.settings.ice = request.ice;

@@ -19,12 +19,13 @@
 
 namespace zirconia {
 
-void StartProgram() {
+void StartProgram(bool fadesAtOnce) {
   InitDisplayModesModule();
   InitFileTableModule();
   InitProbesModule();
   InitStartUpModule();
   InitFadeModule();
+  SetFadesAtOnce(fadesAtOnce);
   InitTextOutputModule();
   InitKeyboardStateModule();
   XmsInit();

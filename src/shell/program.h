@@ -5,7 +5,8 @@ namespace zirconia {
 
 // Every module from its initial state, the XMS driver found, the start-up
 // report shown: what the viewer and the batch renderer both begin with.
-void StartProgram();
+// `fadesAtOnce` for a run no one watches (SetFadesAtOnce), from the start.
+void StartProgram(bool fadesAtOnce = false);
 
 // Runs the viewer on the bound machine; ends through platform::EndProgram.
 void ProgramMain();

@@ -23,6 +23,7 @@ struct FadeState {
   FadeDirection fadeDirection = FadeDirection::Out;
   int16_t fadeLevel = 0;
   uint8_t fadeSpeed = 1;
+  bool atOnce = false;  // no steps and no retrace waits
 };
 
 FadeState fade;
@@ -88,13 +89,14 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   }
   platform::PortOut(kDacReadIndexPort, static_cast<uint8_t>(first));
   platform::PortOut(kDacWriteIndexPort, static_cast<uint8_t>(first));
-  WaitForRetraceStart();
+  if (!fade.atOnce) WaitForRetraceStart();
   for (unsigned i = 0; i < count * 3u; ++i) platform::PortOut(kDacDataPort, scaled[i]);
 }
 
 void StartFade(FadeDirection direction, uint8_t speed, bool readFirst) {
   fade.fadeDirection = direction;
   fade.fadeLevel = direction == FadeDirection::In ? 0 : kFullLevel;
+  if (fade.atOnce) fade.fadeLevel = direction == FadeDirection::In ? kFadedIn : kFadedOut;
   if (readFirst) ReadPalette();
   fade.fadeSpeed = speed;
 }
@@ -122,6 +124,10 @@ bool FadeStep() {
 void FinishFade() {
   while (FadeStep()) {
   }
+}
+
+void SetFadesAtOnce(bool atOnce) {
+  fade.atOnce = atOnce;
 }
 
 void RunFade(FadeDirection direction, uint8_t speed, bool readFirst) {

@@ -25,6 +25,10 @@ bool FadeStep();
 void FinishFade();
 // A whole fade: StartFade, then FinishFade.
 void RunFade(FadeDirection direction, uint8_t speed, bool readFirst);
+// With `atOnce`, a fade writes only its last palette and waits for no
+// retrace: for a run that draws for no one watching (the batch renderer),
+// which ends with the same palette a frame-by-frame fade leaves.
+void SetFadesAtOnce(bool atOnce);
 
 // Resets the module to its program-start state.
 void InitFadeModule();

@@ -2,6 +2,7 @@
 // figures, allocation limits, and moves that are refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +155,27 @@ TEST(XmsDriver, MovesRoundTripThroughHeapAndTextMemory) {
   EXPECT_EQ(platform::TextMemory()[0], 0x41);
   EXPECT_EQ(platform::TextMemory()[1], 0x1F);
   platform::HeapGive(cells, 160);
+}
+
+// A block reads zero from the start, also when it gets the pages of one
+// freed before it (of its size, or not).
+TEST(XmsDriver, ANewBlockReadsZeroWhateverTheLastOneHeld) {
+  Xms xms(64);
+  auto* bytes = static_cast<uint8_t*>(platform::HeapTake(1024));
+  for (uint16_t kb : {uint16_t{4}, uint16_t{4}, uint16_t{8}}) {
+    const uint16_t handle = xms.Allocate(kb);
+    ASSERT_NE(handle, 0);
+    const uint32_t size = uint32_t{kb} * 1024;
+    for (uint32_t offset = 0; offset < size; offset += 1024) {
+      EXPECT_EQ(xms.Move(1024, handle, offset, 0, Packed(platform::AddressOf(bytes))), 0);
+      EXPECT_EQ(std::count(bytes, bytes + 1024, 0), 1024) << kb << " KB at " << offset;
+    }
+    std::memset(bytes, 0x5A, 1024);
+    for (uint32_t offset = 0; offset < size; offset += 1024)
+      EXPECT_EQ(xms.Move(1024, 0, Packed(platform::AddressOf(bytes)), handle, offset), 0);
+    EXPECT_EQ(xms.Call(0x0A, handle).ax, 1);
+  }
+  platform::HeapGive(bytes, 1024);
 }
 
 TEST(XmsDriver, BadMovesFailWholeAndCopyNothing) {

@@ -22,7 +22,7 @@ using Pixel = zctest::RgbImage::Pixel;
 zctest::SpawnResult Spawn(const std::vector<std::string>& args,
                           const std::filesystem::path& workingDirectory,
                           bool withoutDisplay = false) {
-  return zctest::Spawn(args, zctest::SpawnOptions{workingDirectory, withoutDisplay});
+  return zctest::Spawn(args, zctest::SpawnOptions{workingDirectory, withoutDisplay, {}});
 }
 
 bool Contains(const std::string& text, const std::string& part) {

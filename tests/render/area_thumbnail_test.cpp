@@ -31,19 +31,29 @@ std::vector<std::vector<uint8_t>> Grey(const std::vector<std::vector<int>>& leve
   return rows;
 }
 
-TEST(AreaThumbnail, WholeBlocksAreAveraged) {
-  const auto out = Shrink(Grey({{0, 200, 100, 100}, {100, 100, 100, 100}}), 4, 2);
-  ASSERT_EQ(out.size(), 1U);
-  EXPECT_EQ(out[0][0], 100);  // (0 + 200 + 100 + 100) / 4
-  EXPECT_EQ(out[0][3], 100);
-}
-
-TEST(AreaThumbnail, PartlyCoveredPixelsCountByTheirShare) {
-  // Three pixels into two: the middle one is shared half and half.
-  const auto out = Shrink(Grey({{0, 90, 180}, {0, 90, 180}, {0, 90, 180}}), 3, 2);
-  ASSERT_EQ(out.size(), 2U);
-  EXPECT_EQ(out[0][0], 30);   // (0 * 1 + 90 * 0.5) / 1.5
-  EXPECT_EQ(out[0][3], 150);  // (90 * 0.5 + 180 * 1) / 1.5
+// Each output pixel the mean of what it covers: whole blocks, and pixels
+// shared between two outputs counting by their share.
+TEST(AreaThumbnail, EachPixelIsTheMeanOfTheAreaItCovers) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> levels;
+    int outWidth;
+    std::vector<std::vector<int>> expected;  // the first channel of each output pixel
+  };
+  const Case cases[] = {
+      // (0 + 200 + 100 + 100) / 4 and (100 * 4) / 4
+      {"whole blocks", {{0, 200, 100, 100}, {100, 100, 100, 100}}, 2, {{100, 100}}},
+      // Three pixels into two: the middle one is shared half and half:
+      // (0 * 1 + 90 * 0.5) / 1.5 and (90 * 0.5 + 180 * 1) / 1.5.
+      {"shared pixels", {{0, 90, 180}, {0, 90, 180}, {0, 90, 180}}, 2, {{30, 150}, {30, 150}}}};
+  for (const Case& c : cases) {
+    const int width = static_cast<int>(c.levels[0].size());
+    const auto out = Shrink(Grey(c.levels), width, c.outWidth);
+    ASSERT_EQ(out.size(), c.expected.size()) << c.name;
+    for (std::size_t y = 0; y < out.size(); ++y)
+      for (std::size_t x = 0; x < c.expected[y].size(); ++x)
+        EXPECT_EQ(out[y][x * 3], c.expected[y][x]) << c.name << " at " << x << "," << y;
+  }
 }
 
 TEST(AreaThumbnail, HeightKeepsTheAspect) {

@@ -127,21 +127,27 @@ TEST(RenderBatch, JsonLinesCarryTheFormatSizeSauceAndOutputs) {
   ASSERT_EQ(lines.size(), 2U) << run.out;
   const std::string& text = lines[0].find("harbour") != std::string::npos ? lines[0] : lines[1];
   const std::string& picture = lines[0].find("harbour") != std::string::npos ? lines[1] : lines[0];
-  EXPECT_EQ(Field(text, "path"), "harbour.ans");
-  EXPECT_EQ(Field(text, "format"), "ANSI");
-  EXPECT_EQ(Field(text, "unit"), "cells");
-  EXPECT_EQ(Field(text, "width"), "160");
-  EXPECT_EQ(Field(text, "rows"), "1");
-  EXPECT_EQ(Field(text, "title"), "Harbour");
-  EXPECT_EQ(Field(text, "author"), "Someone");
-  EXPECT_EQ(Field(text, "flags"), "1");
+  struct Expected {
+    const std::string& line;
+    const char* key;
+    const char* value;
+  };
+  for (const Expected& field : {Expected{text, "path", "harbour.ans"},
+                                {text, "format", "ANSI"},
+                                {text, "unit", "cells"},
+                                {text, "width", "160"},
+                                {text, "rows", "1"},
+                                {text, "title", "Harbour"},
+                                {text, "author", "Someone"},
+                                {text, "flags", "1"},
+                                {picture, "path", "pic/one.gif"},
+                                {picture, "format", "GIF"},
+                                {picture, "unit", "pixels"},
+                                {picture, "width", "640"},
+                                {picture, "height", "480"},
+                                {picture, "title", "Mandel 640x480"}})
+    EXPECT_EQ(Field(field.line, field.key), field.value) << field.key << " in " << field.line;
   EXPECT_NE(text.find("\"outputs\":[\"harbour.ans.png\"]"), std::string::npos) << text;
-  EXPECT_EQ(Field(picture, "path"), "pic/one.gif");
-  EXPECT_EQ(Field(picture, "format"), "GIF");
-  EXPECT_EQ(Field(picture, "unit"), "pixels");
-  EXPECT_EQ(Field(picture, "width"), "640");
-  EXPECT_EQ(Field(picture, "height"), "480");
-  EXPECT_EQ(Field(picture, "title"), "Mandel 640x480");
 }
 
 TEST(RenderBatch, ADamagedFileFailsAloneAndTheExitCodeSaysSo) {

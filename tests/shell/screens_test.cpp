@@ -139,9 +139,14 @@ TEST_F(Screens, HelpScreenLayout) {
   ExpectText(55, 5, "c r e d i t s", 0x2F);
   ExpectText(8, 14, "c o m m a n d   h e l p", 0x2F);
   // The heading sits inside its box: the border's left side stays whole.
-  ExpectText(45, 15, "g r e e t s  &  c o m m e n t s", 0x2F);
-  for (int r = 15; r <= 22; ++r) EXPECT_EQ(At(42, r), (screenart::Cell{0xB3, 0x02})) << r;
-  ExpectBlank(43, 44, 15);
+  ExpectText(45, 13, "g r e e t s  &  c o m m e n t s", 0x2F);
+  for (int r = 13; r <= 22; ++r) EXPECT_EQ(At(42, r), (screenart::Cell{0xB3, 0x02})) << r;
+  ExpectBlank(43, 44, 13);
+  // The save keys below the others.
+  ExpectText(53, 21, "s", 0x0F);
+  ExpectText(58, 21, "save", 0x08);
+  ExpectText(53, 22, "p", 0x0F);
+  ExpectText(58, 22, "save", 0x08);
   struct Line {
     int row;
     const char* alt;

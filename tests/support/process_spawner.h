@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zctest {
@@ -64,6 +65,7 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 struct SpawnOptions {
   std::filesystem::path workingDirectory;  // empty: the test's own
   bool withoutDisplay = false;             // no DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER
+  std::vector<std::pair<std::string, std::string>> environment;  // set in the child
 };
 
 struct SpawnResult {
@@ -86,6 +88,7 @@ inline SpawnResult Spawn(const std::vector<std::string>& args, const SpawnOption
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
     }
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> all = {ZC_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -30,6 +30,9 @@ need_tools Xvfb xdotool xwd xwininfo xprop openbox convert python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/zc-window-XXXXXX")
 # Window runs keep their settings: in the test's own directory, never the user's.
 export XDG_CONFIG_HOME="$work/config"
+# and the save keys' pictures too.
+export XDG_PICTURES_DIR="$work/pictures"
+mkdir -p "$XDG_PICTURES_DIR"
 xvfb_pid=""
 wm_pid=""
 app_pid=""
@@ -295,6 +298,16 @@ if await_match plasma ref_plasma 0.99 20 && xdotool getwindowname "$window_id" |
   pass "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
 else
   fail "PLASMA.GIF appears in 320x200 as headless shows it ($(xdotool getwindowname "$window_id"))"
+fi
+# The save key is the window's: the picture view, which ends on any key, stays.
+keys ctrl+alt+s
+sleep 0.3
+title=$(xdotool getwindowname "$window_id")
+if [ -s "$XDG_PICTURES_DIR/PLASMA.GIF-screen.png" ] && [[ $title == saved* ]] &&
+  await_match saved ref_plasma 0.99 5; then
+  pass "Ctrl+Alt+S saves the screen and says so on the title bar (\"$title\")"
+else
+  fail "Ctrl+Alt+S saves the screen and says so on the title bar (\"$title\")"
 fi
 keys space
 sleep 1.5

@@ -9,6 +9,7 @@
 #include "frontend/captures.h"
 #include "frontend/clock_lag.h"
 #include "frontend/display_state.h"
+#include "frontend/picture_saves.h"
 #include "frontend/window/frame_log.h"
 #include "frontend/window/sdl_display.h"
 #include "frontend/window/sdl_keys.h"
@@ -248,6 +249,10 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
       if (key.repeat == 0) display_.ToggleFullscreen();
       return false;
     }
+    if (const std::optional<SaveKind> save = SaveKeyOf(HostKeyFromScancode(key.keysym.scancode))) {
+      if (key.repeat == 0) Save(*save);
+      return false;
+    }
   }
   if (key.repeat != 0) return false;  // the machine's keyboard repeats by itself
   HostKey hostKey = HostKeyFromScancode(key.keysym.scancode);
@@ -306,6 +311,17 @@ bool WindowHost::ReleaseAllKeys() {
   return released;
 }
 
+// The save's time is kept off the machine's clock, as presenting is; the
+// title bar says what became of it for a few seconds.
+void WindowHost::Save(SaveKind kind) {
+  constexpr int64_t kNoticeMicros = 3'000'000;
+  const int64_t begin = NowMicros();
+  notice_ = SavePicture(machine_, presentedFrame_, kind);
+  noticeUntil_ = RealMicros() + kNoticeMicros;
+  lagMicros_ += NowMicros() - begin;
+  Present();
+}
+
 void WindowHost::PresentIfDue() {
   if (machine_.vga().DisplayFrame() != presentedFrame_) Present();
 }
@@ -316,13 +332,17 @@ void WindowHost::Present() {
   int64_t begin = NowMicros();
   presentedFrame_ = machine_.vga().DisplayFrame();
   platform::RenderScreen(machine_.vga(), presentedFrame_, picture_);
+  // The piece the program shows, when it names one (host services).
+  const std::string program = ProgramTitle(machine_);
+  if (!notice_.empty() && RealMicros() >= noticeUntil_) notice_.clear();
+  const std::string title = (notice_.empty() ? "" : notice_ + " - ") +
+                            (program.empty() ? "" : program + " - ") + "ZiRCoNiA - " +
+                            DisplayModeTitle(machine_);
   bool changed = picture_.width != shown_.width || picture_.height != shown_.height ||
-                 picture_.pixels != shown_.pixels;
+                 picture_.pixels != shown_.pixels || title != shownTitle_;
   if (changed) {
-    // The piece the program shows, when it names one (host services).
-    const std::string program = ProgramTitle(machine_);
-    display_.Show(picture_, (program.empty() ? "" : program + " - ") + "ZiRCoNiA - " +
-                                DisplayModeTitle(machine_));
+    display_.Show(picture_, title);
+    shownTitle_ = title;
     std::swap(picture_, shown_);
   }
   if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);

@@ -16,7 +16,8 @@
 // display short of the next retrace, in waits for a later time, and for a key.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
-// toggles full screen; neither reaches the program. Closing the window, or
+// toggles full screen, Ctrl+Alt+S and Ctrl+Alt+P save the screen and the
+// piece (picture_saves.h); none reaches the program. Closing the window, or
 // its being destroyed from outside, ends the run with exit code 0; losing
 // the display ends it with 1.
 #pragma once
@@ -26,8 +27,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "frontend/exit_codes.h"
+#include "frontend/picture_saves.h"
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/render/render.h"
@@ -68,6 +71,7 @@ class WindowHost : public platform::Host {
   int64_t NextReleaseMicros() const;      // when the next held-back break is due
   int64_t NextDeviceEventMicros() const;  // when the machine's keyboard next repeats
   // Presents when a frame boundary has passed since the last frame shown.
+  void Save(SaveKind kind);
   void PresentIfDue();
   void Present();
   // Sleeps `micros`, or until an event arrives (handled; true when it was
@@ -90,6 +94,9 @@ class WindowHost : public platform::Host {
   std::array<int64_t, kKeys> makeFrame_{};  // frame of each key's last make
   platform::RgbImage picture_;              // rendered now
   platform::RgbImage shown_;                // on screen
+  std::string shownTitle_;                  // on the title bar
+  std::string notice_;                      // what the last save did, shown until noticeUntil_
+  int64_t noticeUntil_ = 0;                 // real microseconds
 };
 
 }  // namespace frontend
