@@ -174,8 +174,9 @@ struct BlockLayout {
   alignas(64) std::array<std::array<uint8_t, 64>, kBlocks> dotBit{};
   // The pixels that are a ninth dot, lit only in line-graphics cells.
   std::array<uint64_t, kBlocks> ninthDots{};
-  // The first cell of each 16-pixel vector, and each pixel's cell from it.
-  std::array<int, kVectors> vectorCell{};
+  // Per 16-pixel vector: the first of the two 16-cell groups it takes its
+  // colours from, and each pixel's cell counted from that group's first.
+  std::array<int, kVectors> vectorGroup{};
   alignas(64) std::array<std::array<uint32_t, 16>, kVectors> vectorLane{};
   int shift = 0;
 
@@ -191,9 +192,9 @@ struct BlockLayout {
       }
     }
     for (int v = 0; v < kVectors; ++v) {
-      vectorCell[v] = (v * 16 + shift) / Dots;
+      vectorGroup[v] = (v * 16 + shift) / Dots / 16;
       for (int j = 0; j < 16; ++j)
-        vectorLane[v][j] = static_cast<uint32_t>((v * 16 + j + shift) / Dots - vectorCell[v]);
+        vectorLane[v][j] = static_cast<uint32_t>((v * 16 + j + shift) / Dots - vectorGroup[v] * 16);
     }
   }
 };
@@ -243,8 +244,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawRowBlocks(
     bytes = wrapped.data();
   }
   // Each cell's colours, glyph, line-graphics and underline flags.
-  alignas(64) std::array<uint32_t, kRowCells> background;
-  alignas(64) std::array<uint32_t, kRowCells> foreground;
+  __m512i background[kGroups];  // NOLINT(*-avoid-c-arrays): vector type
+  __m512i foreground[kGroups];  // NOLINT(*-avoid-c-arrays)
   alignas(64) std::array<uint32_t, kRowCells> glyph;
   const __m512i colours = _mm512_loadu_si512(frame.colours);
   const __m512i backgroundBits = _mm512_set1_epi32(frame.blinkEnabled ? 0x07 : 0x0F);
@@ -265,8 +266,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawRowBlocks(
                                    back);
     const __m512i block = _mm512_mask_mov_epi32(
         fontB, _mm512_test_epi32_mask(attribute, _mm512_set1_epi32(0x08)), fontA);
-    _mm512_store_si512(&background[g * 16], back);
-    _mm512_store_si512(&foreground[g * 16], fore);
+    background[g] = back;
+    foreground[g] = fore;
     _mm512_store_si512(&glyph[g * 16], _mm512_add_epi32(block, _mm512_slli_epi32(code, 5)));
     if (frame.lineGraphics)
       ninth[g] = _mm512_cmpeq_epi32_mask(_mm512_and_si512(code, _mm512_set1_epi32(0xE0)),
@@ -280,9 +281,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawRowBlocks(
   __m512i foregrounds[Layout::kVectors];  // NOLINT(*-avoid-c-arrays)
   for (int v = 0; v < Layout::kVectors; ++v) {
     const __m512i lane = _mm512_load_si512(layout.vectorLane[v].data());
-    const int cell = layout.vectorCell[v];
-    backgrounds[v] = _mm512_permutexvar_epi32(lane, _mm512_loadu_si512(&background[cell]));
-    foregrounds[v] = _mm512_permutexvar_epi32(lane, _mm512_loadu_si512(&foreground[cell]));
+    const int group = layout.vectorGroup[v];
+    backgrounds[v] = _mm512_permutex2var_epi32(background[group], lane, background[group + 1]);
+    foregrounds[v] = _mm512_permutex2var_epi32(foreground[group], lane, foreground[group + 1]);
   }
   // The ninth dots that line graphics light.
   std::array<uint64_t, Layout::kBlocks> shown{};
