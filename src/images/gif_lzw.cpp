@@ -73,6 +73,27 @@ inline void CopyString(uint8_t* to, const uint8_t* from, uint32_t length) {
   }
 }
 
+// Writes a string of at most 16 bytes from `from` at `to`, its last byte
+// `last` (not yet written at `from` when the string is the entry just
+// made): one load and one store, so that a later copy of it reads one
+// store's bytes.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+struct LastByteMasks {
+  std::array<Bytes16, kCopyStep> masks{};
+  constexpr LastByteMasks() {
+    for (uint32_t i = 0; i < kCopyStep; ++i) masks[i][i] = 0xFF;
+  }
+};
+const LastByteMasks kLastByteMasks;
+
+inline void CopyShortString(uint8_t* to, const uint8_t* from, uint32_t length, uint8_t last) {
+  Bytes16 chunk;
+  std::memcpy(&chunk, from, sizeof chunk);
+  const Bytes16 mask = kLastByteMasks.masks[length - 1];
+  chunk = (chunk & ~mask) | (mask & last);
+  std::memcpy(to, &chunk, sizeof chunk);
+}
+
 // Writes the string of `code` at `to` and notes that it appears there.
 void WriteString(uint8_t* history, CodeEntry* codes, const uint16_t* prefixes, uint32_t code,
                  uint32_t to) {
@@ -245,6 +266,8 @@ struct HistoryPlaces {
       uint32_t& position = codes[c].position;
       position = (position == kStale || position < keepFrom) ? kStale : position - shift;
     }
+    // The roots back to their fixed place, which the move left alone.
+    for (uint32_t c = 0; c < clearCode; ++c) codes[c].position = c;
   }
   return at;
 }
@@ -267,8 +290,9 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
     t.history[c] = static_cast<uint8_t>(c);
     t.codes[c] = CodeEntry{c, 1, static_cast<uint8_t>(c), static_cast<uint8_t>(c)};
   }
-  // The roots live at the history's start, below `clearCode`, and never
-  // move.
+  // The roots live at the history's start, below `clearCode`; like any
+  // string a root is copied from where it last appeared, and goes back to
+  // its fixed place when the history is compacted.
   uint32_t out = clearCode;       // where the next string goes
   uint32_t rowStart = clearCode;  // the row being filled
   uint32_t previousAt = 0;        // where the previous code's string went
@@ -328,7 +352,10 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
           // == nextCode) is the previous string's own first byte. Both lie
           // at the previous string's place once this one is written after.
           const CodeEntry& old = t.codes[oldCode];
-          const uint8_t first = code == nextCode ? old.first : t.codes[code].first;
+          // Its first byte goes in first, so that reading the first byte of
+          // `code` needs no branch on whether it is this entry.
+          t.codes[nextCode].first = old.first;
+          const uint8_t first = t.codes[code].first;
           t.codes[nextCode] =
               CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1), first, old.first};
           t.prefixes[nextCode] = static_cast<uint16_t>(oldCode);
@@ -346,7 +373,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
           CodeEntry& entry = t.codes[code];
           CopyString(t.history.data() + out, t.history.data() + entry.position, entry.length);
           t.history[out + entry.length - 1] = entry.last;
-          if (code >= clearCode) entry.position = out;
+          entry.position = out;
           previousAt = out;
           out += entry.length;
         }
@@ -384,26 +411,32 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
       }
       if (nextCode < kTableSize) {
         const CodeEntry& old = t.codes[oldCode];
-        const uint8_t first = code == nextCode ? old.first : t.codes[code].first;
+        t.codes[nextCode].first = old.first;
+        const uint8_t first = t.codes[code].first;
         t.codes[nextCode] =
             CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1), first, old.first};
         t.prefixes[nextCode] = static_cast<uint16_t>(oldCode);
         ++nextCode;
         if (nextCode >= 1u << codeWidth && codeWidth < kMaxCodeWidth) ++codeWidth;
       }
-      // Roots are copied from their fixed place at the history's start
-      // like any string, so that nothing branches on the kind of code. The
-      // last byte is stored once more on its own: for the entry just made,
-      // written right after its own start, the copy cannot have read it.
+      // Roots are copied like any string, so that nothing branches on the
+      // kind of code. The last byte is put in on its own: for the entry
+      // just made, written right after its own start, the copy cannot have
+      // read it.
       CodeEntry& entry = t.codes[code];
       if (entry.position == kStale) [[unlikely]] {
         step = Step::Write;
         break;
       }
       const uint32_t length = entry.length;
-      CopyString(t.history.data() + out, t.history.data() + entry.position, length);
-      t.history[out + length - 1] = entry.last;
-      if (code >= clearCode) entry.position = out;
+      if (length <= kCopyStep) [[likely]] {
+        CopyShortString(t.history.data() + out, t.history.data() + entry.position, length,
+                        entry.last);
+      } else {
+        CopyString(t.history.data() + out, t.history.data() + entry.position, length);
+        t.history[out + length - 1] = entry.last;
+      }
+      entry.position = out;
       previousAt = out;
       out += length;
       oldCode = code;
