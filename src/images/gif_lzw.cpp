@@ -73,27 +73,6 @@ inline void CopyString(uint8_t* to, const uint8_t* from, uint32_t length) {
   }
 }
 
-// Writes a string of at most 16 bytes from `from` at `to`, its last byte
-// `last` (not yet written at `from` when the string is the entry just
-// made): one load and one store, so that a later copy of it reads one
-// store's bytes.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-struct LastByteMasks {
-  std::array<Bytes16, kCopyStep> masks{};
-  constexpr LastByteMasks() {
-    for (uint32_t i = 0; i < kCopyStep; ++i) masks[i][i] = 0xFF;
-  }
-};
-const LastByteMasks kLastByteMasks;
-
-inline void CopyShortString(uint8_t* to, const uint8_t* from, uint32_t length, uint8_t last) {
-  Bytes16 chunk;
-  std::memcpy(&chunk, from, sizeof chunk);
-  const Bytes16 mask = kLastByteMasks.masks[length - 1];
-  chunk = (chunk & ~mask) | (mask & last);
-  std::memcpy(to, &chunk, sizeof chunk);
-}
-
 // Writes the string of `code` at `to` and notes that it appears there.
 void WriteString(uint8_t* history, CodeEntry* codes, const uint16_t* prefixes, uint32_t code,
                  uint32_t to) {
@@ -429,13 +408,8 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
         break;
       }
       const uint32_t length = entry.length;
-      if (length <= kCopyStep) [[likely]] {
-        CopyShortString(t.history.data() + out, t.history.data() + entry.position, length,
-                        entry.last);
-      } else {
-        CopyString(t.history.data() + out, t.history.data() + entry.position, length);
-        t.history[out + length - 1] = entry.last;
-      }
+      CopyString(t.history.data() + out, t.history.data() + entry.position, length);
+      t.history[out + length - 1] = entry.last;
       entry.position = out;
       previousAt = out;
       out += length;
