@@ -4,7 +4,8 @@
 // at a time down the row's lines (line by line when panned or in 40
 // columns): each glyph line's eight dots come from a table of pixel masks,
 // so a cell line is eight selects between background and foreground with no
-// per-dot shifting. The attribute controller's horizontal pixel panning
+// per-dot shifting. Where the processor has AVX-512 BW and VBMI, 80-column
+// rows are decoded and drawn in whole vectors instead (DrawRowBlocks). The attribute controller's horizontal pixel panning
 // moves the picture left by up to a cell; below the CRTC's line compare the
 // split screen shows memory from address 0. The cursor is drawn over its
 // cell on the lines of the CRTC's cursor start to end.
