@@ -5,10 +5,10 @@
 // columns): each glyph line's eight dots come from a table of pixel masks,
 // so a cell line is eight selects between background and foreground with no
 // per-dot shifting. Where the processor has AVX-512 BW and VBMI, 80-column
-// rows are decoded and drawn in whole vectors instead (DrawRowBlocks). The attribute controller's horizontal pixel panning
-// moves the picture left by up to a cell; below the CRTC's line compare the
-// split screen shows memory from address 0. The cursor is drawn over its
-// cell on the lines of the CRTC's cursor start to end.
+// rows are decoded and drawn in whole vectors instead (DrawRowBlocks). The attribute controller's
+// horizontal pixel panning moves the picture left by up to a cell; below the CRTC's line compare
+// the split screen shows memory from address 0. The cursor is drawn over its cell on the lines of
+// the CRTC's cursor start to end.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -308,9 +308,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void DrawRowBlocks(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame.font + glyph[c] + part)));
     const int lit = frame.underline - part;
     if (frame.underline >= 0 && lit >= 0 && lit < kGlyphStride) {
-      for (int g = 0; g < kGroups; ++g)
-        for (unsigned set = underlined[g]; set != 0; set &= set - 1)
-          glyphs[static_cast<std::size_t>(g * 16 + __builtin_ctz(set)) * kGlyphStride + lit] = 0xFF;
+      for (int g = 0; g < kGroups; ++g) {
+        for (unsigned set = underlined[g]; set != 0; set &= set - 1) {
+          const int cell = g * 16 + __builtin_ctz(set);
+          if (cell < kGlyphCells)
+            glyphs[static_cast<std::size_t>(cell) * kGlyphStride + lit] = 0xFF;
+        }
+      }
     }
     const int end = std::min(last, part + kGlyphStride);
     for (int l = std::max(first, part); l < end; ++l, pixel += pitch) {
