@@ -12,7 +12,11 @@
 // from the history. When the buffer fills, its last half moves to the
 // front; an entry whose string fell out of it is rebuilt from its prefix
 // chain (each entry also keeps its prefix code and last byte) the next
-// time it is used.
+// time it is used. Nothing in the common path branches on the data (a
+// root is copied like any other string, the first byte of a code is read
+// the same way whether or not it is the entry just made): in a photo those
+// branches would go either way at random, and their mispredictions cost
+// more than the copies.
 //
 // The data sub-blocks are gathered into one run of bytes, from which codes
 // are taken least significant bit first through a 64-bit bit buffer filled
