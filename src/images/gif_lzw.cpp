@@ -12,7 +12,11 @@
 // from the history. When the buffer fills, its last half moves to the
 // front; an entry whose string fell out of it is rebuilt from its prefix
 // chain (each entry also keeps its prefix code and last byte) the next
-// time it is used.
+// time it is used. Nothing in the common path branches on the data (a
+// root is copied like any other string, the first byte of a code is read
+// the same way whether or not it is the entry just made): in a photo those
+// branches would go either way at random, and their mispredictions cost
+// more than the copies.
 //
 // The data sub-blocks are gathered into one run of bytes, from which codes
 // are taken least significant bit first through a 64-bit bit buffer filled
@@ -45,17 +49,20 @@ constexpr std::array<uint8_t, 5> kInterlaceStep = {8, 8, 4, 2, 0};
 constexpr std::array<uint8_t, 5> kInterlaceStart = {0, 4, 2, 1, 0};
 constexpr int kLastPass = 4;
 
+// What a code's string needs each time it is written out, in 8 bytes so
+// that the table stays small in the cache; the prefix codes, needed only
+// to rebuild a string, are kept apart.
 struct CodeEntry {
   uint32_t position;  // where the string last appeared in the history, or kStale
   uint16_t length;
-  uint16_t prefix;  // the code of the string without its last byte
-  uint8_t last;     // its last byte
-  uint8_t first;    // its first byte
+  uint8_t last;   // its last byte
+  uint8_t first;  // its first byte
 };
 
 // The code table and the history, of one decode.
 struct LzwTables {
   std::array<CodeEntry, kTableSize> codes;
+  std::array<uint16_t, kTableSize> prefixes;  // the code of the string without its last byte
   std::array<uint8_t, kHistorySize> history;
 };
 
@@ -71,7 +78,8 @@ inline void CopyString(uint8_t* to, const uint8_t* from, uint32_t length) {
 }
 
 // Writes the string of `code` at `to` and notes that it appears there.
-inline void WriteString(uint8_t* history, CodeEntry* codes, uint32_t code, uint32_t to) {
+void WriteString(uint8_t* history, CodeEntry* codes, const uint16_t* prefixes, uint32_t code,
+                 uint32_t to) {
   CodeEntry& entry = codes[code];
   if (entry.position != kStale) {
     CopyString(history + to, history + entry.position, entry.length);
@@ -82,7 +90,7 @@ inline void WriteString(uint8_t* history, CodeEntry* codes, uint32_t code, uint3
     uint32_t c = code;
     while (codes[c].position == kStale) {
       *--end = codes[c].last;
-      c = codes[c].prefix;
+      c = prefixes[c];
     }
     const uint32_t rest = static_cast<uint32_t>(end - (history + to));
     if (rest > 0) std::memmove(history + to, history + codes[c].position, rest);
@@ -90,42 +98,57 @@ inline void WriteString(uint8_t* history, CodeEntry* codes, uint32_t code, uint3
   entry.position = to;
 }
 
-// The image data's sub-blocks gathered into one buffer, and the bit buffer
-// that codes are taken from.
+// The image data's sub-blocks gathered into one buffer. The bit buffer that
+// codes are taken from lives in the decode loop's own variables, so that
+// it stays in registers; it is refilled 8 bytes at a time from here.
+struct CodeBits {
+  uint64_t bits;
+  uint32_t count;
+};
+
 class CodeReader {
  public:
   explicit CodeReader(GifInput& input) : input_(input) {}
 
-  // Whether `width` bits are at hand; false once the data has ended first.
-  bool Need(uint32_t width) { return count_ >= width || Refill(width); }
+  // Whether a whole word can be taken, and the next one, of which the bytes
+  // that fill `count` bits up to 56-63 are taken. The bits above the count
+  // after this are those of the bytes not yet taken, so a later load ORs
+  // the same values over them.
+  bool HasWord() const { return end_ - pos_ >= 8; }
+  uint64_t TakeWord(uint32_t count) {
+    uint64_t word = 0;
+    std::memcpy(&word, data_.data() + pos_, sizeof word);
+    pos_ += (63 - count) >> 3;
+    return word;
+  }
 
-  uint32_t Take(uint32_t width) {
-    uint32_t code = static_cast<uint32_t>(bits_) & ((1u << width) - 1);
-    bits_ >>= width;
-    count_ -= width;
-    return code;
+  // At least `width` bits in `bits` if the data has them; fewer once it
+  // has ended first.
+  CodeBits Refill(CodeBits bits, uint32_t width) {
+    if (end_ - pos_ >= 8) [[likely]] {
+      // The bits above the count after this are those of the bytes not yet
+      // taken, so a later load ORs the same values over them.
+      uint64_t word = 0;
+      std::memcpy(&word, data_.data() + pos_, sizeof word);
+      bits.bits |= word << bits.count;
+      const uint32_t bytes = (63 - bits.count) >> 3;
+      pos_ += bytes;
+      bits.count += bytes * 8;
+      return bits;
+    }
+    return RefillSlowly(bits, width);
   }
 
  private:
-  bool Refill(uint32_t width) {
+  [[gnu::noinline]] CodeBits RefillSlowly(CodeBits bits, uint32_t width) {
     for (;;) {
-      if (end_ - pos_ >= 8) {
-        // The bits above count_ after this are those of the bytes not yet
-        // taken, so a later load ORs the same values over them.
-        uint64_t word = 0;
-        std::memcpy(&word, data_.data() + pos_, sizeof word);
-        bits_ |= word << count_;
-        const uint32_t bytes = (63 - count_) >> 3;
-        pos_ += bytes;
-        count_ += bytes * 8;
-        return true;
-      }
+      if (end_ - pos_ >= 8) return Refill(bits, width);
       while (pos_ < end_) {
-        bits_ |= uint64_t{data_[pos_++]} << count_;
-        count_ += 8;
-        if (count_ >= width) return true;
+        bits.bits |= uint64_t{data_[pos_++]} << bits.count;
+        bits.count += 8;
+        if (bits.count >= width) return bits;
       }
-      if (!Gather()) return false;
+      if (!Gather()) return bits;
     }
   }
 
@@ -151,8 +174,6 @@ class CodeReader {
 
   static constexpr uint32_t kBufferSize = 16384;
   GifInput& input_;
-  uint64_t bits_ = 0;
-  uint32_t count_ = 0;
   uint32_t pos_ = 0;
   uint32_t end_ = 0;
   bool ended_ = false;
@@ -192,110 +213,214 @@ class RowOrder {
   int pass_ = 0;
 };
 
+// The places in the history that move when it is compacted.
+struct HistoryPlaces {
+  uint32_t out;         // where the next string goes
+  uint32_t rowStart;    // the row being filled
+  uint32_t previousAt;  // where the previous code's string went
+};
+
+// Once a string has reached the end of the row being filled or the
+// history's limit: whole rows to the sink, straight from the history, and
+// when the history is full its last half to the front (positions follow;
+// strings that no longer lie in it are marked for rebuilding). Out of the
+// decode loop, taking and giving its places by value, so that they stay in
+// the loop's registers.
+[[gnu::noinline]] HistoryPlaces CheckRowsAndRoom(HistoryPlaces at, uint32_t width, RowOrder& rows,
+                                                 uint8_t* history, CodeEntry* codes,
+                                                 uint32_t clearCode, uint32_t nextCode) {
+  if (width == 0) {
+    at.rowStart = at.out;
+  } else {
+    while (at.out - at.rowStart >= width) {
+      rows.EndRow(history + at.rowStart, static_cast<uint16_t>(width));
+      at.rowStart += width;
+    }
+  }
+  if (at.out > kHistoryLimit) {
+    const uint32_t base = clearCode;
+    const uint32_t keepFrom = std::min(at.out - kHistoryKept, at.rowStart);
+    const uint32_t shift = keepFrom - base;
+    std::memmove(history + base, history + keepFrom, at.out - keepFrom);
+    at.out -= shift;
+    at.rowStart -= shift;
+    at.previousAt = at.previousAt >= keepFrom ? at.previousAt - shift : kStale;
+    for (uint32_t c = clearCode + 2; c < nextCode; ++c) {
+      uint32_t& position = codes[c].position;
+      position = (position == kStale || position < keepFrom) ? kStale : position - shift;
+    }
+    // The roots back to their fixed place, which the move left alone.
+    for (uint32_t c = 0; c < clearCode; ++c) codes[c].position = c;
+  }
+  return at;
+}
+
 }  // namespace
 
 GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageInfo& info,
                           PictureSink& sink) {
   if (minCodeSize < 2 || minCodeSize > 8) return GifStatus::BadCodeSize;
-
   const uint32_t clearCode = 1u << minCodeSize;
-  const uint32_t endCode = clearCode + 1;
-  uint32_t nextCode = clearCode + 2;
-  uint32_t codeWidth = minCodeSize + 1;
-  uint32_t widthLimit = 1u << codeWidth;
-  int32_t oldCode = -1;
 
   // Left uninitialised, as the tables a decode once inherited from the
   // picture before were stale: what a code uses is written first.
+  // Reached from the one pointer, so that the loop spends one register on
+  // the three.
   const std::unique_ptr<LzwTables> tables(new LzwTables);
-  CodeEntry* codes = tables->codes.data();
-  uint8_t* const history = tables->history.data();
-  for (uint32_t c = 0; c < clearCode; ++c) {
-    history[c] = static_cast<uint8_t>(c);
-    codes[c] = CodeEntry{c, 1, 0, static_cast<uint8_t>(c), static_cast<uint8_t>(c)};
-  }
-  // The roots live at the history's start, below `base`, and never move.
-  const uint32_t base = clearCode;
-  uint32_t out = base;       // where the next string goes
-  uint32_t rowStart = base;  // the row being filled
-  uint32_t previousAt = 0;   // where the previous code's string went
+  LzwTables& t = *tables;
 
-  const uint16_t width = info.Width;
+  for (uint32_t c = 0; c < clearCode; ++c) {
+    t.history[c] = static_cast<uint8_t>(c);
+    t.codes[c] = CodeEntry{c, 1, static_cast<uint8_t>(c), static_cast<uint8_t>(c)};
+  }
+  // The roots live at the history's start, below `clearCode`; like any
+  // string a root is copied from where it last appeared, and goes back to
+  // its fixed place when the history is compacted.
+  uint32_t out = clearCode;       // where the next string goes
+  uint32_t rowStart = clearCode;  // the row being filled
+  uint32_t previousAt = 0;        // where the previous code's string went
+  const uint32_t width = info.Width;
+  // Rows and the history's room are looked at only once `out` reaches
+  // this: the end of the row being filled, or the history's limit.
+  const auto nextCheck = [&] {
+    return width == 0 ? kHistoryLimit + 1 : std::min(rowStart + width, kHistoryLimit + 1);
+  };
+  uint32_t checkAt = nextCheck();
   RowOrder rows(info, sink);
   CodeReader reader(input);
+  uint64_t bitBuffer = 0;
+  uint32_t bitCount = 0;
+  uint32_t codeWidth = minCodeSize + 1;
+  uint32_t nextCode = clearCode + 2;
+  uint32_t oldCode = 0;
+  bool afterClear = true;  // no previous code to make an entry with
 
+  // The loop has two halves. The fast one takes, enters and writes codes
+  // while nothing out of the common happens and calls nothing, so its
+  // variables stay in registers; it leaves to the careful one, which does
+  // every step with all its checks, at the step it could not do.
+  enum class Step : uint8_t { Take, Enter, Write, Check };
+  Step step = Step::Take;
+  uint32_t code = 0;
   for (;;) {
-    if (!reader.Need(codeWidth)) return GifStatus::DataEnded;
-    const uint32_t code = reader.Take(codeWidth);
-
-    if (code >= clearCode) {
-      if (code == endCode) return GifStatus::EndCodeReached;
-      if (code > nextCode) return GifStatus::CodeTooBig;
-      if (code == clearCode) {
-        nextCode = clearCode + 2;
-        codeWidth = minCodeSize + 1;
-        widthLimit = 1u << codeWidth;
-        oldCode = -1;
-        continue;
+    switch (step) {
+      case Step::Take: {
+        if (bitCount < codeWidth) {
+          const CodeBits refilled = reader.Refill(CodeBits{bitBuffer, bitCount}, codeWidth);
+          bitBuffer = refilled.bits;
+          bitCount = refilled.count;
+          if (bitCount < codeWidth) return GifStatus::DataEnded;
+        }
+        code = static_cast<uint32_t>(bitBuffer) & ((1u << codeWidth) - 1);
+        bitBuffer >>= codeWidth;
+        bitCount -= codeWidth;
       }
-      if (code == nextCode && oldCode == -1) return GifStatus::NoPreviousCode;
+        [[fallthrough]];
+      case Step::Enter:
+        if (code == clearCode) {
+          nextCode = clearCode + 2;
+          codeWidth = minCodeSize + 1;
+          afterClear = true;
+          step = Step::Take;
+          continue;
+        }
+        if (code == clearCode + 1) return GifStatus::EndCodeReached;
+        if (code > nextCode) return GifStatus::CodeTooBig;
+        if (afterClear) {
+          if (code == nextCode) return GifStatus::NoPreviousCode;
+          afterClear = false;
+        } else if (nextCode < kTableSize) {
+          // The new entry goes in first: the previous string and the first
+          // byte of this one, which for a code not yet in the table (code
+          // == nextCode) is the previous string's own first byte. Both lie
+          // at the previous string's place once this one is written after.
+          const CodeEntry& old = t.codes[oldCode];
+          // Its first byte goes in first, so that reading the first byte of
+          // `code` needs no branch on whether it is this entry.
+          t.codes[nextCode].first = old.first;
+          const uint8_t first = t.codes[code].first;
+          t.codes[nextCode] =
+              CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1), first, old.first};
+          t.prefixes[nextCode] = static_cast<uint16_t>(oldCode);
+          ++nextCode;
+          if (nextCode >= 1u << codeWidth && codeWidth < kMaxCodeWidth) ++codeWidth;
+        }
+        [[fallthrough]];
+      case Step::Write:
+        if (t.codes[code].position == kStale) {
+          const uint32_t length = t.codes[code].length;
+          WriteString(t.history.data(), t.codes.data(), t.prefixes.data(), code, out);
+          previousAt = out;
+          out += length;
+        } else {
+          CodeEntry& entry = t.codes[code];
+          CopyString(t.history.data() + out, t.history.data() + entry.position, entry.length);
+          t.history[out + entry.length - 1] = entry.last;
+          entry.position = out;
+          previousAt = out;
+          out += entry.length;
+        }
+        oldCode = code;
+        [[fallthrough]];
+      case Step::Check:
+        if (out >= checkAt) {
+          const HistoryPlaces places =
+              CheckRowsAndRoom(HistoryPlaces{out, rowStart, previousAt}, width, rows,
+                               t.history.data(), t.codes.data(), clearCode, nextCode);
+          out = places.out;
+          rowStart = places.rowStart;
+          previousAt = places.previousAt;
+          checkAt = nextCheck();
+        }
+        break;
     }
 
-    // The new entry goes in first: the previous string and the first byte
-    // of this one, which for a code not yet in the table (code == nextCode)
-    // is the previous string's own first byte. Both lie at the previous
-    // string's place once this one is written after it.
-    if (oldCode != -1 && nextCode < kTableSize) {
-      const CodeEntry& old = codes[oldCode];
-      const uint8_t first = code == nextCode ? old.first : codes[code].first;
-      codes[nextCode] = CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1),
-                                  static_cast<uint16_t>(oldCode), first, old.first};
-      ++nextCode;
-      if (nextCode >= widthLimit && codeWidth < kMaxCodeWidth) {
-        ++codeWidth;
-        widthLimit = 1u << codeWidth;
+    // The fast half.
+    for (;;) {
+      if (bitCount < codeWidth) {
+        if (!reader.HasWord()) {
+          step = Step::Take;
+          break;
+        }
+        bitBuffer |= reader.TakeWord(bitCount) << bitCount;
+        bitCount += ((63 - bitCount) >> 3) * 8;
       }
-    }
-
-    // Roots are copied from their fixed place at the history's start like
-    // any string, so that nothing branches on the kind of code. The last
-    // byte is stored once more on its own: for the entry just made, written
-    // right after its own start, the copy cannot have read it yet.
-    CodeEntry& entry = codes[code];
-    const uint32_t length = entry.length;
-    if (entry.position != kStale) [[likely]] {
-      CopyString(history + out, history + entry.position, length);
-      history[out + length - 1] = entry.last;
-      entry.position = code < clearCode ? entry.position : out;
-    } else {
-      WriteString(history, codes, code, out);
-    }
-    previousAt = out;
-    out += length;
-    oldCode = static_cast<int32_t>(code);
-
-    // Whole rows to the sink, straight from the history.
-    if (width == 0) {
-      rowStart = out;
-    } else {
-      while (out - rowStart >= width) {
-        rows.EndRow(history + rowStart, width);
-        rowStart += width;
+      code = static_cast<uint32_t>(bitBuffer) & ((1u << codeWidth) - 1);
+      bitBuffer >>= codeWidth;
+      bitCount -= codeWidth;
+      if (code - clearCode < 2 || code > nextCode) [[unlikely]] {
+        step = Step::Enter;
+        break;
       }
-    }
-
-    if (out > kHistoryLimit) {
-      // The last half to the front; positions follow, and strings that no
-      // longer lie in the history are marked for rebuilding.
-      const uint32_t keepFrom = std::min(out - kHistoryKept, rowStart);
-      const uint32_t shift = keepFrom - base;
-      std::memmove(history + base, history + keepFrom, out - keepFrom);
-      out -= shift;
-      rowStart -= shift;
-      previousAt = previousAt >= keepFrom ? previousAt - shift : kStale;
-      for (uint32_t c = clearCode + 2; c < nextCode; ++c) {
-        uint32_t& at = codes[c].position;
-        at = (at == kStale || at < keepFrom) ? kStale : at - shift;
+      if (nextCode < kTableSize) {
+        const CodeEntry& old = t.codes[oldCode];
+        t.codes[nextCode].first = old.first;
+        const uint8_t first = t.codes[code].first;
+        t.codes[nextCode] =
+            CodeEntry{previousAt, static_cast<uint16_t>(old.length + 1), first, old.first};
+        t.prefixes[nextCode] = static_cast<uint16_t>(oldCode);
+        ++nextCode;
+        if (nextCode >= 1u << codeWidth && codeWidth < kMaxCodeWidth) ++codeWidth;
+      }
+      // Roots are copied like any string, so that nothing branches on the
+      // kind of code. The last byte is put in on its own: for the entry
+      // just made, written right after its own start, the copy cannot have
+      // read it.
+      CodeEntry& entry = t.codes[code];
+      if (entry.position == kStale) [[unlikely]] {
+        step = Step::Write;
+        break;
+      }
+      const uint32_t length = entry.length;
+      CopyString(t.history.data() + out, t.history.data() + entry.position, length);
+      t.history[out + length - 1] = entry.last;
+      entry.position = out;
+      previousAt = out;
+      out += length;
+      oldCode = code;
+      if (out >= checkAt) [[unlikely]] {
+        step = Step::Check;
+        break;
       }
     }
   }

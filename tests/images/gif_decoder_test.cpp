@@ -277,9 +277,14 @@ TEST_F(GifDecoderTest, StringsDefinedLongBeforeTheirUseComeOutWhole) {
     codes.push_back(i % 5 + 3);
     expected.push_back(static_cast<uint8_t>(i % 5 + 3));
   }
-  for (int code : {297, 280, 297, 258}) {
+  // And the literals 1 and 2, whose last appearance lies as far behind.
+  for (int code : {297, 280, 297, 258, 1, 2}) {
     codes.push_back(code);
-    expected.insert(expected.end(), static_cast<std::size_t>(code - 256), 0);
+    if (code < 256) {
+      expected.push_back(static_cast<uint8_t>(code));
+    } else {
+      expected.insert(expected.end(), static_cast<std::size_t>(code - 256), 0);
+    }
   }
   constexpr uint16_t kWidth = 1000;
   while (expected.size() % kWidth != 0) {

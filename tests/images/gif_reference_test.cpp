@@ -172,9 +172,10 @@ TEST_F(GifReferenceTest, FilesFromNetpbmAndImageMagick) {
     ASSERT_EQ(ReadFile(gif).substr(0, 6), "GIF87a");
     ExpectSameAsGiflib(gif);
     // A photo-like picture, a smooth one whose strings run long and across
-    // row ends, and one colour only, whose strings span whole rows.
+    // row ends, one colour only, whose strings span whole rows, and a photo
+    // larger than the decoder's history, which it compacts as it goes.
     for (const char* picture :
-         {"-size 400x300 plasma:fractal -colors 256",
+         {"-size 400x300 plasma:fractal -colors 256", "-size 1000x700 plasma:fractal -colors 256",
           "-size 1280x40 gradient:red-blue -colors 134 +dither", "-size 90x700 xc:red",
           "-size 333x211 plasma:fractal -colors 256 -interlace GIF"}) {
       SCOPED_TRACE(picture);
