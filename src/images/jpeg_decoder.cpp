@@ -45,6 +45,7 @@ struct JpegRun {
   std::jmp_buf jump{};
   ByteSource* source = nullptr;
   uint32_t position = 0;
+  bool endedEarly = false;  // an end-of-image marker was made up
   std::array<uint8_t, kBufferBytes> buffer{};
   std::array<uint8_t, 2> endOfImage{0xFF, JPEG_EOI};
 };
@@ -71,6 +72,7 @@ boolean FillInput(j_decompress_ptr decompress) {
   if (got == 0) {
     // The file ends early: an end-of-image marker lets the library finish
     // the picture, as it does for a damaged file.
+    run.endedEarly = true;
     run.input.next_input_byte = run.endOfImage.data();
     run.input.bytes_in_buffer = run.endOfImage.size();
     return TRUE;
@@ -129,7 +131,7 @@ JpegStatus DecodeRows(JpegRun& run, PictureSink& sink) {
                                    return ReadRow(run, row) ? row : nullptr;
                                  });
   if (end == RowsEnd::Refused) return JpegStatus::Refused;
-  return end == RowsEnd::AllRows ? JpegStatus::Ok : JpegStatus::Damaged;
+  return end == RowsEnd::AllRows && !run.endedEarly ? JpegStatus::Ok : JpegStatus::Damaged;
 }
 
 bool CreateDecompress(JpegRun& run) {

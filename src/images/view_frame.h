@@ -55,6 +55,8 @@ class PictureScreen final : public PictureSink {
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
   // After the decoder: the reduction to the picture's own palette.
   void Complete();
+  // Whether a mode was opened for the picture (a refused one opens none).
+  bool IsShown() const { return device_.IsOpen || direct_.IsOpen(); }
   GraphicsDevice& device() { return device_; }
   DirectScreen& direct() { return direct_; }
   PicturePan& pan() { return pan_; }

@@ -183,8 +183,8 @@ TEST_F(DirectReferenceTest, JpegAgainstDjpeg) {
   }
 }
 
-// A JPEG cut short is finished as djpeg finishes it; a PNG cut short keeps
-// the rows before the cut and says it is damaged.
+// A JPEG cut short is finished as djpeg finishes it and a PNG cut short
+// keeps the rows before the cut; both say they are damaged.
 TEST_F(DirectReferenceTest, FilesCutShortShowWhatDecoded) {
   if (!HaveJpegTools() || !HavePngTools()) GTEST_SKIP() << "the reference tools are missing";
   WritePnm(At("source.pnm"), 120, 80, false, false);
@@ -195,7 +195,7 @@ TEST_F(DirectReferenceTest, FilesCutShortShowWhatDecoded) {
   (void)RunTool("djpeg -rgb " + Quote(At("T.JPG")) + " > " + Quote(At("ref.ppm")));
   const std::optional<Ppm> reference = ReadAnyPnm(At("ref.ppm"));
   ASSERT_TRUE(reference);
-  EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Ok);
+  EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Damaged);
   ExpectPixels(recording(), *reference);
 
   ASSERT_TRUE(RunTool("pnmtopng -force -compression 0 " + Quote(At("source.pnm")) + " > " +
