@@ -230,9 +230,13 @@ void DirectScreen::ShowScaled(uint16_t level) {
   const std::size_t pagePixels = std::size_t{pitchPixels_} * mode_.height;
   const uint32_t* from = frame_;
   uint32_t* to = frame_ + pagePixels * page;
-  std::size_t i = 0;
-  for (; i + kScaleBlock <= pagePixels; i += kScaleBlock) ScaleBlock(from + i, to + i, level);
-  for (; i < pagePixels; ++i) to[i] = Scaled(from[i], level);
+  if (level == 0) {
+    std::memset(to, 0, pagePixels * 4);
+  } else {
+    std::size_t i = 0;
+    for (; i + kScaleBlock <= pagePixels; i += kScaleBlock) ScaleBlock(from + i, to + i, level);
+    for (; i < pagePixels; ++i) to[i] = Scaled(from[i], level);
+  }
   SetDisplayStart(page * mode_.height, true);
   // With two spare pages the next step writes into the one not shown.
   if (pages_ > 2) nextSpare_ = nextSpare_ == 1 ? 2 : 1;
