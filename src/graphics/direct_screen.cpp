@@ -78,6 +78,21 @@ bool ModeInformation(uint16_t mode, std::array<uint8_t, 256>& info) {
   return regs.ax == kVbeSuccess && (info[0] & 0x01) != 0;
 }
 
+// A pixel scaled to `level` of 128, two channels at a time: each byte lane
+// times the level, over 128, stays inside its own 16 bits.
+inline uint32_t Scaled(uint32_t value, uint32_t level) {
+  const uint32_t evenLanes = ((value & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
+  const uint32_t oddLanes = (((value >> 8) & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
+  return evenLanes | oddLanes << 8;
+}
+
+// A fixed run of pixels between pages that do not overlap, which the
+// compiler turns into vector code.
+constexpr std::size_t kScaleBlock = 16;
+inline void ScaleBlock(const uint32_t* __restrict from, uint32_t* __restrict to, uint32_t level) {
+  for (std::size_t k = 0; k < kScaleBlock; ++k) to[k] = Scaled(from[k], level);
+}
+
 }  // namespace
 
 DirectMode ChooseDirectMode(uint16_t width, uint16_t height) {
@@ -173,7 +188,7 @@ void DirectScreen::PutRgbRow(int32_t y, int32_t x, uint32_t count, const uint8_t
 }
 
 void DirectScreen::PackRow(const uint8_t* rgb, uint32_t* packed, uint32_t count) const {
-  if (redShift_ == 16 && greenShift_ == 8 && blueShift_ == 0) {
+  if (HoldsBgrx()) {
     // The usual layout, with shifts the compiler can see.
     for (uint32_t x = 0; x < count; ++x, rgb += 3)
       packed[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
@@ -182,14 +197,18 @@ void DirectScreen::PackRow(const uint8_t* rgb, uint32_t* packed, uint32_t count)
   for (uint32_t x = 0; x < count; ++x, rgb += 3) packed[x] = Pack(rgb[0], rgb[1], rgb[2]);
 }
 
-void DirectScreen::PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint32_t* pixels) {
+void DirectScreen::PackBgrxRow(const uint8_t* bgrx, uint32_t* packed, uint32_t count) const {
+  for (uint32_t x = 0; x < count; ++x, bgrx += 4) packed[x] = Pack(bgrx[2], bgrx[1], bgrx[0]);
+}
+
+void DirectScreen::PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint8_t* pixels) {
   uint32_t* row = Row(y);
   if (row == nullptr) return;
   const int64_t skip = x < 0 ? -int64_t{x} : 0;
   const int64_t first = std::max<int64_t>(x, 0);
   const int64_t last = std::min<int64_t>(int64_t{x} + count, mode_.width);
   if (last > first)
-    std::memcpy(row + first, pixels + skip, static_cast<std::size_t>(last - first) * 4);
+    std::memcpy(row + first, pixels + skip * 4, static_cast<std::size_t>(last - first) * 4);
 }
 
 void DirectScreen::SetDisplayStart(uint32_t line, bool atRetrace) {
@@ -207,17 +226,16 @@ void DirectScreen::ShowScaled(uint16_t level) {
     SetDisplayStart(0, true);
     return;
   }
-  // Two channels at a time: each byte lane times the level, over 128,
-  // stays inside its own 16 bits.
   const uint32_t page = nextSpare_;
   const std::size_t pagePixels = std::size_t{pitchPixels_} * mode_.height;
   const uint32_t* from = frame_;
   uint32_t* to = frame_ + pagePixels * page;
-  for (std::size_t i = 0; i < pagePixels; ++i) {
-    const uint32_t value = from[i];
-    const uint32_t evenLanes = ((value & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
-    const uint32_t oddLanes = (((value >> 8) & 0x00FF00FFu) * level >> 7) & 0x00FF00FFu;
-    to[i] = evenLanes | oddLanes << 8;
+  if (level == 0) {
+    std::memset(to, 0, pagePixels * 4);
+  } else {
+    std::size_t i = 0;
+    for (; i + kScaleBlock <= pagePixels; i += kScaleBlock) ScaleBlock(from + i, to + i, level);
+    for (; i < pagePixels; ++i) to[i] = Scaled(from[i], level);
   }
   SetDisplayStart(page * mode_.height, true);
   // With two spare pages the next step writes into the one not shown.

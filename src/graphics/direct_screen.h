@@ -43,10 +43,15 @@ class DirectScreen {
   uint32_t* Row(int32_t y);
   // `count` RGB pixels put at (x, y) of the picture page, cut to the screen.
   void PutRgbRow(int32_t y, int32_t x, uint32_t count, const uint8_t* rgb);
-  // The same with pixels already packed by Pack.
-  void PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint32_t* pixels);
+  // The same with pixels already packed by Pack, 4 bytes each.
+  void PutPackedRow(int32_t y, int32_t x, uint32_t count, const uint8_t* pixels);
   // `count` RGB pixels packed by Pack.
   void PackRow(const uint8_t* rgb, uint32_t* packed, uint32_t count) const;
+  // Whether the mode's pixels are blue, green, red, unused in memory (red
+  // at bit 16, green at 8, blue at 0): rows of that layout need no packing.
+  bool HoldsBgrx() const { return redShift_ == 16 && greenShift_ == 8 && blueShift_ == 0; }
+  // `count` pixels of blue, green, red, unused packed by Pack.
+  void PackBgrxRow(const uint8_t* bgrx, uint32_t* packed, uint32_t count) const;
   uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) const {
     return uint32_t{red} << redShift_ | uint32_t{green} << greenShift_ |
            uint32_t{blue} << blueShift_;

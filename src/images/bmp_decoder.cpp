@@ -36,12 +36,13 @@ class BmpReader {
   uint32_t position_ = 0;
 };
 
-constexpr std::array<std::string_view, 5> kStatusTexts = {
+constexpr std::array<std::string_view, 6> kStatusTexts = {
     "every row handed on",
     "the file cannot be opened",
     "a row longer than a heap block holds",
     "the picture was refused",
     "the picture is larger than a picture may be",
+    "the file ends before its last row",
 };
 
 uint32_t Little32(const uint8_t* bytes) {
@@ -80,7 +81,7 @@ namespace {
 
 // A direct-colour bitmap: rows from the pixel offset, each taken to RGB. A
 // negative height stores the top row first. A short file ends the picture
-// with the rows it had.
+// with the rows it had, and says so.
 BmpStatus DecodeDirectBmp(ByteSource& source, const std::array<uint8_t, kHeaderSize>& header,
                           PictureSink& sink) {
   const uint32_t width = Little32(&header[18]);
@@ -100,7 +101,7 @@ BmpStatus DecodeDirectBmp(ByteSource& source, const std::array<uint8_t, kHeaderS
   std::vector<uint8_t> rgb(std::size_t{width} * 3);
   uint32_t position = Little32(&header[10]);
   for (uint32_t i = 0; i < height; ++i, position += rowBytes) {
-    if (source.ReadAt(position, row.data(), rowBytes) != rowBytes) break;
+    if (source.ReadAt(position, row.data(), rowBytes) != rowBytes) return BmpStatus::CutShort;
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* from = row.data() + std::size_t{x} * pixelBytes;
       uint8_t* to = rgb.data() + std::size_t{x} * 3;

@@ -26,6 +26,7 @@ enum class BmpStatus : uint8_t {
   RowTooLong,  // a row longer than a heap block holds
   Refused,     // the sink would not take the picture
   TooLarge,    // a direct-colour header promising more pixels than a picture may have
+  CutShort,    // a direct-colour file ending before its last row: the rows before stay
 };
 std::string_view BmpStatusText(BmpStatus status);
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "images/direct_rows.h"
 #include "images/image_file.h"
 #include "images/picture_limits.h"
 
@@ -44,6 +45,7 @@ struct JpegRun {
   std::jmp_buf jump{};
   ByteSource* source = nullptr;
   uint32_t position = 0;
+  bool endedEarly = false;  // an end-of-image marker was made up
   std::array<uint8_t, kBufferBytes> buffer{};
   std::array<uint8_t, 2> endOfImage{0xFF, JPEG_EOI};
 };
@@ -70,6 +72,7 @@ boolean FillInput(j_decompress_ptr decompress) {
   if (got == 0) {
     // The file ends early: an end-of-image marker lets the library finish
     // the picture, as it does for a damaged file.
+    run.endedEarly = true;
     run.input.next_input_byte = run.endOfImage.data();
     run.input.bytes_in_buffer = run.endOfImage.size();
     return TRUE;
@@ -95,14 +98,15 @@ void SkipInput(j_decompress_ptr decompress, long count) {
 void TermSource(j_decompress_ptr /*decompress*/) {}
 
 // Each of these holds library calls under the run's setjmp.
-bool StartDecoding(JpegRun& run, bool& tooLarge) {
+bool StartDecoding(JpegRun& run, PixelFormat format, bool& tooLarge) {
   if (setjmp(run.jump) != 0) return false;
   jpeg_read_header(&run.decompress, TRUE);
   if (!PictureSizeAllowed(run.decompress.image_width, run.decompress.image_height)) {
     tooLarge = true;
     return true;
   }
-  run.decompress.out_color_space = JCS_RGB;
+  // The library converts to either layout by the same arithmetic.
+  run.decompress.out_color_space = format == PixelFormat::Bgrx ? JCS_EXT_BGRX : JCS_RGB;
   jpeg_start_decompress(&run.decompress);
   return true;
 }
@@ -114,20 +118,20 @@ bool ReadRow(JpegRun& run, uint8_t* row) {
 }
 
 JpegStatus DecodeRows(JpegRun& run, PictureSink& sink) {
+  const PixelFormat format = DirectFormatFor(sink);
   bool tooLarge = false;
-  if (!StartDecoding(run, tooLarge)) return JpegStatus::Damaged;
+  if (!StartDecoding(run, format, tooLarge)) return JpegStatus::Damaged;
   if (tooLarge) return JpegStatus::TooLarge;
   PictureInfo picture;
   picture.width = static_cast<uint16_t>(run.decompress.output_width);
   picture.height = static_cast<uint16_t>(run.decompress.output_height);
-  picture.format = PixelFormat::Rgb;
-  if (!sink.Begin(picture)) return JpegStatus::Refused;
-  std::vector<uint8_t> row(std::size_t{picture.width} * 3);
-  for (uint32_t y = 0; y < picture.height; ++y) {
-    if (!ReadRow(run, row.data())) return JpegStatus::Damaged;
-    sink.PutRow(static_cast<uint16_t>(y), row.data(), picture.width);
-  }
-  return JpegStatus::Ok;
+  picture.format = format;
+  const RowsEnd end = HandOnRows(sink, picture, std::size_t{picture.width} * BytesPerPixel(format),
+                                 [&](uint32_t /*y*/, uint8_t* row) -> const uint8_t* {
+                                   return ReadRow(run, row) ? row : nullptr;
+                                 });
+  if (end == RowsEnd::Refused) return JpegStatus::Refused;
+  return end == RowsEnd::AllRows && !run.endedEarly ? JpegStatus::Ok : JpegStatus::Damaged;
 }
 
 bool CreateDecompress(JpegRun& run) {

@@ -12,10 +12,11 @@
 namespace zirconia {
 
 enum class JpegStatus : uint8_t {
-  Ok,  // decoded to its last row (a file cut short is finished in grey)
+  Ok,  // decoded to its last row
   CannotOpen,
   NotJpeg,   // no start-of-image marker
-  Damaged,   // the library gave up: the rows before stay
+  Damaged,   // the library gave up (the rows before stay), or the file ended
+             // early (the library finished the picture in grey)
   TooLarge,  // the header promises more pixels than a picture may have
   Refused,   // the sink would not take the picture
 };

@@ -24,36 +24,71 @@ constexpr uint32_t kPaletteBlock = 769;  // the 0x0C marker and 768 bytes
 constexpr uint8_t kPaletteMarker = 0x0C;
 constexpr uint8_t kRunFlags = 0xC0;
 
+// Copies the literal bytes (those below the run flags) at the start of
+// `from`, at most `limit` (at least 1, and `from[0]` a literal), to `to`;
+// gives how many. Eight at a time while none of them has both top bits set.
+std::size_t CopyLiterals(const uint8_t* from, uint8_t* to, std::size_t limit) {
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + i, sizeof word);
+    if ((word & (word << 1) & kTopBits) != 0) break;
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < limit && from[i] < kRunFlags; ++i) to[i] = from[i];
+  return i;
+}
+
 // The encoded picture data, one source read per 4096 bytes.
 class PcxReader {
  public:
   PcxReader(ByteSource& source, uint32_t start) : source_(source), position_(start) {}
 
   // Expands encoded bytes into `row` from `filled` until it holds at least
-  // `rowLength` bytes; the result is how many it holds. The buffer position
-  // and the run value are kept in locals so that stores to the row do not
-  // make them reload.
+  // `rowLength` bytes; the result is how many it holds. Where the buffer
+  // holds a whole run (its two bytes) no end is tested within it; literal
+  // bytes are copied eight at a time; and once only the zeros past the end
+  // of the file are left (each a literal) the row is finished at once.
   std::size_t ExpandRow(uint8_t* row, std::size_t filled, std::size_t rowLength,
                         uint8_t& lastRunValue) {
+    // Through a plain pointer: the array's checked operator[] is a call in
+    // some builds.
+    const uint8_t* const buf = buffer_.data();
     std::size_t pos = bufPos_;
     uint8_t runValue = lastRunValue;
-    auto next = [&] {
-      if (pos == kReadBufferSize) {
-        Refill();
-        pos = 0;
-      }
-      return buffer_[pos++];
-    };
     while (filled < rowLength) {
-      uint8_t b = next();
-      if (b >= kRunFlags) {
-        std::size_t n = b & 0x3F;
-        runValue = next();
-        std::fill_n(row + filled, n, runValue);
-        filled += n;
-      } else {
-        row[filled++] = b;
+      if (pos + 1 >= arrived_) {
+        // The buffer's last byte, or none: byte by byte across the reload.
+        if (pos == kReadBufferSize) pos = Refill();
+        if (ended_ && pos >= arrived_) {
+          std::memset(row + filled, 0, rowLength - filled);
+          filled = rowLength;
+          break;
+        }
+        const uint8_t b = buf[pos++];
+        if (b < kRunFlags) {
+          row[filled++] = b;
+          continue;
+        }
+        if (pos == kReadBufferSize) pos = Refill();
+        runValue = buf[pos++];
+        std::memset(row + filled, runValue, b & 0x3F);
+        filled += b & 0x3F;
+        continue;
       }
+      const uint8_t b = buf[pos];
+      if (b >= kRunFlags) {
+        runValue = buf[pos + 1];
+        pos += 2;
+        std::memset(row + filled, runValue, b & 0x3F);
+        filled += b & 0x3F;
+        continue;
+      }
+      const std::size_t literals =
+          CopyLiterals(buf + pos, row + filled, std::min(arrived_ - 1 - pos, rowLength - filled));
+      filled += literals;
+      pos += literals;
     }
     bufPos_ = pos;
     lastRunValue = runValue;
@@ -64,12 +99,14 @@ class PcxReader {
   bool Exhausted() const { return ended_ && bufPos_ >= arrived_; }
 
  private:
-  void Refill() {
-    buffer_.fill(0);
+  // The next buffer load; gives the position in it to read from (0).
+  std::size_t Refill() {
     arrived_ = source_.ReadAt(position_, buffer_.data(), kReadBufferSize);
+    std::memset(buffer_.data() + arrived_, 0, kReadBufferSize - arrived_);
     position_ += static_cast<uint32_t>(arrived_);
     ended_ = arrived_ < kReadBufferSize;
     bufPos_ = 0;
+    return 0;
   }
 
   ByteSource& source_;
@@ -100,8 +137,11 @@ PcxStatus ReadHeaderAndPalette(ByteSource& source, std::array<uint8_t, kHeaderSi
       source.ReadAt(size - kPaletteBlock, block.data(), kPaletteBlock) < kPaletteBlock ||
       block[0] != kPaletteMarker)
     return PcxStatus::NoPalette;
-  for (std::size_t i = 0; i < palette.size(); ++i)
-    palette[i] = DeviceColour{block[1 + i * 3], block[2 + i * 3], block[3 + i * 3]};
+  const uint8_t* levels = block.data() + 1;
+  for (DeviceColour& colour : palette) {
+    colour = DeviceColour{levels[0], levels[1], levels[2]};
+    levels += 3;
+  }
   return PcxStatus::Ok;
 }
 
@@ -157,13 +197,13 @@ PcxStatus DecodePcx(ByteSource& source, PictureSink& sink) {
       // Only zeros are left, each a literal: this row and every one after
       // it is all zeros, so a picture whose header announces far more rows
       // than the file holds costs its rows' hand-over, not their decoding.
-      if (!zeroRow) std::fill_n(row, rowLength, 0);
+      if (!zeroRow) std::memset(row, 0, rowLength);
       zeroRow = true;
       sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);
       continue;
     }
     zeroRow = false;
-    std::fill_n(row, filled, lastRunValue);
+    std::memset(row, lastRunValue, filled);
     filled = reader.ExpandRow(row, filled, rowLength, lastRunValue);
     filled -= rowLength;
     sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);

@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "images/direct_rows.h"
 #include "images/image_file.h"
 #include "images/picture_limits.h"
 
@@ -61,7 +62,7 @@ uint8_t OverBlack(uint32_t value, uint32_t alpha) {
   return static_cast<uint8_t>((value * alpha + 127) / 255);
 }
 
-void ChooseTransforms(png_structp png, png_infop info, PngLayout& layout) {
+void ChooseTransforms(png_structp png, png_infop info, PixelFormat direct, PngLayout& layout) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
@@ -89,23 +90,32 @@ void ChooseTransforms(png_structp png, png_infop info, PngLayout& layout) {
                        OverBlack(entries[i].blue, alpha)};
     }
   } else {
-    layout.picture.format = PixelFormat::Rgb;
+    layout.picture.format = direct;
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (transparency) png_set_tRNS_to_alpha(png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
       png_set_gray_to_rgb(png);
+    // Opaque pictures come in the sink's layout; with alpha as RGBA, which
+    // the composition on black puts into that layout.
+    const bool opaque = !transparency && (colour & PNG_COLOR_MASK_ALPHA) == 0;
+    if (opaque && direct == PixelFormat::Bgrx) {
+      png_set_bgr(png);
+      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
   }
   layout.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   layout.rowBytes = png_get_rowbytes(png, info);
-  layout.alpha = layout.picture.format == PixelFormat::Rgb && png_get_channels(png, info) == 4;
+  layout.alpha = layout.picture.format != PixelFormat::Indexed &&
+                 png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA;
 }
 
 // Each of these holds one library call under its own setjmp.
-bool ReadHeader(png_structp png, png_infop info, PngLayout& layout) {
+bool ReadHeader(png_structp png, png_infop info, PixelFormat direct, PngLayout& layout) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_read_info(png, info);
-  ChooseTransforms(png, info, layout);
+  ChooseTransforms(png, info, direct, layout);
   return true;
 }
 
@@ -121,48 +131,63 @@ bool ReadImage(png_structp png, png_bytepp rows) {
   return true;
 }
 
-// A decoded row to the sink, RGBA composed on black first.
-void HandOn(PictureSink& sink, const PngLayout& layout, uint16_t y, const uint8_t* row,
-            std::vector<uint8_t>& rgb) {
-  const uint16_t width = layout.picture.width;
-  if (!layout.alpha) {
-    sink.PutRow(y, row, width);
-    return;
+// A decoded row as the sink takes it: RGBA composed on black into the
+// picture's format first, other rows as they are.
+const uint8_t* Composed(const PngLayout& layout, const uint8_t* row, std::vector<uint8_t>& out) {
+  if (!layout.alpha) return row;
+  const bool bgrx = layout.picture.format == PixelFormat::Bgrx;
+  const uint32_t step = bgrx ? 4 : 3;
+  uint8_t* to = out.data();
+  for (uint32_t x = 0; x < layout.picture.width; ++x, row += 4, to += step) {
+    const uint8_t red = OverBlack(row[0], row[3]), green = OverBlack(row[1], row[3]),
+                  blue = OverBlack(row[2], row[3]);
+    if (bgrx) {
+      to[0] = blue;
+      to[1] = green;
+      to[2] = red;
+      to[3] = 0xFF;  // as the JPEG library fills it
+    } else {
+      to[0] = red;
+      to[1] = green;
+      to[2] = blue;
+    }
   }
-  for (uint32_t x = 0; x < width; ++x) {
-    const uint8_t* from = row + std::size_t{x} * 4;
-    uint8_t* to = rgb.data() + std::size_t{x} * 3;
-    to[0] = OverBlack(from[0], from[3]);
-    to[1] = OverBlack(from[1], from[3]);
-    to[2] = OverBlack(from[2], from[3]);
-  }
-  sink.PutRow(y, rgb.data(), width);
+  return out.data();
 }
 
 PngStatus DecodeRows(png_structp png, png_infop info, PictureSink& sink) {
   PngLayout layout;
-  if (!ReadHeader(png, info, layout)) return PngStatus::Damaged;
+  if (!ReadHeader(png, info, DirectFormatFor(sink), layout)) return PngStatus::Damaged;
   if (layout.tooLarge) return PngStatus::TooLarge;
-  if (!sink.Begin(layout.picture)) return PngStatus::Refused;
   const uint16_t height = layout.picture.height;
-  std::vector<uint8_t> rgb(layout.alpha ? std::size_t{layout.picture.width} * 3 : 0);
+  std::vector<uint8_t> composed(
+      layout.alpha ? std::size_t{layout.picture.width} * BytesPerPixel(layout.picture.format) : 0);
   if (layout.passes == 1) {
-    std::vector<uint8_t> row(layout.rowBytes);
-    for (uint32_t y = 0; y < height; ++y) {
-      if (!ReadRow(png, row.data())) return PngStatus::Damaged;
-      HandOn(sink, layout, static_cast<uint16_t>(y), row.data(), rgb);
-    }
-    return PngStatus::Ok;
+    const RowsEnd end = HandOnRows(
+        sink, layout.picture, layout.rowBytes, [&](uint32_t /*y*/, uint8_t* row) -> const uint8_t* {
+          return ReadRow(png, row) ? Composed(layout, row, composed) : nullptr;
+        });
+    if (end == RowsEnd::Refused) return PngStatus::Refused;
+    return end == RowsEnd::AllRows ? PngStatus::Ok : PngStatus::Damaged;
   }
   // An interlaced picture: its passes fill in pixels of rows the earlier
-  // passes began, so the library reads it whole and it is drawn after.
-  std::vector<uint8_t> image(layout.rowBytes * height);
-  std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = image.data() + layout.rowBytes * y;
-  const PngStatus status = ReadImage(png, rows.data()) ? PngStatus::Ok : PngStatus::Damaged;
-  for (uint32_t y = 0; y < height; ++y)
-    HandOn(sink, layout, static_cast<uint16_t>(y), rows[y], rgb);
-  return status;
+  // passes began, so the library reads it whole, at the first row, and it
+  // is handed on after.
+  std::vector<uint8_t> image;
+  std::vector<png_bytep> rows;
+  bool whole = true;
+  const RowsEnd end =
+      HandOnRows(sink, layout.picture, 0, [&](uint32_t y, uint8_t* /*unused*/) -> const uint8_t* {
+        if (y == 0) {
+          image.resize(layout.rowBytes * height);
+          rows.resize(height);
+          for (uint32_t i = 0; i < height; ++i) rows[i] = image.data() + layout.rowBytes * i;
+          whole = ReadImage(png, rows.data());
+        }
+        return Composed(layout, rows[y], composed);
+      });
+  if (end == RowsEnd::Refused) return PngStatus::Refused;
+  return whole ? PngStatus::Ok : PngStatus::Damaged;
 }
 
 }  // namespace

@@ -159,10 +159,15 @@ void OpenPictureScreen(GraphicsDevice& device, const ModeEntry& mode, const DacP
   device.SetPalette(palette.data(), 255);
 }
 
+bool PictureScreen::TakesBgrx() const {
+  return LargestDirectMode().number != 0;
+}
+
 bool PictureScreen::Begin(const PictureInfo& info) {
   width_ = info.width;
   height_ = info.height;
-  if (info.format == PixelFormat::Rgb) {
+  format_ = info.format;
+  if (info.format != PixelFormat::Indexed) {
     const DirectMode mode = ChooseDirectMode(info.width, info.height);
     if (mode.number == 0) {
       // No direct colour: a palette picture of the fixed palette until
@@ -174,6 +179,7 @@ bool PictureScreen::Begin(const PictureInfo& info) {
       OpenPictureScreen(device_, entry, palette_);
       reduce_ = true;
       indexes_.assign(info.width, 0);
+      if (info.format == PixelFormat::Bgrx) rgb_.assign(std::size_t{info.width} * 3, 0);
       const uint64_t kb = (uint64_t{Even(info.width * 3u)} * info.height + 1023) / 1024;
       if (XmsPresent() && kb <= 0xFFFF && kb <= XmsLargestFreeKb() &&
           rgbRows_.Allocate(static_cast<uint16_t>(kb)))
@@ -209,6 +215,14 @@ bool PictureScreen::Begin(const PictureInfo& info) {
 void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) {
   if (reduce_) {
     const uint16_t shown = std::min(count, width_);
+    if (format_ == PixelFormat::Bgrx) {
+      for (uint32_t x = 0; x < shown; ++x) {
+        rgb_[x * 3] = pixels[x * 4 + 2];
+        rgb_[x * 3 + 1] = pixels[x * 4 + 1];
+        rgb_[x * 3 + 2] = pixels[x * 4];
+      }
+      pixels = rgb_.data();
+    }
     for (uint32_t x = 0; x < shown; ++x) indexes_[x] = FixedIndex(pixels + x * 3);
     device_.PutWideRow(int32_t{row} + originY_, originX_, shown, indexes_.data());
     if (colours_ && row < height_) {
@@ -219,9 +233,17 @@ void PictureScreen::PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) 
   }
   if (direct_.IsOpen()) {
     const uint16_t shown = std::min<uint16_t>(count, static_cast<uint16_t>(packed_.size()));
-    direct_.PackRow(pixels, packed_.data(), shown);
-    pan_.StoreRow(row, reinterpret_cast<const uint8_t*>(packed_.data()), shown);
-    direct_.PutPackedRow(int32_t{row} + originY_, originX_, shown, packed_.data());
+    // Bgrx rows are the screen's pixels already in the usual layout.
+    const uint8_t* packed = pixels;
+    if (format_ == PixelFormat::Rgb) {
+      direct_.PackRow(pixels, packed_.data(), shown);
+      packed = reinterpret_cast<const uint8_t*>(packed_.data());
+    } else if (!direct_.HoldsBgrx()) {
+      direct_.PackBgrxRow(pixels, packed_.data(), shown);
+      packed = reinterpret_cast<const uint8_t*>(packed_.data());
+    }
+    pan_.StoreRow(row, packed, shown);
+    direct_.PutPackedRow(int32_t{row} + originY_, originX_, shown, packed);
     return;
   }
   pan_.StoreRow(row, pixels, count);

@@ -50,9 +50,13 @@ class PictureScreen final : public PictureSink {
   explicit PictureScreen(ModeChoice choose) : choose_(choose) {}
 
   bool Begin(const PictureInfo& info) override;
+  // Bgrx when a direct-colour mode is offered: the screen's own layout.
+  bool TakesBgrx() const override;
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override;
   // After the decoder: the reduction to the picture's own palette.
   void Complete();
+  // Whether a mode was opened for the picture (a refused one opens none).
+  bool IsShown() const { return device_.IsOpen || direct_.IsOpen(); }
   GraphicsDevice& device() { return device_; }
   DirectScreen& direct() { return direct_; }
   PicturePan& pan() { return pan_; }
@@ -68,6 +72,8 @@ class PictureScreen final : public PictureSink {
   DacPalette palette_{};
   std::vector<uint32_t> packed_;  // a direct-colour row as the screen holds it
   std::vector<uint8_t> indexes_;  // a reduced row
+  std::vector<uint8_t> rgb_;      // a Bgrx row as RGB, for the reduction
+  PixelFormat format_ = PixelFormat::Indexed;
   uint16_t width_ = 0, height_ = 0;
   // Reduction to 256 colours: the picture's RGB rows and its colours.
   bool reduce_ = false;

@@ -27,6 +27,11 @@ ZeroPages::ZeroPages(std::size_t bytes) : size_(bytes) {
 #else
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
+  // A big block (an XMS block holding a large picture) is written whole
+  // soon after it is made: huge pages take one fault per 2 MB rather than
+  // one per 4 KB.
+  constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  if (bytes >= kHugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
 #endif
   bytes_ = static_cast<uint8_t*>(block);
 }

@@ -65,9 +65,11 @@ class RecordingSink final : public zirconia::PictureSink {
     r.format = info.format;
     return true;
   }
+  bool TakesBgrx() const override { return takesBgrx; }
   void PutRow(uint16_t row, const uint8_t* pixels, uint16_t count) override {
     row_(pixels, row, count);
   }
+  bool takesBgrx = false;  // what the direct-colour decoders are told
 
  private:
   RowFunction row_;
@@ -90,6 +92,7 @@ class DecoderTest : public MachineInDirectoryTest {
   DecoderTest() : MachineInDirectoryTest({}, Start::PoweredOn) {
     CurrentRecording() = Recording{};
     TheGifPalette() = {};
+    TheRecordingSink().takesBgrx = false;
   }
 
   // Puts `bytes` into the DOS directory under an 8.3 name.

@@ -16,11 +16,14 @@
 namespace zctest {
 namespace {
 
-// The recorded pixel's level of channel c (0 red, 1 green, 2 blue), RGB or
-// through the palette (8-bit levels).
+// The recorded pixel's level of channel c (0 red, 1 green, 2 blue), RGB,
+// BGRX (its fourth byte unused) or through the palette (8-bit levels).
 int RecordedLevel(const Recording& recording, const RecordedRow& row, int x, int c) {
   if (recording.format == zirconia::PixelFormat::Rgb)
     return row.pixels[static_cast<std::size_t>(x) * 3 + c];
+  if (recording.format == zirconia::PixelFormat::Bgrx) {
+    return row.pixels[static_cast<std::size_t>(x) * 4 + 2 - c];
+  }
   const zirconia::DeviceColour colour = recording.palette[row.pixels[x]];
   return c == 0 ? colour.red : c == 1 ? colour.green : colour.blue;
 }
@@ -87,9 +90,15 @@ TEST_F(DirectReferenceTest, PngAgainstPngtopnm) {
     ASSERT_TRUE(RunTool("pngtopnm " + Quote(At("T.PNG")) + " > " + Quote(At("ref.pnm"))));
     const std::optional<Ppm> reference = ReadAnyPnm(At("ref.pnm"));
     ASSERT_TRUE(reference);
-    recording() = Recording{};
-    EXPECT_EQ(zirconia::DecodePngFile("T.PNG", TheRecordingSink()), zirconia::PngStatus::Ok);
-    ExpectPixels(recording(), *reference);
+    for (const bool bgrx : {false, true}) {
+      SCOPED_TRACE(bgrx ? "BGRX" : "RGB");
+      TheRecordingSink().takesBgrx = bgrx;
+      recording() = Recording{};
+      EXPECT_EQ(zirconia::DecodePngFile("T.PNG", TheRecordingSink()), zirconia::PngStatus::Ok);
+      EXPECT_EQ(recording().format,
+                bgrx ? zirconia::PixelFormat::Bgrx : zirconia::PixelFormat::Rgb);
+      ExpectPixels(recording(), *reference);
+    }
   }
 }
 
@@ -104,8 +113,13 @@ TEST_F(DirectReferenceTest, PngAlphaComposedOnBlack) {
   const std::optional<Ppm> reference = ReadAnyPnm(At("ref.pnm"));
   const std::optional<Ppm> alpha = ReadAnyPnm(At("a.pnm"));
   ASSERT_TRUE(reference && alpha);
-  EXPECT_EQ(zirconia::DecodePngFile("T.PNG", TheRecordingSink()), zirconia::PngStatus::Ok);
-  ExpectPixels(recording(), *reference, alpha);
+  for (const bool bgrx : {false, true}) {
+    SCOPED_TRACE(bgrx ? "BGRX" : "RGB");
+    TheRecordingSink().takesBgrx = bgrx;
+    recording() = Recording{};
+    EXPECT_EQ(zirconia::DecodePngFile("T.PNG", TheRecordingSink()), zirconia::PngStatus::Ok);
+    ExpectPixels(recording(), *reference, alpha);
+  }
 }
 
 TEST_F(DirectReferenceTest, PalettePngStaysAPalettePicture) {
@@ -157,14 +171,20 @@ TEST_F(DirectReferenceTest, JpegAgainstDjpeg) {
     ASSERT_TRUE(RunTool("djpeg -rgb " + Quote(At("T.JPG")) + " > " + Quote(At("ref.ppm"))));
     const std::optional<Ppm> reference = ReadAnyPnm(At("ref.ppm"));
     ASSERT_TRUE(reference);
-    recording() = Recording{};
-    EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Ok);
-    ExpectPixels(recording(), *reference);
+    for (const bool bgrx : {false, true}) {
+      SCOPED_TRACE(bgrx ? "BGRX" : "RGB");
+      TheRecordingSink().takesBgrx = bgrx;
+      recording() = Recording{};
+      EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Ok);
+      EXPECT_EQ(recording().format,
+                bgrx ? zirconia::PixelFormat::Bgrx : zirconia::PixelFormat::Rgb);
+      ExpectPixels(recording(), *reference);
+    }
   }
 }
 
-// A JPEG cut short is finished as djpeg finishes it; a PNG cut short keeps
-// the rows before the cut and says it is damaged.
+// A JPEG cut short is finished as djpeg finishes it and a PNG cut short
+// keeps the rows before the cut; both say they are damaged.
 TEST_F(DirectReferenceTest, FilesCutShortShowWhatDecoded) {
   if (!HaveJpegTools() || !HavePngTools()) GTEST_SKIP() << "the reference tools are missing";
   WritePnm(At("source.pnm"), 120, 80, false, false);
@@ -175,7 +195,7 @@ TEST_F(DirectReferenceTest, FilesCutShortShowWhatDecoded) {
   (void)RunTool("djpeg -rgb " + Quote(At("T.JPG")) + " > " + Quote(At("ref.ppm")));
   const std::optional<Ppm> reference = ReadAnyPnm(At("ref.ppm"));
   ASSERT_TRUE(reference);
-  EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Ok);
+  EXPECT_EQ(zirconia::DecodeJpegFile("T.JPG", TheRecordingSink()), zirconia::JpegStatus::Damaged);
   ExpectPixels(recording(), *reference);
 
   ASSERT_TRUE(RunTool("pnmtopng -force -compression 0 " + Quote(At("source.pnm")) + " > " +

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "decoder_harness.h"
+#include "gif_bytes.h"
 #include "support/png_read.h"
 
 namespace zctest {
@@ -230,6 +232,87 @@ TEST(DirectView, FilesCutShortShowWhatDecodedAndGoBack) {
     if (std::abs(cutJpeg.At(ox + x, oy + 5).r - source->At(x, 5)[0]) > 40) ++far;
   EXPECT_LT(far, 10);
   for (const char* name : {"CUT.PNG.txt", "CUT.JPG.txt"})
+    EXPECT_EQ(ReadLines(out / name).size(), 25u) << name << ": back in the list";
+}
+
+// The colours in the bottom `lines` rows of a shot, and whether the rows
+// above them are all of the one colour `above`.
+std::set<std::tuple<int, int, int>> BottomColours(const RgbImage& shot, int lines) {
+  std::set<std::tuple<int, int, int>> colours;
+  for (int y = shot.height - lines; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const RgbImage::Pixel p = shot.At(x, y);
+      colours.insert({p.r, p.g, p.b});
+    }
+  return colours;
+}
+
+// A damaged picture shows what decoded and says so over its bottom-left
+// corner, on a direct-colour screen (a PNG cut short) and on a palette one
+// (a GIF whose data ends before its end code): a strip of ten rows, dark
+// with light glyphs, below rows the note leaves alone. A refused one (a
+// PNG promising 65535x65535) leaves the list's screen, which names the
+// file and why; a key goes back to the list either way.
+TEST(DirectView, DamagedPicturesSaySoRefusedOnesLeaveTheReasonOnTheList) {
+  if (!HaveTool("pnmtopng")) GTEST_SKIP() << "netpbm is not installed";
+  TempDir art, out;
+  WritePnm(out / "source.pnm", 400, 300, false, false);
+  ASSERT_TRUE(RunTool("pnmtopng -force -compression 0 " + Quote(out / "source.pnm") + " > " +
+                      Quote(out / "whole.png")));
+  const std::string png = ReadFile(out / "whole.png");
+  WriteFile(art / "CUT.PNG", png.substr(0, png.size() / 2));
+  // 256 colours, the brightest (253, 254, 255) at index 84.
+  WriteFile(art / "CUT.GIF",
+            GifHeader(8, 2, 8) + GifDescriptor(8, 2) + GifCodes(8, {256, 84, 1, 2}) + ";");
+  const std::string ihdr =
+      std::string("IHDR") + std::string("\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 13);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char byte : ihdr) {
+    crc ^= static_cast<uint8_t>(byte);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  std::string huge = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0D", 4) + ihdr;
+  for (int shift = 24; shift >= 0; shift -= 8) huge += static_cast<char>(crc >> shift);
+  WriteFile(art / "HUGE.PNG", huge + std::string("\0\0\0\0IDAT", 8));
+
+  std::string script;
+  for (const char* name : {"CUT.PNG", "CUT.GIF", "HUGE.PNG"}) {
+    const std::string base = (out / name).string();
+    script += std::string(" idle \"") + name + "\" Enter idle shot:" + base + ".png dump:" + base +
+              ".txt Space idle dump:" + base + ".after.txt Home";
+  }
+  RunResult run = RunHeadless({"--keys", script + " Esc", art.path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+
+  const RgbImage cutPng = ReadPng(out / "CUT.PNG.png");
+  ASSERT_EQ(cutPng.height, 480);
+  const std::set<std::tuple<int, int, int>> pngNote = BottomColours(cutPng, 10);
+  EXPECT_EQ(pngNote, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {255, 255, 255}}));
+  // The rows above the note: the picture's first rows are as decoded.
+  const std::optional<Ppm> source = ReadAnyPnm(out / "source.pnm");
+  ASSERT_TRUE(source);
+  for (int x = 0; x < 400; x += 7) {
+    const uint8_t* p = source->At(x, 10);
+    EXPECT_EQ(cutPng.At(120 + x, 100), (RgbImage::Pixel{p[0], p[1], p[2]})) << x;
+  }
+  EXPECT_EQ(BottomColours(cutPng, 11).size(), 2u) << "row 469 is left alone";
+
+  const RgbImage cutGif = ReadPng(out / "CUT.GIF.png");
+  ASSERT_EQ(cutGif.height, 200);
+  const std::set<std::tuple<int, int, int>> gifNote = BottomColours(cutGif, 10);
+  ASSERT_EQ(gifNote.size(), 2u);
+  // Colour 0 (1, 2, 3) and colour 84 (253, 254, 255) through the 6-bit DAC.
+  EXPECT_EQ(gifNote, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {255, 255, 255}}));
+
+  const std::vector<std::string> refused = ReadLines(out / "HUGE.PNG.txt");
+  ASSERT_EQ(refused.size(), 25u) << "the list's text screen stays";
+  bool named = false;
+  for (const std::string& line : refused)
+    named = named ||
+            line.find("HUGE.PNG: the picture is larger than a picture may be") != std::string::npos;
+  EXPECT_TRUE(named);
+  for (const char* name : {"CUT.PNG.after.txt", "CUT.GIF.after.txt", "HUGE.PNG.after.txt"})
     EXPECT_EQ(ReadLines(out / name).size(), 25u) << name << ": back in the list";
 }
 

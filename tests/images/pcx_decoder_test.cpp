@@ -206,6 +206,70 @@ TEST_F(PcxDecoderTest, FileEndingInsideThePictureGoesOnWithZeros) {
   EXPECT_EQ(Row(2999), std::vector<uint8_t>(4, 0));
 }
 
+// The run-length rule byte by byte, as the format states it: a byte with
+// both top bits set repeats the next byte its low six bits' times, any
+// other is itself; a row goes on until it holds rowLength bytes, what a run
+// put past that starting the next row; past the end of the data, zeros.
+std::vector<std::vector<uint8_t>> ExpandByteByByte(const std::string& data, int rows,
+                                                   std::size_t rowLength, std::size_t width) {
+  std::size_t at = 0;
+  auto next = [&]() -> uint8_t { return at < data.size() ? static_cast<uint8_t>(data[at++]) : 0; };
+  std::vector<std::vector<uint8_t>> out;
+  std::vector<uint8_t> spill;
+  for (int y = 0; y < rows; ++y) {
+    std::vector<uint8_t> row = spill;
+    while (row.size() < rowLength) {
+      const uint8_t b = next();
+      if (b >= 0xC0) {
+        row.insert(row.end(), b & 0x3F, next());
+      } else {
+        row.push_back(b);
+      }
+    }
+    spill.assign(row.begin() + static_cast<std::ptrdiff_t>(rowLength), row.end());
+    row.resize(std::min(width, rowLength));
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Data of every mix of literals and runs, across the decoder's buffer loads
+// and the file's end, decodes as the byte-by-byte rule says.
+TEST_F(PcxDecoderTest, AnyDataDecodesAsTheByteByByteRule) {
+  struct Case {
+    const char* label;
+    int runShare;  // of 8 bytes, how many start a run
+    bool shifted;  // one literal first: runs then straddle the buffer loads
+    std::size_t bytes;
+    uint16_t width, height, bytesPerLine;
+  };
+  const Case cases[] = {
+      {"literals", 0, false, 9000, 100, 120, 100},
+      {"mixed", 2, false, 12000, 333, 90, 334},
+      {"runs", 8, false, 10000, 1000, 40, 1000},
+      {"runs across the loads", 8, true, 10000, 1000, 200, 1000},
+      {"wide rows past the end", 3, false, 5000, 3000, 20, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    uint32_t noise = 12345;
+    std::string data = c.shifted ? "\x01" : "";
+    while (data.size() < c.bytes) {
+      noise = noise * 1103515245u + 12345u;
+      const uint8_t b = static_cast<uint8_t>(noise >> 16);
+      data += static_cast<char>(static_cast<int>(noise >> 28 & 7) < c.runShare ? (b | 0xC0)
+                                                                               : (b & 0xBF));
+    }
+    recording() = Recording{};
+    ASSERT_TRUE(
+        Decode(PcxHeader(Size(c.width, c.height, c.bytesPerLine)) + data + PcxPaletteBlock()));
+    const auto expected =
+        ExpandByteByByte(data + PcxPaletteBlock(), c.height, c.bytesPerLine, c.width);
+    ASSERT_EQ(recording().rows.size(), expected.size());
+    for (std::size_t y = 0; y < expected.size(); ++y) ASSERT_EQ(Row(y), expected[y]) << y;
+  }
+}
+
 TEST_F(PcxDecoderTest, RowsAreNumberedFromTheTopOfThePicture) {
   PcxHeaderFields f;
   f.xMin = 10;

@@ -32,7 +32,7 @@ void ExpectTextsOfTheirOwn(std::string_view (*text)(Status), int count) {
 TEST(DecoderStatus, EveryStatusHasATextOfItsOwn) {
   ExpectTextsOfTheirOwn(zirconia::GifStatusText, 9);
   ExpectTextsOfTheirOwn(zirconia::PcxStatusText, 5);
-  ExpectTextsOfTheirOwn(zirconia::BmpStatusText, 5);
+  ExpectTextsOfTheirOwn(zirconia::BmpStatusText, 6);
   ExpectTextsOfTheirOwn(zirconia::PngStatusText, 6);
   ExpectTextsOfTheirOwn(zirconia::JpegStatusText, 6);
 }
