@@ -125,7 +125,6 @@ void Put32(uint8_t* at, uint32_t value) {
 }
 
 constexpr std::size_t kPathLimit = 260;
-constexpr uint16_t kNotSupported = 0x7100;
 constexpr uint16_t kInvalidFunction = 0x0001;
 
 }  // namespace
