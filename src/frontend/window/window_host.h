@@ -15,10 +15,10 @@
 // and presents. Keys reach the program at most a frame later than they came.
 //
 // The machine's clock is real time less the time the host spends
-// presenting: a frame is shown at its retrace, and a program polling 3DAh
-// there must not find the retrace gone while the picture went out. The lag
-// is given back where no state a poll waits for is skipped: during the
-// display short of the next retrace, in waits for a later time, and for a key.
+// presenting (and the program's own work between a poll's reads): a frame is shown at its retrace,
+// and a program polling 3DAh there must not find the retrace gone while the picture went out. The
+// lag is given back where no state a poll waits for is skipped: during the display short of the
+// next retrace, in waits for a later time, and for a key.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen, Ctrl+Alt+S and Ctrl+Alt+P save the screen and the
