@@ -48,9 +48,9 @@ using platform::FrameStart;
 
 constexpr int64_t kCursorBlinkFrames = 8;
 
-// How often a program polling 3DAh has SDL's events pumped: keys and window
-// events reach the machine that much later at most.
-constexpr int64_t kPumpMicros = 500;
+// While the machine's clock lags the wall clock, a poll's quiet stretch ends
+// this soon, past the retrace, so that the lag goes back during the display.
+constexpr int64_t kLagReturnMicros = 2000;
 
 // A key's break reaches the machine no sooner than this many frame starts
 // after its make. The scroll viewer looks at the keys once a frame, and a
@@ -79,15 +79,23 @@ int64_t WindowHost::RealMicros() const {
       .count();
 }
 
-int64_t WindowHost::NowMicros() {
+int64_t WindowHost::WallMicros() const {
   return RealMicros() - lagMicros_;
 }
 
-int64_t WindowHost::NowNanos() {
+int64_t WindowHost::WallNanos() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               start_)
              .count() -
          lagMicros_ * 1000;
+}
+
+int64_t WindowHost::NowMicros() {
+  return quiet_ ? quietNowNanos_ / 1000 : WallMicros();
+}
+
+int64_t WindowHost::NowNanos() {
+  return quiet_ ? quietNowNanos_ : WallNanos();
 }
 
 int64_t WindowHost::Frame() {
@@ -95,7 +103,7 @@ int64_t WindowHost::Frame() {
 }
 
 void WindowHost::WaitUntil(int64_t micros) {
-  quietUntilMicros_ = 0;
+  LeaveQuietStretch();
   for (;;) {
     PumpEvents();
     PresentIfDue();
@@ -111,28 +119,51 @@ void WindowHost::WaitUntil(int64_t micros) {
   }
 }
 
-// A poll's reads: SDL's event queue is looked at every kPumpMicros, and
-// the frame, a held-back break and a repeat are waited for as any wait
-// does; the reads in between only let their time pass.
+// A poll's reads: inside a quiet stretch (up to the next frame start, held-back
+// break or repeat) nothing is to be presented, delivered or pumped, so a read
+// only moves the machine's clock, which runs ahead of the wall clock by at
+// most that stretch. At its end the host sleeps until the wall clock has
+// caught up, then pumps the events and presents the frame as any wait does.
 int64_t WindowHost::PassMicros(int64_t micros) {
   const int64_t target = NowMicros() + micros;
-  if (target < quietUntilMicros_) {
-    while (NowMicros() < target) {
-    }
-    return NowNanos();
+  if (quiet_ && target < quietUntilMicros_) {
+    quietNowNanos_ += micros * 1000;
+    return quietNowNanos_;
   }
   WaitUntil(target);
   const platform::Vga& vga = machine_.vga();
+  quietNowNanos_ = WallNanos();
   quietUntilMicros_ =
-      std::min({NowMicros() + kPumpMicros, vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1),
-                NextReleaseMicros(), NextDeviceEventMicros()});
-  return NowNanos();
+      std::min({vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1), NextReleaseMicros(),
+                NextDeviceEventMicros(),
+                lagMicros_ > 0 ? quietNowNanos_ / 1000 + kLagReturnMicros : INT64_MAX});
+  quiet_ = true;
+  return quietNowNanos_;
+}
+
+// The machine's clock stands at the stretch's end while the wall clock
+// catches up; events that arrive meanwhile are handled at that machine time.
+// Wall time the machine has not seen (the program's own work between reads)
+// joins the presenting lag, given back where no state a poll waits for is
+// skipped.
+void WindowHost::LeaveQuietStretch() {
+  if (!quiet_) return;
+  for (;;) {
+    const int64_t aheadNanos = quietNowNanos_ - WallNanos();
+    if (aheadNanos <= 0) {
+      lagMicros_ += -aheadNanos / 1000;
+      break;
+    }
+    Sleep((aheadNanos + 999) / 1000);
+  }
+  quiet_ = false;
+  quietUntilMicros_ = 0;
 }
 
 void WindowHost::WaitForInput() {
   // The program has just drawn what it waits over: show it at once.
+  LeaveQuietStretch();
   Present();
-  quietUntilMicros_ = 0;
   lagMicros_ = 0;  // blocked on the keyboard: the clock catches up
   if (frameLog_ != nullptr) frameLog_->WaitingForKey(NowMicros());
   for (;;) {
@@ -149,9 +180,9 @@ void WindowHost::WaitForInput() {
 // sleep covers the rest. Waking early would present a frame before its time
 // (and once more at it); waking late would show frames late.
 bool WindowHost::Sleep(int64_t micros) {
-  int64_t deadline = NowMicros() + micros;
+  int64_t deadline = WallMicros() + micros;
   for (;;) {
-    int64_t left = deadline - NowMicros();
+    int64_t left = deadline - WallMicros();
     if (left <= 0) return false;
     if (left < 2000) {
       // The last stretch, and the short waits of a program polling 3DAh (a
@@ -315,10 +346,10 @@ bool WindowHost::ReleaseAllKeys() {
 // title bar says what became of it for a few seconds.
 void WindowHost::Save(SaveKind kind) {
   constexpr int64_t kNoticeMicros = 3'000'000;
-  const int64_t begin = NowMicros();
+  const int64_t begin = WallMicros();
   notice_ = SavePicture(machine_, presentedFrame_, kind);
   noticeUntil_ = RealMicros() + kNoticeMicros;
-  lagMicros_ += NowMicros() - begin;
+  lagMicros_ += WallMicros() - begin;
   Present();
 }
 
@@ -329,7 +360,7 @@ void WindowHost::PresentIfDue() {
 // Renders the frame and shows it when it differs from the one on screen, so
 // a still screen costs one render per wake and no drawing.
 void WindowHost::Present() {
-  int64_t begin = NowMicros();
+  int64_t begin = WallMicros();
   presentedFrame_ = machine_.vga().DisplayFrame();
   platform::RenderScreen(machine_.vga(), presentedFrame_, picture_);
   // The piece the program shows, when it names one (host services).
@@ -345,8 +376,9 @@ void WindowHost::Present() {
     shownTitle_ = title;
     std::swap(picture_, shown_);
   }
-  if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, NowMicros(), changed);
-  lagMicros_ += NowMicros() - begin;
+  const int64_t end = WallMicros();
+  if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, end, changed);
+  lagMicros_ += end - begin;
 }
 
 }  // namespace frontend

@@ -9,11 +9,16 @@
 // wakes for its device events as for frames). A break comes no sooner than two frame starts after
 // its make, so even a very quick tap is seen by a program that samples the keys once a frame.
 //
+// A program polling 3DAh runs ahead of real time: its reads only move the
+// machine's clock up to the next frame start (a held-back break, a repeat),
+// where the host sleeps until real time has caught up, then pumps the events
+// and presents. Keys reach the program at most a frame later than they came.
+//
 // The machine's clock is real time less the time the host spends
-// presenting: a frame is shown at its retrace, and a program polling 3DAh
-// there must not find the retrace gone while the picture went out. The lag
-// is given back where no state a poll waits for is skipped: during the
-// display short of the next retrace, in waits for a later time, and for a key.
+// presenting (and the program's own work between a poll's reads): a frame is shown at its retrace,
+// and a program polling 3DAh there must not find the retrace gone while the picture went out. The
+// lag is given back where no state a poll waits for is skipped: during the display short of the
+// next retrace, in waits for a later time, and for a key.
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen, Ctrl+Alt+S and Ctrl+Alt+P save the screen and the
@@ -78,6 +83,11 @@ class WindowHost : public platform::Host {
   // key input for the machine).
   bool Sleep(int64_t micros);
   int64_t RealMicros() const;  // since the start, with no lag taken off
+  int64_t WallMicros() const;  // real time less the lag
+  int64_t WallNanos() const;
+  // Ends a poll's quiet stretch: waits until the wall clock reaches the
+  // machine's, which then follows it again.
+  void LeaveQuietStretch();
 
   platform::Machine& machine_;
   SdlDisplay& display_;
@@ -85,8 +95,12 @@ class WindowHost : public platform::Host {
   std::chrono::steady_clock::time_point start_;
   int64_t presentedFrame_ = -1;
   int64_t lagMicros_ = 0;  // presenting time the machine's clock has not seen
-  // Device accesses (the reads of a poll) before this spin out their time
-  // without a whole wait: nothing is to be presented, delivered or pumped.
+  // Inside a quiet stretch the reads of a poll before quietUntilMicros_ only
+  // move the machine's clock (quietNowNanos_), which may run ahead of the
+  // wall clock until the stretch ends: nothing is to be presented, delivered
+  // or pumped before.
+  bool quiet_ = false;
+  int64_t quietNowNanos_ = 0;
   int64_t quietUntilMicros_ = 0;
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
   std::array<bool, kKeys> down_{};
