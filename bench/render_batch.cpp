@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/child_process.h"
 #include "support/bench_support.h"
 
 namespace {
@@ -40,7 +41,7 @@ using zcbench::SharedAnsiFiles;
 
 // Runs the command with its output thrown away.
 void Run(const std::vector<std::string>& args) {
-  (void)zcbench::RunQuietly(args);
+  (void)frontend::RunQuietChild(args);
 }
 
 double Seconds(const std::function<void()>& work) {

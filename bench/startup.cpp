@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/bench_support.h"
+#include "frontend/child_process.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const char* Binary() {
 double ChildCpuSeconds(const std::vector<std::string>& args) {
   std::vector<std::string> all = {Binary()};
   all.insert(all.end(), args.begin(), args.end());
-  const zcbench::QuietRun run = zcbench::RunQuietly(all);
+  const frontend::ChildRun run = frontend::RunQuietChild(all);
   return run.exitCode == 0 ? run.cpuSeconds : -1;
 }
 

@@ -1,20 +1,13 @@
 // The benchmarks' shared pieces; see bench_support.h.
 #include "support/bench_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 
 #include "platform/host_key.h"
-
-extern char** environ;
 
 namespace zcbench {
 
@@ -96,31 +89,6 @@ std::optional<std::string> SummaryName(const benchmark::BenchmarkReporter::Run& 
   if (name.size() <= median.size() || !name.ends_with(median)) return std::nullopt;
   name.resize(name.size() - median.size());
   return name;
-}
-
-QuietRun RunQuietly(const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (std::string& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  QuietRun run;
-  if (failed != 0) return run;
-  run.started = true;
-  int status = -1;  // not an exit, should the wait fail
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  return run;
 }
 
 }  // namespace zcbench

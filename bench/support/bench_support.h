@@ -76,12 +76,4 @@ int64_t CpuNanos(clockid_t clock);
 // the median's without the suffix; none for errors and other aggregates.
 std::optional<std::string> SummaryName(const benchmark::BenchmarkReporter::Run& run);
 
-// A child process with stdout and stderr thrown away, waited for.
-struct QuietRun {
-  bool started = false;
-  int exitCode = -1;      // -1 when it did not exit normally
-  double cpuSeconds = 0;  // user and system
-};
-QuietRun RunQuietly(const std::vector<std::string>& args);
-
 }  // namespace zcbench
