@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics/display_modes.h"
 #include "images/bmp_decoder.h"
 #include "images/gif_decoder.h"
 #include "images/image_views.h"
@@ -31,7 +30,6 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "support/bench_support.h"
-#include "textscreen/fade.h"
 
 #if ZC_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -238,16 +236,9 @@ void BM_StbImage(benchmark::State& state, const char* name) {
 // One whole open in the viewer, every mode available.
 void BM_OpenGif(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
-  platform::Machine machine(Config());
-  platform::MachineBinding binding(machine);
-  zcbench::KeyHost host(machine);
-  machine.SetHost(&host);
-  machine.Boot();
-  zirconia::InitFadeModule();
-  for (bool& available : zirconia::ModeAvailable()) available = true;
+  zcbench::ViewerPc pc(Config());
   zirconia::ViewSession session;
   for (auto _ : state) zirconia::ViewGifFile(name, session);
-  machine.SetHost(nullptr);
   PixelsPerSecond(state);
 }
 

@@ -34,7 +34,6 @@
 #include "platform/host_key.h"
 #include "platform/machine.h"
 #include "support/bench_support.h"
-#include "textscreen/fade.h"
 #include "xms/xms.h"
 
 namespace {
@@ -158,14 +157,8 @@ platform::MachineConfig Config() {
 
 void BM_OpenPicture(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
-  platform::Machine machine(Config());
-  platform::MachineBinding binding(machine);
-  zcbench::KeyHost host(machine);
-  machine.SetHost(&host);
-  machine.Boot();
-  zirconia::InitFadeModule();
+  zcbench::ViewerPc pc(Config());
   zirconia::XmsInit();
-  for (bool& available : zirconia::ModeAvailable()) available = true;
   zirconia::ViewSession session;
   const bool jpeg = std::string(name).ends_with(".JPG");
   for (auto _ : state) {
@@ -175,7 +168,6 @@ void BM_OpenPicture(benchmark::State& state, const char* name) {
       zirconia::ViewPngFile(name, session);
     }
   }
-  machine.SetHost(nullptr);
 }
 
 // --- Panning -------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/display_modes.h"
 #include "platform/host_key.h"
+#include "textscreen/fade.h"
 
 namespace zcbench {
 
@@ -47,6 +49,18 @@ ScratchPc::~ScratchPc() {
   machine->SetHost(nullptr);
   std::error_code ignored;
   fs::remove_all(directory, ignored);
+}
+
+ViewerPc::ViewerPc(const platform::MachineConfig& config)
+    : machine(config), binding(machine), host(machine) {
+  machine.SetHost(&host);
+  machine.Boot();
+  zirconia::InitFadeModule();
+  for (bool& available : zirconia::ModeAvailable()) available = true;
+}
+
+ViewerPc::~ViewerPc() {
+  machine.SetHost(nullptr);
 }
 
 std::vector<fs::path> SharedAnsiFiles() {

@@ -1,6 +1,6 @@
-// What the benchmarks share: front ends with a clock that jumps, a booted PC
-// on a scratch directory, the shared real ANSI files, CPU clocks, whole-file
-// reads and the run names their summaries go by.
+// What the benchmarks share: front ends with a clock that jumps, booted PCs
+// (on a scratch directory, or for a viewer), the shared real ANSI files, CPU
+// clocks, whole-file reads and the run names their summaries go by.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -55,6 +55,19 @@ struct ScratchPc {
   InstantHost host;
   std::unique_ptr<platform::Machine> machine;
   std::unique_ptr<platform::MachineBinding> binding;
+};
+
+// An emulated PC for whole opens in a viewer: bound to the thread, booted
+// on a KeyHost, the fades set up and every display mode available.
+struct ViewerPc {
+  explicit ViewerPc(const platform::MachineConfig& config);
+  ~ViewerPc();
+  ViewerPc(const ViewerPc&) = delete;
+  ViewerPc& operator=(const ViewerPc&) = delete;
+
+  platform::Machine machine;
+  platform::MachineBinding binding;
+  KeyHost host;
 };
 
 // The shared real ANSI files (../shared/testdata/ansi) in name order;
