@@ -40,45 +40,15 @@
 #include "platform/pc.h"
 #include "platform/render/render.h"
 #include "platform/vga/vga.h"
+#include "support/bench_support.h"
 #include "textscreen/text_output.h"
 #include "xms/xms.h"
 
 namespace {
 
-// A clock that lets any wait pass at once.
-class InstantHost : public platform::Host {
- public:
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override { throw platform::HostStop{125, "no input"}; }
-
- private:
-  int64_t now_ = 0;
-};
-
-// An emulated PC on a scratch directory, bound to the thread.
-struct BenchPc {
-  explicit BenchPc(uint32_t xmsKb) {
-    char pattern[] = "/tmp/zcbench-ansi-XXXXXX";
-    directory = mkdtemp(pattern);
-    platform::MachineConfig config;
-    config.startDirectory = directory;
-    config.xmsKb = xmsKb;
-    machine = std::make_unique<platform::Machine>(config);
-    binding = std::make_unique<platform::MachineBinding>(*machine);
-    machine->SetHost(&host);
-    machine->Boot();
-    zirconia::XmsInit();
-  }
-  ~BenchPc() {
-    machine->SetHost(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-  std::string directory;
-  InstantHost host;
-  std::unique_ptr<platform::Machine> machine;
-  std::unique_ptr<platform::MachineBinding> binding;
+// An emulated PC on a scratch directory with its XMS driver opened.
+struct BenchPc : zcbench::ScratchPc {
+  explicit BenchPc(uint32_t xmsKb) : ScratchPc("ansi", xmsKb) { zirconia::XmsInit(); }
 };
 
 // About 1 MB of colourful art: SGR changes, cursor moves and runs of
@@ -115,20 +85,7 @@ constexpr int32_t kFastRows = 1000;
 // The shared real art, each file's text up to its Ctrl-Z (what the viewer
 // reads), repeated to at least `bytes`; empty when the folder is absent.
 std::string RealArt(std::size_t bytes) {
-  const std::filesystem::path folder =
-      std::filesystem::path(ZC_SOURCE_DIR) / ".." / "shared" / "testdata" / "ansi";
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return {};
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.path().extension() == ".ans") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  std::string pieces;
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pieces += text.substr(0, text.find('\x1a'));
-  }
+  const std::string pieces = zcbench::SharedAnsiText();
   if (pieces.empty()) return {};
   std::string art;
   while (art.size() < bytes) art += pieces;
@@ -136,9 +93,7 @@ std::string RealArt(std::size_t bytes) {
 }
 
 int64_t ThreadCpuNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  return zcbench::CpuNanos(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The peer: a plain state machine for an 80-column page in host memory,

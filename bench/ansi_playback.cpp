@@ -29,60 +29,20 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "support/bench_support.h"
 #include "textscreen/text_output.h"
 
 namespace {
 
-class InstantHost : public platform::Host {
- public:
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override { throw platform::HostStop{125, "no input"}; }
-
- private:
-  int64_t now_ = 0;
-};
-
-struct BenchPc {
-  BenchPc() {
-    char pattern[] = "/tmp/zcbench-playback-XXXXXX";
-    directory = mkdtemp(pattern);
-    platform::MachineConfig config;
-    config.startDirectory = directory;
-    machine = std::make_unique<platform::Machine>(config);
-    binding = std::make_unique<platform::MachineBinding>(*machine);
-    machine->SetHost(&host);
-    machine->Boot();
-    zirconia::SetTextRows(0);
-  }
-  ~BenchPc() {
-    machine->SetHost(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-  std::string directory;
-  InstantHost host;
-  std::unique_ptr<platform::Machine> machine;
-  std::unique_ptr<platform::MachineBinding> binding;
+// An emulated PC on a scratch directory, in 25-row text.
+struct BenchPc : zcbench::ScratchPc {
+  BenchPc() : ScratchPc("playback", platform::MachineConfig{}.xmsKb) { zirconia::SetTextRows(0); }
 };
 
 constexpr std::size_t kArtBytes = 100 * 1024;
 
 std::string RealArt() {
-  const std::filesystem::path folder =
-      std::filesystem::path(ZC_SOURCE_DIR) / ".." / "shared" / "testdata" / "ansi";
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return {};
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-    if (entry.path().extension() == ".ans") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  std::string pieces;
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    pieces += text.substr(0, text.find('\x1a'));
-  }
+  const std::string pieces = zcbench::SharedAnsiText();
   std::string art;
   while (!pieces.empty() && art.size() < kArtBytes) art += pieces;
   return art.substr(0, std::min(art.size(), kArtBytes));
@@ -102,9 +62,7 @@ std::string GeneratedArt() {
 }
 
 double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return static_cast<double>(zcbench::CpuNanos(CLOCK_PROCESS_CPUTIME_ID)) * 1e-9;
 }
 
 void Report(benchmark::State& state, double cpu, int64_t machineMicros) {

@@ -19,18 +19,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "graphics/display_modes.h"
 #include "images/bmp_decoder.h"
 #include "images/gif_decoder.h"
 #include "images/image_views.h"
 #include "images/pcx_decoder.h"
 #include "platform/host.h"
-#include "platform/host_key.h"
 #include "platform/machine.h"
-#include "textscreen/fade.h"
+#include "support/bench_support.h"
 
 #if ZC_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -47,18 +46,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 
-// The whole file in one read.
-std::string ReadAll(const std::filesystem::path& path) {
-  std::string bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fseek(file, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-  }
-  return bytes;
-}
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -217,7 +204,7 @@ void BM_GiflibGif(benchmark::State& state, const char* name) {
 // its own (a palette of 1,024 bytes before the pixels).
 void BM_WuffsGif(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
-  const std::string file = ReadAll(ThePictures().directory / name);
+  const std::string file = zcbench::ReadWholeFile(ThePictures().directory / name);
   std::vector<uint8_t> wuffsFrame(frame.size() + 1024);
   for (auto _ : state) {
     if (ZcWuffsDecodeGif(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
@@ -246,37 +233,12 @@ void BM_StbImage(benchmark::State& state, const char* name) {
 }
 #endif
 
-// A front end whose clock jumps to every wait and that presses a key
-// whenever the program waits for one.
-class KeyHost : public platform::Host {
- public:
-  explicit KeyHost(platform::Machine& machine) : machine_(machine) {}
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override {
-    now_ += 14286;
-    machine_.KeyEvent(platform::HostKey::Space, true);
-    machine_.KeyEvent(platform::HostKey::Space, false);
-  }
-
- private:
-  platform::Machine& machine_;
-  int64_t now_ = 0;
-};
-
 // One whole open in the viewer, every mode available.
 void BM_OpenGif(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
-  platform::Machine machine(Config());
-  platform::MachineBinding binding(machine);
-  KeyHost host(machine);
-  machine.SetHost(&host);
-  machine.Boot();
-  zirconia::InitFadeModule();
-  for (bool& available : zirconia::ModeAvailable()) available = true;
+  zcbench::ViewerPc pc(Config());
   zirconia::ViewSession session;
   for (auto _ : state) zirconia::ViewGifFile(name, session);
-  machine.SetHost(nullptr);
   PixelsPerSecond(state);
 }
 
@@ -361,7 +323,7 @@ void BM_PlainLoopPcx(benchmark::State& state) {
   if (!NeedPictures(state)) return;
   const std::filesystem::path path = ThePictures().directory / "PHOTO.PCX";
   for (auto _ : state) {
-    const std::string file = ReadAll(path);
+    const std::string file = zcbench::ReadWholeFile(path);
     const auto* in = reinterpret_cast<const uint8_t*>(file.data()) + 128;
     const auto* inEnd = reinterpret_cast<const uint8_t*>(file.data()) + file.size() - 769;
     uint8_t* out = frame.data();
@@ -401,7 +363,7 @@ void BM_MemoryBmp(benchmark::State& state) {
   if (!NeedPictures(state)) return;
   const std::filesystem::path path = ThePictures().directory / "PHOTO.BMP";
   for (auto _ : state) {
-    const std::string file = ReadAll(path);
+    const std::string file = zcbench::ReadWholeFile(path);
     for (int y = 0; y < kHeight; ++y) {
       std::memcpy(&frame[static_cast<std::size_t>(kHeight - 1 - y) * kWidth],
                   file.data() + 1078 + static_cast<std::size_t>(y) * kWidth, kWidth);
@@ -420,20 +382,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the run.
-    const std::string median = "_median";
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      if (run.run_type == Run::RT_Aggregate) {
-        if (name.size() <= median.size() ||
-            name.compare(name.size() - median.size(), median.size(), median) != 0) {
-          continue;
-        }
-        name.resize(name.size() - median.size());
-      }
-      times_[name] = run.GetAdjustedRealTime();
-    }
+    for (const Run& run : runs)
+      if (const std::optional<std::string> name = zcbench::SummaryName(run))
+        times_[*name] = run.GetAdjustedRealTime();
   }
 
   // Prints peer / ours for each pair that ran.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/machine.h"
-#include "textscreen/fade.h"
+#include "support/bench_support.h"
 #include "xms/xms.h"
 
 namespace {
@@ -41,11 +42,6 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kPanSize = 8000;
 constexpr int kPanFrames = 140;
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Pictures {
   std::filesystem::path directory;
@@ -77,8 +73,8 @@ struct Pictures {
                                          .c_str()) == 0;
     std::filesystem::remove(directory / "source.ppm");
     if (!encoded) return;
-    jpeg = ReadAll(directory / "BIG.JPG");
-    png = ReadAll(directory / "BIG.PNG");
+    jpeg = zcbench::ReadWholeFile(directory / "BIG.JPG");
+    png = zcbench::ReadWholeFile(directory / "BIG.PNG");
     made = !jpeg.empty() && !png.empty();
   }
   ~Pictures() {
@@ -152,24 +148,6 @@ void BM_BarePng(benchmark::State& state) {
 
 // --- Whole opens in the viewer -------------------------------------------------
 
-// A front end whose clock jumps to every wait and that presses Space
-// whenever the program waits for a key.
-class KeyHost : public platform::Host {
- public:
-  explicit KeyHost(platform::Machine& machine) : machine_(machine) {}
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
-  void WaitForInput() override {
-    now_ += 14286;
-    machine_.KeyEvent(platform::HostKey::Space, true);
-    machine_.KeyEvent(platform::HostKey::Space, false);
-  }
-
- private:
-  platform::Machine& machine_;
-  int64_t now_ = 0;
-};
-
 platform::MachineConfig Config() {
   platform::MachineConfig config;
   config.startDirectory = ThePictures().directory.string();
@@ -179,14 +157,8 @@ platform::MachineConfig Config() {
 
 void BM_OpenPicture(benchmark::State& state, const char* name) {
   if (!NeedPictures(state)) return;
-  platform::Machine machine(Config());
-  platform::MachineBinding binding(machine);
-  KeyHost host(machine);
-  machine.SetHost(&host);
-  machine.Boot();
-  zirconia::InitFadeModule();
+  zcbench::ViewerPc pc(Config());
   zirconia::XmsInit();
-  for (bool& available : zirconia::ModeAvailable()) available = true;
   zirconia::ViewSession session;
   const bool jpeg = std::string(name).ends_with(".JPG");
   for (auto _ : state) {
@@ -196,7 +168,6 @@ void BM_OpenPicture(benchmark::State& state, const char* name) {
       zirconia::ViewPngFile(name, session);
     }
   }
-  machine.SetHost(nullptr);
 }
 
 // --- Panning -------------------------------------------------------------------
@@ -285,17 +256,12 @@ class GoalReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    const std::string median = "_median";
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      if (run.run_type == Run::RT_Aggregate) {
-        if (!name.ends_with(median)) continue;
-        name.resize(name.size() - median.size());
-      }
-      times_[name] = run.GetAdjustedCPUTime();  // milliseconds
+      const std::optional<std::string> name = zcbench::SummaryName(run);
+      if (!name) continue;
+      times_[*name] = run.GetAdjustedCPUTime();  // milliseconds
       if (auto frames = run.counters.find("frames"); frames != run.counters.end())
-        frames_[name] = frames->second;
+        frames_[*name] = frames->second;
     }
   }
 

@@ -18,10 +18,7 @@
 // of one job over that of N) and efficiency (scaling / N, the goal is at
 // least 0.8), for N up to the machine's cores.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,42 +30,18 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "frontend/child_process.h"
+#include "support/bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kAnsiDir = fs::path(ZC_SOURCE_DIR) / ".." / "shared" / "testdata" / "ansi";
+using zcbench::SharedAnsiFiles;
 
-std::vector<fs::path> SharedAnsiFiles() {
-  std::vector<fs::path> files;
-  std::error_code error;
-  if (!fs::is_directory(kAnsiDir, error)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(kAnsiDir, error))
-    if (entry.is_regular_file() && entry.path().extension() == ".ans")
-      files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Runs the command with its output thrown away; its exit code.
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (std::string& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return 127;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+// Runs the command with its output thrown away.
+void Run(const std::vector<std::string>& args) {
+  (void)frontend::RunQuietChild(args);
 }
 
 double Seconds(const std::function<void()>& work) {

@@ -9,16 +9,12 @@
 // binary alone, so `program_ms` is the program's own share under the same
 // load. Several runs: `bench_startup --benchmark_repetitions=10`.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "frontend/child_process.h"
 
 namespace {
 
@@ -32,23 +28,8 @@ const char* Binary() {
 double ChildCpuSeconds(const std::vector<std::string>& args) {
   std::vector<std::string> all = {Binary()};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int failed = posix_spawn(&pid, Binary(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  const frontend::ChildRun run = frontend::RunQuietChild(all);
+  return run.exitCode == 0 ? run.cpuSeconds : -1;
 }
 
 void Measure(benchmark::State& state, const std::vector<std::string>& args) {

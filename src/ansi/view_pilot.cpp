@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "mouse/mouse_driver_calls.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -19,17 +20,8 @@ constexpr int32_t kWheelRows = 3;         // text rows a notch of the wheel
 constexpr int32_t kWheelShare = 4;        // the wheel runs off a quarter of its way a frame
 constexpr int32_t kWheelLeast = 2;        // scan lines a frame at least
 constexpr int32_t kMouseUnit = 8;         // the mouse driver's units a text cell
-constexpr uint8_t kMouseVector = 0x33;
 constexpr platform::FarPtr kBiosShiftFlags{0x17, 0x40};
 constexpr uint8_t kCtrlShiftFlag = 0x04;
-
-platform::Registers CallMouse(uint16_t function, uint16_t bx = 0) {
-  platform::Registers regs;
-  regs.ax = function;
-  regs.bx = bx;
-  platform::Interrupt(kMouseVector, regs);
-  return regs;
-}
 
 // The slideshow's speed keys 1, 2, 4 and 8 of the top row: scan code and
 // scan lines a frame.
@@ -89,7 +81,7 @@ ViewPilot::ViewPilot(ViewSession& session, const ScrollGeometry& geometry, int32
   // so the BIOS's shift flags tell.
   if (platform::MemRead(kBiosShiftFlags) & kCtrlShiftFlag) KeyState()[kScanCtrl] = 1;
   // A reset also drops the clicks and wheel notches made before the view.
-  mouse_ = !platform::GetInterruptVector(kMouseVector).IsNull() && CallMouse(0x0000).ax == 0xFFFF;
+  mouse_ = MouseDriverAnswers();
 }
 
 bool ViewPilot::Mouse(ScrollState& state) {

@@ -2,9 +2,7 @@
 #include "frontend/picture_saves.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,14 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
+#include "frontend/child_process.h"
 #include "frontend/display_state.h"
 #include "frontend/png_writer.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
-
-extern char** environ;
 
 namespace frontend {
 namespace {
@@ -61,23 +57,10 @@ std::string PieceHostPath(platform::Machine& machine) {
 // Runs this binary's render command on `input` into `directory`; empty
 // when it rendered, else why not.
 std::string RunRender(const std::string& input, const std::string& directory) {
-  std::vector<std::string> args = {"/proc/self/exe", "render", "-o", directory, input};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return std::strerror(failed);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const ChildRun run = RunQuietChild({"/proc/self/exe", "render", "-o", directory, input});
+  if (run.spawnError != 0) return std::strerror(run.spawnError);
   // An archive with a member that will not render still gives the others.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return "the piece did not render";
+  if (run.exitCode < 0 || run.exitCode > 1) return "the piece did not render";
   return {};
 }
 

@@ -1,29 +1,17 @@
 // The lists' input; see list_input.h.
 #include "shell/list_input.h"
 
+#include "mouse/mouse_driver_calls.h"
 #include "platform/pc.h"
 
 namespace zirconia {
 namespace {
 
-constexpr uint8_t kMouseVector = 0x33;
 constexpr uint8_t kMultiplexVector = 0x2F;
 constexpr uint16_t kIdle = 0x1680;
 constexpr int16_t kMouseUnit = 8;  // the driver's units a text cell
 constexpr int32_t kDoubleClickMs = 400;
 constexpr unsigned kPollMs = 10;
-
-platform::Registers CallMouse(uint16_t function, uint16_t bx = 0) {
-  platform::Registers regs;
-  regs.ax = function;
-  regs.bx = bx;
-  platform::Interrupt(kMouseVector, regs);
-  return regs;
-}
-
-bool MouseAnswers() {
-  return !platform::GetInterruptVector(kMouseVector).IsNull() && CallMouse(0x0000).ax == 0xFFFF;
-}
 
 // Nothing to do until input comes: the host's time slice given back, or
 // where nobody takes it a short pause.
@@ -43,7 +31,8 @@ ListInput ReadListKey() {
 
 }  // namespace
 
-ListInputReader::ListInputReader(bool mousePresent) : mouse_(mousePresent && MouseAnswers()) {}
+ListInputReader::ListInputReader(bool mousePresent)
+    : mouse_(mousePresent && MouseDriverAnswers()) {}
 
 void ListInputReader::Forget() {
   secondClickMs_ = 0;

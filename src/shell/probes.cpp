@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "mouse/mouse_driver_calls.h"
 #include "platform/pc.h"
 
 namespace zirconia {
@@ -46,17 +47,13 @@ const MouseInfo& Mouse() {
 }
 
 void MouseReset() {
-  platform::Registers regs;
-  regs.ax = 0x0000;
-  platform::Interrupt(0x33, regs);
+  const platform::Registers regs = CallMouse(0x0000);
   probes.mouse.MousePresent = regs.ax == 0xFFFF;
   if (probes.mouse.MousePresent) probes.mouse.MouseButtons = regs.bx;
 }
 
 void MouseQueryType() {
-  platform::Registers regs;
-  regs.ax = 0x0024;
-  platform::Interrupt(0x33, regs);
+  const platform::Registers regs = CallMouse(0x0024);
   probes.mouse.majorVersion = regs.bh();
   probes.mouse.minorVersion = regs.bl();
   probes.mouse.MouseType = regs.ch();

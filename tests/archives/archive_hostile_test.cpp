@@ -152,20 +152,6 @@ with open('streamed.zip', 'wb') as f:
         f.write(block)
     f.write(b'\x03\x00')
 
-# An LZMA member whose properties ask for a 1 GB dictionary, which the
-# library allocates before it decodes a byte, between two plain members.
-import zipfile
-with zipfile.ZipFile('dict.zip', 'w') as z:
-    z.writestr('fine.ans', b'fine')
-    z.writestr(zipfile.ZipInfo('huge.ans'), b'huge ' * 1000, compress_type=zipfile.ZIP_LZMA)
-    z.writestr('after.ans', b'after')
-packed = bytearray(open('dict.zip', 'rb').read())
-at = packed.rindex(b'PK\x03\x04', 0, packed.index(b'huge.ans'))
-names, extra = struct.unpack('<HH', packed[at + 26:at + 30])
-props = at + 30 + names + extra + 4  # after the LZMA version and properties size
-packed[props + 1:props + 5] = struct.pack('<I', 1 << 30)
-open('dict.zip', 'wb').write(bytes(packed))
-
 # 1,500 members of 40 KB, each with a SAUCE title, stored out of name order.
 r = random.Random(7)
 order = list(range(1500))
@@ -181,23 +167,9 @@ for name, kind in (('shuffled.tgz', 'gz'), ('shuffled.tbz2', 'bz2')):
             t.addfile(info, io.BytesIO(member))
 )";
 
-class ArchiveHostileMade : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!zctest::HaveTool("python3")) return;
-    made_ = new zctest::TempDir;
-    ok_ = zctest::RunPython(made_->path(), kScript);
-  }
-  static void TearDownTestSuite() {
-    delete made_;
-    made_ = nullptr;
-  }
-  void SetUp() override {
-    if (made_ == nullptr) GTEST_SKIP() << "python3 is not installed";
-    ASSERT_TRUE(ok_);
-  }
-  static inline zctest::TempDir* made_ = nullptr;
-  static inline bool ok_ = false;
+class ArchiveHostileMade : public zctest::ArchivesMadeOnce<ArchiveHostileMade> {
+ public:
+  static std::string Script() { return std::string(kScript) + zctest::kHugeDictionaryZipScript; }
 };
 
 // Members that deliver more than they declare, or have no size and run on,

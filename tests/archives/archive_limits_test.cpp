@@ -105,38 +105,20 @@ def lha(name, data, mode=0o100644, declared=None):
 open('links.lzh', 'wb').write(
     lha(b'before.ans', b'before') + lha(b'broken', b'', 0o120777) +
     lha(b'short.ans', b'short', declared=144608) + lha(b'after.ans', b'after') + b'\0')
-# An LZMA member whose properties ask for a 1 GB dictionary, between two
-# plain ones: the library allocates it before it decodes a byte.
-with zipfile.ZipFile('dict.zip', 'w') as z:
-    z.writestr('fine.ans', b'fine')
-    z.writestr(zipfile.ZipInfo('huge.ans'), b'huge ' * 1000, compress_type=zipfile.ZIP_LZMA)
-    z.writestr('after.ans', b'after')
-packed = bytearray(open('dict.zip', 'rb').read())
-at = packed.rindex(b'PK\x03\x04', 0, packed.index(b'huge.ans'))
-names, extra = struct.unpack('<HH', packed[at + 26:at + 30])
-props = at + 30 + names + extra + 4  # after the LZMA version and properties size
-packed[props + 1:props + 5] = struct.pack('<I', 1 << 30)
-open('dict.zip', 'wb').write(bytes(packed))
 data = bytearray(open('mangled.zip', 'rb').read())
 data[200:1200] = bytes(r.getrandbits(8) for _ in range(1000))
 open('mangled.zip', 'wb').write(bytes(data))
 )";
 
-class ArchiveLimits : public testing::Test {
+// The archives are made once for the whole suite.
+class ArchiveLimits : public zctest::ArchivesMadeOnce<ArchiveLimits> {
+ public:
+  static std::string Script() { return std::string(kScript) + zctest::kHugeDictionaryZipScript; }
+
  protected:
-  // The archives are made once for the whole suite.
-  static void SetUpTestSuite() {
-    if (!zctest::HaveTool("python3")) return;
-    shared_ = new zctest::TempDir;
-    made_ = zctest::RunPython(shared_->path(), kScript);
-  }
-  static void TearDownTestSuite() {
-    delete shared_;
-    shared_ = nullptr;
-  }
   void SetUp() override {
-    if (shared_ == nullptr) GTEST_SKIP() << "python3 is not installed";
-    ASSERT_TRUE(made_);
+    ArchivesMadeOnce::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     MachineConfig config;
     config.startDirectory = dir_.path().string();
     machine_ = std::make_unique<Machine>(config);
@@ -168,10 +150,8 @@ class ArchiveLimits : public testing::Test {
     return bytes;
   }
 
-  static inline zctest::TempDir* shared_ = nullptr;
-  static inline bool made_ = false;
   zctest::TempDir unused_;  // stands in when the suite made nothing
-  const zctest::TempDir& dir_ = shared_ != nullptr ? *shared_ : unused_;
+  const zctest::TempDir& dir_ = made_ != nullptr ? *made_ : unused_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<MachineBinding> binding_;
 };

@@ -187,6 +187,23 @@ inline std::string Le32(uint32_t v) {
   return Le16(v & 0xFFFF) + Le16(v >> 16);
 }
 
+// A PNG that promises 65535x65535 pixels: the signature, an IHDR of 8-bit
+// RGB with its CRC, and an empty IDAT's length and type where the header
+// ends, nothing after.
+inline std::string HugePngHeader() {
+  const std::string ihdr =
+      std::string("IHDR") + std::string("\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 13);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char byte : ihdr) {
+    crc ^= static_cast<uint8_t>(byte);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0D", 4) + ihdr;
+  for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(crc >> shift);
+  return png + std::string("\0\0\0\0IDAT", 8);
+}
+
 // A netpbm picture of any kind the tools write (P5 or P6, 8 or 16 bits),
 // as 8-bit RGB: grey repeated, 16-bit levels cut to their high byte.
 inline std::optional<Ppm> ReadAnyPnm(const std::filesystem::path& path) {

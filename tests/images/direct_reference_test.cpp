@@ -281,18 +281,7 @@ TEST_F(DirectReferenceTest, SharedRgbBitmap) {
 // before the sink hears of them.
 TEST_F(DirectReferenceTest, HugePicturesAreRefusedBeforeAllocating) {
   // PNG: signature and an IHDR of 65535x65535, 8-bit RGB, with its CRC.
-  const std::string ihdr =
-      std::string("IHDR") + std::string("\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 13);
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char byte : ihdr) {
-    crc ^= static_cast<uint8_t>(byte);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  crc ^= 0xFFFFFFFFu;
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0D", 4) + ihdr;
-  for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(crc >> shift);
-  png += std::string("\0\0\0\0IDAT", 8);  // where the header ends
-  PutFile("T.PNG", png);
+  PutFile("T.PNG", HugePngHeader());
   EXPECT_EQ(zirconia::DecodePngFile("T.PNG", TheRecordingSink()), zirconia::PngStatus::TooLarge);
 
   // JPEG: SOI, a baseline SOF0 of 65500x65500 (the format's largest) of

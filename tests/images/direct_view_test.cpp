@@ -264,17 +264,7 @@ TEST(DirectView, DamagedPicturesSaySoRefusedOnesLeaveTheReasonOnTheList) {
   // 256 colours, the brightest (253, 254, 255) at index 84.
   WriteFile(art / "CUT.GIF",
             GifHeader(8, 2, 8) + GifDescriptor(8, 2) + GifCodes(8, {256, 84, 1, 2}) + ";");
-  const std::string ihdr =
-      std::string("IHDR") + std::string("\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 13);
-  uint32_t crc = 0xFFFFFFFFu;
-  for (char byte : ihdr) {
-    crc ^= static_cast<uint8_t>(byte);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  crc ^= 0xFFFFFFFFu;
-  std::string huge = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0D", 4) + ihdr;
-  for (int shift = 24; shift >= 0; shift -= 8) huge += static_cast<char>(crc >> shift);
-  WriteFile(art / "HUGE.PNG", huge + std::string("\0\0\0\0IDAT", 8));
+  WriteFile(art / "HUGE.PNG", HugePngHeader());
 
   std::string script;
   for (const char* name : {"CUT.PNG", "CUT.GIF", "HUGE.PNG"}) {
