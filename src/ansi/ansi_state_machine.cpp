@@ -121,20 +121,6 @@ inline unsigned MaskBits(ByteBlock mask) {
 }
 #endif
 
-// How many of the 16 bytes at `at` are parameter digits or separators
-// (30h-3Bh) before the first that is not; 16 when all are.
-inline unsigned ParameterSpan(const uint8_t* at) {
-#if defined(__SSE2__)
-  const UnsignedBlock offsets = LoadBlock(at) - static_cast<unsigned char>('0');
-  const auto outside = MaskBits(reinterpret_cast<ByteBlock>(offsets >= 12)) & 0xFFFF;
-  return outside == 0 ? 16 : static_cast<unsigned>(std::countr_zero(outside));
-#else
-  unsigned k = 0;
-  while (k < kScanBytes && at[k] >= '0' && at[k] <= ';') ++k;
-  return k;
-#endif
-}
-
 // A bit for each of the 16 bytes at `at` below 20h, where every byte that
 // is not plain text lies.
 inline unsigned ControlBytes(const uint8_t* at) {
@@ -655,7 +641,11 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, s
   // The sequence from its first parameter byte to its 'm', at most 8
   // bytes, inside the 16 that can be read.
   if (count < kScanBytes) return 0;
-  const unsigned length = ParameterSpan(bytes) + 1;
+  // Colour lists are short: a byte loop the branch predictor follows is
+  // quicker here than a 16-byte scan on the way to the next text.
+  unsigned span = 0;
+  while (span < kSgrKeyBytes && kSequenceByte[bytes[span]] <= kSeparator) ++span;
+  const unsigned length = span + 1;
   if (length > kSgrKeyBytes || bytes[length - 1] != 'm') return 0;
   uint64_t key = 0;
   std::memcpy(&key, bytes, kSgrKeyBytes);
