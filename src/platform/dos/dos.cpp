@@ -11,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <span>
+#include <string_view>
 
 #include "platform/dos/host_directory.h"
 #include "platform/dos/wildcard.h"
@@ -157,10 +159,10 @@ std::vector<HostEntry> Dos::Scan(const Components& directory, std::vector<std::s
       entries.push_back(std::move(entry));
     }
   }
-  std::vector<std::string> hostNames;
+  std::vector<std::string_view> hostNames;
   hostNames.reserve(entries.size());
-  for (const HostEntry& entry : entries) hostNames.push_back(entry.name);
-  dosNames = NamesOf(key).Register(hostNames);
+  for (const HostEntry& entry : entries) hostNames.emplace_back(entry.name);
+  dosNames = NamesOf(key).Register(std::span<const std::string_view>(hostNames));
   return entries;
 }
 
@@ -357,7 +359,8 @@ std::string Dos::CurrentDirectory() {
     DirectoryNames& names = NamesOf(HostPath(parent));
     std::string dosName = names.DosNameOf(part);
     if (dosName.empty()) {
-      names.Register({part});
+      const std::string_view one[] = {part};
+      names.Register(std::span<const std::string_view>(one));
       dosName = names.DosNameOf(part);
     }
     text += "\\" + dosName;
@@ -421,9 +424,20 @@ std::shared_ptr<const Dos::Listing> Dos::ListingOf(const Components& directory) 
         static_cast<int32_t>(std::min<uint64_t>(entry.size, std::numeric_limits<int32_t>::max()));
     found.push_back(makeFound(dosNames[i], attributes, size));
   }
+  // Byte order of the 13-byte names as two big-endian words (bytes 0-7 and
+  // 5-12), compared as integers rather than through memcmp.
+  auto word = [](const Found& entry, std::size_t at) {
+    uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      value = value << 8 | static_cast<unsigned char>(entry.name[at + i]);
+    return value;
+  };
+  static_assert(sizeof(Found::name) == 13);
   std::sort(found.begin() + static_cast<std::ptrdiff_t>(firstListed), found.end(),
-            [](const Found& a, const Found& b) {
-              return std::memcmp(a.name.data(), b.name.data(), a.name.size()) < 0;
+            [&word](const Found& a, const Found& b) {
+              const uint64_t headA = word(a, 0), headB = word(b, 0);
+              if (headA != headB) return headA < headB;
+              return word(a, 5) < word(b, 5);
             });
 
   // Searches that still run over an equal listing keep theirs: one copy.
@@ -475,6 +489,7 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attributeMask, SearchR
   Search search;
   search.listing = ListingOf(directory);
   search.pattern = std::string(namePattern);
+  search.everyName = MatchesEveryDosName(namePattern);
   search.attributeMask = attributeMask;
   if (searches_.size() >= kSearchLimit) searches_.erase(searches_.begin());  // the oldest
   uint32_t id = nextSearchId_++;
@@ -495,7 +510,7 @@ DosError Dos::Deliver(uint32_t searchId, SearchRecord& record) {
   while (search.next < entries.size()) {
     const Found& found = entries[search.next++];
     if ((found.attributes & kMatchedAttributes & ~search.attributeMask) != 0 ||
-        !MatchesDosPattern(search.pattern, found.name.data()))
+        (!search.everyName && !MatchesDosPattern(search.pattern, found.name.data())))
       continue;
     record.name = found.name.data();
     record.attributes = found.attributes;

@@ -162,6 +162,7 @@ class Dos {
     std::shared_ptr<const Listing> listing;
     std::size_t next = 0;
     std::string pattern;
+    bool everyName = false;  // the pattern matches every name
     uint8_t attributeMask = 0;
   };
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -56,16 +56,22 @@ std::string ValidCharacters(std::string_view text, std::size_t limit) {
 }  // namespace
 
 bool IsDosNameCharacter(char c) {
+  // One flag per ASCII character, made once: names are checked a character
+  // at a time for every entry of a directory.
+  static constexpr std::array<bool, 128> kAscii = [] {
+    std::array<bool, 128> valid{};
+    for (int u = '0'; u <= '9'; ++u) valid[u] = true;
+    for (int u = 'A'; u <= 'Z'; ++u) valid[u] = valid[u - 'A' + 'a'] = true;
+    for (char p : std::string_view("!#$%&'()-@^_`{}~")) valid[static_cast<unsigned char>(p)] = true;
+    return valid;
+  }();
   auto u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return true;
-  if (std::isalnum(u)) return true;
-  static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
-  return kPunctuation.find(c) != std::string_view::npos;
+  return u >= 0x80 || kAscii[u];
 }
 
 char DosUpper(char c) {
   auto u = static_cast<unsigned char>(c);
-  if (u < 0x80) return static_cast<char>(std::toupper(u));
+  if (u < 0x80) return u >= 'a' && u <= 'z' ? static_cast<char>(u - 'a' + 'A') : c;
   // The code page's small letters that have a capital in it.
   static constexpr std::array<std::pair<uint8_t, uint8_t>, 8> kCapitals = {{
       {0x81, 0x9A},  // ü Ü
@@ -126,49 +132,59 @@ std::string MakeDosAlias(std::string_view hostName, int n) {
 }
 
 std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>& hostNames) {
+  std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+  return Register(std::span<const std::string_view>(views));
+}
+
+std::vector<std::string> DirectoryNames::Register(std::span<const std::string_view> hostNames) {
   std::vector<std::string> dosNames(hostNames.size());
   // Names that fit, with their DOS form, and the others, by place in
   // `hostNames`; names known already are answered at once.
   struct Fitting {
-    const std::string* name;
+    std::string_view name;
     std::string dosName;
     std::size_t index;
   };
+  // Each host name's hash, found once.
+  std::vector<std::size_t> hashes(hostNames.size());
   std::vector<Fitting> fitting;
   std::vector<std::size_t> others;
-  const bool fresh = dosByHost_.empty();
+  fitting.reserve(hostNames.size());
+  others.reserve(hostNames.size());
+  const bool fresh = entries_.empty();
+  const std::hash<std::string_view> hasher;
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    const std::string& name = hostNames[i];
+    const std::string_view name = hostNames[i];
+    hashes[i] = hasher(name);
     if (!fresh) {
-      if (auto known = dosByHost_.find(name); known != dosByHost_.end()) {
-        dosNames[i] = known->second;
+      if (uint32_t known = FindHost(name, hashes[i]); known != kNoEntry) {
+        dosNames[i] = DosOf(entries_[known]);
         continue;
       }
     }
     if (std::optional<std::string> dosName = FitDosName(name)) {
-      fitting.push_back({&name, std::move(*dosName), i});
+      fitting.push_back({name, std::move(*dosName), i});
     } else {
       others.push_back(i);
     }
   }
   if (fitting.empty() && others.empty()) return dosNames;
-  dosByHost_.reserve(dosByHost_.size() + fitting.size() + others.size());
-  hostByDos_.reserve(hostByDos_.size() + fitting.size() + others.size());
+  Reserve(entries_.size() + fitting.size() + others.size());
   std::sort(fitting.begin(), fitting.end(),
-            [](const Fitting& a, const Fitting& b) { return *a.name < *b.name; });
+            [](const Fitting& a, const Fitting& b) { return a.name < b.name; });
   auto byName = [&hostNames](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; };
   std::sort(others.begin(), others.end(), byName);
   for (Fitting& name : fitting) {
-    if (Take(*name.name, name.dosName)) {
+    if (Take(name.name, hashes[name.index], name.dosName)) {
       dosNames[name.index] = std::move(name.dosName);
     } else {
       others.push_back(name.index);  // its own form is taken: it gets an alias too
     }
   }
   for (std::size_t index : others) {
-    const std::string& name = hostNames[index];
-    if (auto known = dosByHost_.find(name); known != dosByHost_.end()) {
-      dosNames[index] = known->second;  // the same name twice
+    const std::string_view name = hostNames[index];
+    if (uint32_t known = FindHost(name, hashes[index]); known != kNoEntry) {
+      dosNames[index] = DosOf(entries_[known]);  // the same name twice
       continue;
     }
     // Names with the same first alias have the same alias for every number,
@@ -177,9 +193,8 @@ std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>
     std::string family = MakeDosAlias(name, 1);
     int& next = nextNumber_[family];
     int n = std::max(next, 1);
-    std::string alias = family;
-    if (n > 1) alias = MakeDosAlias(name, n);
-    while (!Take(name, alias)) alias = MakeDosAlias(name, ++n);
+    std::string alias = n > 1 ? MakeDosAlias(name, n) : std::move(family);
+    while (!Take(name, hashes[index], alias)) alias = MakeDosAlias(name, ++n);
     dosNames[index] = std::move(alias);
     next = n + 1;
   }
@@ -189,22 +204,81 @@ std::vector<std::string> DirectoryNames::Register(const std::vector<std::string>
   return dosNames;
 }
 
-bool DirectoryNames::Take(const std::string& hostName, const std::string& dosName) {
-  auto [slot, free] = hostByDos_.try_emplace(dosName, nullptr);
-  if (!free) return false;
-  auto at = dosByHost_.emplace(hostName, dosName).first;
-  slot->second = &at->first;
+uint32_t DirectoryNames::FindHost(std::string_view hostName, std::size_t hash) const {
+  if (byHost_.empty()) return kNoEntry;
+  const std::size_t mask = byHost_.size() - 1;
+  const uint32_t tag = TagOf(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = byHost_[slot];
+    if (at.index == kNoEntry) return kNoEntry;
+    if (at.tag != tag) continue;
+    const Entry& entry = entries_[at.index];
+    if (entry.hostHash == hash && HostOf(entry) == hostName) return at.index;
+  }
+}
+
+uint32_t DirectoryNames::FindDos(std::string_view dosName, std::size_t hash) const {
+  if (byDos_.empty()) return kNoEntry;
+  const std::size_t mask = byDos_.size() - 1;
+  const uint32_t tag = TagOf(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = byDos_[slot];
+    if (at.index == kNoEntry) return kNoEntry;
+    if (at.tag != tag) continue;
+    const Entry& entry = entries_[at.index];
+    if (entry.dosHash == hash && DosOf(entry) == dosName) return at.index;
+  }
+}
+
+void DirectoryNames::Insert(std::vector<Slot>& table, std::size_t hash, uint32_t index) {
+  const std::size_t mask = table.size() - 1;
+  std::size_t slot = hash & mask;
+  while (table[slot].index != kNoEntry) slot = (slot + 1) & mask;
+  table[slot] = {index, TagOf(hash)};
+}
+
+void DirectoryNames::Reserve(std::size_t count) {
+  if (count * 2 <= byHost_.size()) return;
+  entries_.reserve(count);
+  // At most half full, so a probe stays short.
+  std::size_t size = 16;
+  while (size < count * 2) size *= 2;
+  byHost_.assign(size, Slot{});
+  byDos_.assign(size, Slot{});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Insert(byHost_, entries_[i].hostHash, static_cast<uint32_t>(i));
+    Insert(byDos_, entries_[i].dosHash, static_cast<uint32_t>(i));
+  }
+}
+
+bool DirectoryNames::Take(std::string_view hostName, std::size_t hostHash,
+                          std::string_view dosName) {
+  const std::size_t dosHash = std::hash<std::string_view>{}(dosName);
+  if (FindDos(dosName, dosHash) != kNoEntry) return false;
+  Reserve(entries_.size() + 1);
+  Entry entry;
+  entry.hostOffset = static_cast<uint32_t>(hostArena_.size());
+  entry.hostLength = static_cast<uint32_t>(hostName.size());
+  entry.hostHash = hostHash;
+  entry.dosHash = dosHash;
+  entry.dosLength = static_cast<uint8_t>(std::min(dosName.size(), entry.dos.size()));
+  std::copy_n(dosName.begin(), entry.dosLength, entry.dos.begin());
+  hostArena_.append(hostName);
+  const auto index = static_cast<uint32_t>(entries_.size());
+  entries_.push_back(entry);
+  Insert(byHost_, entry.hostHash, index);
+  Insert(byDos_, entry.dosHash, index);
   return true;
 }
 
-std::string DirectoryNames::DosNameOf(const std::string& hostName) const {
-  auto it = dosByHost_.find(hostName);
-  return it == dosByHost_.end() ? std::string{} : it->second;
+std::string DirectoryNames::DosNameOf(std::string_view hostName) const {
+  const uint32_t index = FindHost(hostName, std::hash<std::string_view>{}(hostName));
+  return index == kNoEntry ? std::string{} : std::string(DosOf(entries_[index]));
 }
 
-std::string DirectoryNames::HostNameOf(const std::string& dosName) const {
-  auto it = hostByDos_.find(dosName);
-  return it == hostByDos_.end() ? std::string{} : *it->second;
+std::string DirectoryNames::HostNameOf(std::string_view dosName) const {
+  const uint32_t index = FindDos(dosName, std::hash<std::string_view>{}(dosName));
+  return index == kNoEntry ? std::string{} : std::string(HostOf(entries_[index]));
 }
 
 }  // namespace platform

@@ -17,7 +17,10 @@
 // the machine's life, so a name seen once stays the same within a run.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,26 +42,59 @@ std::optional<std::string> FitDosName(std::string_view hostName);
 // The alias of `hostName` with number `n` (1 and up).
 std::string MakeDosAlias(std::string_view hostName, int n);
 
-// The names given out in one host directory.
+// The names given out in one host directory. Host names live in one
+// arena and both look-ups are open-addressed tables of entry numbers with
+// the hashes kept beside the entries, so a directory of many names costs
+// no allocation per name and no hashing again when a table grows.
 class DirectoryNames {
  public:
   // Gives every host name that has none yet its DOS name. Names that fit are
   // served first, each group in byte order, so a fitting name keeps its own
   // form unless an earlier name of the run already holds it. The result is
   // the DOS name of each of `hostNames`, in their order.
+  std::vector<std::string> Register(std::span<const std::string_view> hostNames);
   std::vector<std::string> Register(const std::vector<std::string>& hostNames);
   // The DOS name given to `hostName`, or empty when it has none yet.
-  std::string DosNameOf(const std::string& hostName) const;
+  std::string DosNameOf(std::string_view hostName) const;
   // The host name behind a DOS name (upper-case), or empty.
-  std::string HostNameOf(const std::string& dosName) const;
+  std::string HostNameOf(std::string_view dosName) const;
 
  private:
-  // Gives `dosName` to `hostName` unless another name holds it already.
-  bool Take(const std::string& hostName, const std::string& dosName);
+  struct Entry {
+    uint32_t hostOffset = 0;  // in hostArena_
+    uint32_t hostLength = 0;
+    std::size_t hostHash = 0;
+    std::size_t dosHash = 0;
+    std::array<char, 12> dos{};  // an 8.3 name is at most 12 characters
+    uint8_t dosLength = 0;
+  };
+  static constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 
-  std::unordered_map<std::string, std::string> dosByHost_;
-  // The host name's key in dosByHost_ (its nodes do not move).
-  std::unordered_map<std::string, const std::string*> hostByDos_;
+  std::string_view HostOf(const Entry& entry) const {
+    return {hostArena_.data() + entry.hostOffset, entry.hostLength};
+  }
+  static std::string_view DosOf(const Entry& entry) { return {entry.dos.data(), entry.dosLength}; }
+  // A table slot: the entry's number and the upper half of its hash, so a
+  // probe past another name rarely needs to read that entry.
+  struct Slot {
+    uint32_t index = kNoEntry;
+    uint32_t tag = 0;
+  };
+  static uint32_t TagOf(std::size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
+  uint32_t FindHost(std::string_view hostName, std::size_t hash) const;
+  uint32_t FindDos(std::string_view dosName, std::size_t hash) const;
+  // Room for `count` entries in all without a table growing.
+  void Reserve(std::size_t count);
+  static void Insert(std::vector<Slot>& table, std::size_t hash, uint32_t index);
+  // Gives `dosName` to `hostName` (of hash `hostHash`) unless another name
+  // holds it already.
+  bool Take(std::string_view hostName, std::size_t hostHash, std::string_view dosName);
+
+  std::vector<Entry> entries_;
+  std::string hostArena_;
+  // Entry numbers by hash of host name and of DOS name; sizes powers of two.
+  std::vector<Slot> byHost_;
+  std::vector<Slot> byDos_;
   // By first alias (number 1): the lowest number not yet known to be taken.
   std::unordered_map<std::string, int> nextNumber_;
 };

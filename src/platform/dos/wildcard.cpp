@@ -1,8 +1,8 @@
 // DOS wildcard matching through the 11-character 8+3 form.
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "platform/dos/dos_names.h"
 
@@ -44,6 +44,11 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view dosName) {
   for (std::size_t i = 0; i < want.size(); ++i)
     if (want[i] != '?' && want[i] != have[i]) return false;
   return true;
+}
+
+bool MatchesEveryDosName(std::string_view pattern) {
+  const Form want = ToForm(pattern);
+  return std::all_of(want.begin(), want.end(), [](char c) { return c == '?'; });
 }
 
 }  // namespace platform

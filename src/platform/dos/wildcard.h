@@ -11,4 +11,8 @@ namespace platform {
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view dosName);
 
+// True when `pattern` matches every name ("*.*", "????????.???"), so a
+// search need not look at each one.
+bool MatchesEveryDosName(std::string_view pattern);
+
 }  // namespace platform
