@@ -37,6 +37,12 @@ class KeyHost : public platform::Host {
   int64_t NowMicros() override { return now_; }
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
+  // Nothing of this host's own is ever due, so a poll's read only moves the
+  // clock, as the headless front end's quiet stretches do.
+  int64_t PassMicros(int64_t micros) override {
+    now_ += micros;
+    return now_ * 1000;
+  }
 
  private:
   platform::Machine& machine_;
