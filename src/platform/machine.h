@@ -56,7 +56,7 @@ struct MachineConfig {
   bool longNames = true;  // DOS's long-file-name services (INT 21h 71xxh)
   // What followed the program's name on its command line (CP437), as DOS
   // puts it in the program segment prefix; at most 126 bytes are kept.
-  std::string commandTail;
+  std::string commandTail{};
   uint16_t mouseButtons = 2;
   uint8_t mouseType = 4;               // 1 bus, 2 serial, 3 InPort, 4 PS/2, 5 HP
   uint32_t seed = 1;                   // random source
