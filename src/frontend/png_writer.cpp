@@ -7,16 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/png_errors.h"
+
 namespace frontend {
 namespace {
-
-void ThrowPngError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  *error = message;
-  png_longjmp(png, 1);
-}
-
-void IgnorePngWarning(png_structp, png_const_charp) {}
 
 // Everything libpng touches between setjmp and longjmp is plain data here.
 bool WriteRows(std::FILE* file, const RgbPicture& picture, std::string& error) {

@@ -105,15 +105,6 @@ void RenderPicture(PictureScreen::ModeChoice choose, Decode decode) {
   RestorePalette();
 }
 
-std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& head) {
-  const platform::DosFile file(name);
-  uint32_t got = 0;
-  if (!file.IsOpen() ||
-      platform::ReadFile(file.handle(), head.data(), kHeadBytes, got) != platform::DosError::None)
-    return 0;
-  return std::min<std::size_t>(got, kHeadBytes);
-}
-
 // One file of the current directory, chosen and loaded as the selector
 // opens it.
 void RenderFile(const std::string& name, ViewSession& session) {

@@ -152,16 +152,6 @@ bool FilterKey(SelectorState& selector, uint8_t code) {
   return true;
 }
 
-// The first bytes of the file, for the registry's signatures.
-std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& head) {
-  const platform::DosFile file(name);
-  uint32_t got = 0;
-  if (!file.IsOpen() ||
-      platform::ReadFile(file.handle(), head.data(), kHeadBytes, got) != platform::DosError::None)
-    return 0;
-  return std::min<std::size_t>(got, kHeadBytes);
-}
-
 ViewResult OpenFile(SelectorState& selector, const FileEntry& entry) {
   const std::string name(entry.Name.View());
   std::array<uint8_t, kHeadBytes> head{};

@@ -1,6 +1,7 @@
 // The viewer table and the choice of a viewer; see view_registry.h.
 #include "shell/view_registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -167,6 +168,15 @@ const ViewerEntry& ChooseViewer(const FileFacts& file) {
       if (entry.sauceType != nullptr && entry.sauceType(file.dataType, file.fileType)) return entry;
   }
   return kViewers.back();
+}
+
+std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& head) {
+  const platform::DosFile file(name);
+  uint32_t got = 0;
+  if (!file.IsOpen() ||
+      platform::ReadFile(file.handle(), head.data(), kHeadBytes, got) != platform::DosError::None)
+    return 0;
+  return std::min<std::size_t>(got, kHeadBytes);
 }
 
 }  // namespace zirconia

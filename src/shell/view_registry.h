@@ -21,6 +21,7 @@
 // cells, so ADF is known by its extension only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -50,5 +51,8 @@ struct ViewerEntry {
 std::span<const ViewerEntry> Viewers();
 // The entry that opens the file; the last entry (ANSI) when none claims it.
 const ViewerEntry& ChooseViewer(const FileFacts& file);
+// The file's first bytes, for the signatures; how many were read (0 when
+// it cannot be opened or read).
+std::size_t ReadHead(std::string_view name, std::array<uint8_t, kHeadBytes>& head);
 
 }  // namespace zirconia
