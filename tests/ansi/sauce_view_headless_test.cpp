@@ -9,6 +9,7 @@
 
 #include "support/png_read.h"
 #include "support/process_spawner.h"
+#include "wide_page_text.h"
 
 namespace {
 
@@ -140,29 +141,12 @@ TEST(SauceView, IceColoursShowTheBlinkBitAsABrightBackground) {
   }
 }
 
-// A 160-column page of 40 rows, no line ends: row r reads "Lrrr" from
-// column 1 and "Rrrr" from column 81, the rest dots.
-std::string WidePage() {
-  std::string text;
-  for (int r = 1; r <= 40; ++r) {
-    char left[8];
-    char right[8];
-    std::snprintf(left, sizeof left, "L%03d", r);
-    std::snprintf(right, sizeof right, "R%03d", r);
-    std::string row(160, '.');
-    row.replace(0, 4, left);
-    row.replace(80, 4, right);
-    text += row;
-  }
-  return text;
-}
-
 TEST(SauceView, WidePageScrollsSidewaysToTheDot) {
   // In 9-dot cells and in 8-dot ones (SAUCE letter spacing).
   for (const int dots : {9, 8}) {
     SCOPED_TRACE(dots);
     ProgramRun run;
-    const std::string text = WidePage();
+    const std::string text = zctest::WidePageText();
     Sauce sauce;
     sauce.size = static_cast<uint32_t>(text.size());
     sauce.width = 160;
@@ -251,7 +235,7 @@ TEST(SauceView, AnyPageWidthReachesItsLastColumn) {
 TEST(SauceView, ColumnBarTellsWhereTheViewIs) {
   // The bar's text is in text memory from address 0, below the split.
   ProgramRun run;
-  const std::string text = WidePage();
+  const std::string text = zctest::WidePageText();
   Sauce sauce;
   sauce.size = static_cast<uint32_t>(text.size());
   sauce.width = 160;

@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "support/process_spawner.h"
+#include "wide_page_text.h"
 
 namespace {
 
-// A page of 160 columns and 40 rows whose row r starts with "Lrrr" and has
-// "Rrrr" at column 81, with a SAUCE record giving the width.
+// The shared 160x40 page with a SAUCE record giving the width.
 std::string WidePage() {
-  std::string text;
-  for (int r = 1; r <= 40; ++r) {
-    char left[8];
-    char right[8];
-    std::snprintf(left, sizeof left, "L%03d", r);
-    std::snprintf(right, sizeof right, "R%03d", r);
-    std::string row(160, '.');
-    row.replace(0, 4, left);
-    row.replace(80, 4, right);
-    text += row;
-  }
+  const std::string text = zctest::WidePageText();
   auto le = [](uint32_t value, int bytes) {
     std::string out;
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
