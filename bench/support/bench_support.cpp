@@ -27,6 +27,14 @@ void KeyHost::WaitUntil(int64_t micros) {
   now_ = std::max(now_, micros);
 }
 
+int64_t KeyHost::PassQuietAccesses(int64_t micros, int64_t endNanos) {
+  if (micros <= 0 || endNanos <= 0) return 0;
+  const int64_t count = ((endNanos - 1) / 1000 - now_) / micros;
+  if (count <= 0) return 0;
+  now_ += count * micros;
+  return count;
+}
+
 void KeyHost::WaitForInput() {
   now_ += 14286;  // a frame at 70 Hz
   machine_.KeyEvent(platform::HostKey::Space, true);

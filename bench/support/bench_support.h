@@ -43,6 +43,7 @@ class KeyHost : public platform::Host {
     now_ += micros;
     return now_ * 1000;
   }
+  int64_t PassQuietAccesses(int64_t micros, int64_t endNanos) override;
 
  private:
   platform::Machine& machine_;

@@ -82,6 +82,18 @@ int64_t HeadlessHost::PassMicros(int64_t micros) {
   return NowNanos();
 }
 
+// As many of those reads as end inside the quiet stretch and before
+// endNanos, at once.
+int64_t HeadlessHost::PassQuietAccesses(int64_t micros, int64_t endNanos) {
+  if (micros <= 0 || endNanos <= 0 || quietEndMicros_ == 0) return 0;
+  const int64_t last = std::min(quietEndMicros_ - 1, (endNanos - 1) / 1000);
+  const int64_t count = (last - quietNowMicros_) / micros;
+  if (count <= 0) return 0;
+  quietNowMicros_ += count * micros;
+  now_ = quietNowMicros_ * kTicksPerMicro;
+  return count;
+}
+
 // Everything due at now_ has run. A wait to a time before the next event
 // would run nothing and, once the stall watch has taken the present state
 // (AdvanceTo's first step), change nothing but the clock while it stays

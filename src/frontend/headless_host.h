@@ -53,6 +53,7 @@ class HeadlessHost : public platform::Host {
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
   int64_t PassMicros(int64_t micros) override;
+  int64_t PassQuietAccesses(int64_t micros, int64_t endNanos) override;
   void DeviceEventsChanged() override { quietEndMicros_ = 0; }
 
   // The display's frame now, for the blink phase of captures.

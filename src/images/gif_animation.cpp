@@ -74,10 +74,8 @@ class FrameSink final : public PictureSink {
 };
 
 void WaitForRetraceStart() {
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) {
-  }
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) == 0) {
-  }
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
 }
 
 bool SkipSubBlocks(GifInput& input) {

@@ -82,10 +82,8 @@ void Move(int32_t& position, int32_t& speed, int32_t max) {
 }
 
 void WaitForRetraceStart() {
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) {
-  }
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) == 0) {
-  }
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
 }
 
 // The colour of the palette nearest to a 6-bit RGB, remembered for each

@@ -43,6 +43,16 @@ class Host {
     WaitUntil(NowMicros() + micros);
     return NowNanos();
   }
+  // Accesses of `micros` each, one after another, as long as the next one
+  // would end before `endNanos` and a PassMicros call for it would only
+  // move the clock: all of them at once, each exactly `micros` on. Returns
+  // how many passed; a host that keeps no such knowledge passes none, and
+  // its caller makes the accesses one by one.
+  virtual int64_t PassQuietAccesses(int64_t micros, int64_t endNanos) {
+    (void)micros;
+    (void)endNanos;
+    return 0;
+  }
   // A device's next event (Machine::NextDeviceEventNanos) may have come
   // sooner: a host that keeps the time of its next wake at hand looks again.
   virtual void DeviceEventsChanged() {}

@@ -186,6 +186,25 @@ uint8_t Machine::PortIn(uint16_t port) {
   return handler.in ? handler.in() : 0xFF;
 }
 
+uint8_t Machine::PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
+  if (port == kColourInputStatusPort) return vga_->ReadInputStatusUntil(mask, expected);
+  for (;;) {
+    const uint8_t value = PortIn(port);
+    if ((value & mask) == expected) return value;
+  }
+}
+
+int64_t Machine::PassQuietAccesses(int64_t micros, int64_t endNanos) {
+  if (pendingIrqs_ != 0 || micros <= 0 || endNanos <= 0) return 0;
+  if (host_ != nullptr) return host_->PassQuietAccesses(micros, endNanos);
+  // The machine's own clock has nothing due: every access that ends before
+  // endNanos passes.
+  const int64_t count = ((endNanos - 1) / 1000 - ownMicros_) / micros;
+  if (count <= 0) return 0;
+  ownMicros_ += count * micros;
+  return count;
+}
+
 void Machine::PortOut(uint16_t port, uint8_t value) {
   const PortHandler& handler = portHandlers_[portSlots_[port]];
   if (handler.out) handler.out(value);
@@ -195,6 +214,9 @@ void Machine::PortOut(uint16_t port, uint8_t value) {
 // of a fade reaches its handler in one call.
 uint8_t PortIn(uint16_t port) {
   return Machine::Current().PortIn(port);
+}
+uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected) {
+  return Machine::Current().PortInUntil(port, mask, expected);
 }
 void PortOut(uint16_t port, uint8_t value) {
   Machine::Current().PortOut(port, value);

@@ -133,9 +133,16 @@ class Machine {
     return nanos;
   }
 
+  // Accesses of `micros` each that pass at once (Host::PassQuietAccesses),
+  // none while an interrupt request waits to be served; returns how many.
+  int64_t PassQuietAccesses(int64_t micros, int64_t endNanos);
+
   // --- Port bus ---
   void RegisterPort(uint16_t port, PortHandler handler);
   uint8_t PortIn(uint16_t port);
+  // Reads `port` until (value & mask) == expected and returns that value:
+  // the reads a poll loop makes, at their machine time each (pc.h).
+  uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected);
   void PortOut(uint16_t port, uint8_t value);
 
   // --- Memory map ---

@@ -56,6 +56,12 @@ struct Registers {
 // --- Ports -------------------------------------------------------------------
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+// Reads `port` until (value & mask) == expected and returns that value: the
+// same reads, each costing its machine time, as the loop
+// `while ((PortIn(port) & mask) != expected) {}` with the last read kept. A
+// retrace wait is one call, so the PC can let the reads that could not see
+// a change pass at once.
+uint8_t PortInUntil(uint16_t port, uint8_t mask, uint8_t expected);
 
 // --- Real-mode memory ----------------------------------------------------------
 // Byte and block access to the 1 MB address space. The VGA windows at A000h

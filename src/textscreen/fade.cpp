@@ -29,10 +29,8 @@ struct FadeState {
 FadeState fade;
 
 void WaitForRetraceStart() {
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) != 0) {
-  }
-  while ((platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) == 0) {
-  }
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
+  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
 }
 
 }  // namespace

@@ -244,4 +244,67 @@ TEST(HeadlessHost, PollingReadsMeetTheScriptAsWholeWaitsDo) {
   }
 }
 
+// A wait on 3DAh in one call (PortInUntil) is the loop of its reads: the
+// same status at the same moment at every wait's end, each key byte and
+// repeat at the same time, the stall stop at the same time, over the
+// timings of three modes.
+TEST(HeadlessHost, WaitsInOneCallEndWhereTheirReadsDo) {
+  HeadlessSettings settings;
+  settings.stallLimitSeconds = 1;
+  struct Wait {
+    uint8_t mask;
+    uint8_t expected;
+  };
+  constexpr Wait kWaits[] = {{8, 0}, {8, 8}, {1, 1}, {1, 0}, {9, 0}, {8, 0}, {9, 9}, {1, 1}};
+  struct Poll {
+    Outcome outcome;
+    std::vector<Received> bytes;
+    std::vector<std::pair<int64_t, uint8_t>> ends;  // each wait's end and status
+  };
+  auto poll = [&](const std::string& script, bool oneCall) {
+    std::vector<std::pair<int64_t, uint8_t>> ends;
+    Outcome outcome = RunScript(
+        script,
+        [&](platform::Machine& m) {
+          for (uint16_t mode : {0x0003, 0x0012, 0x0107}) {
+            platform::Registers regs;
+            regs.ax = mode < 0x100 ? mode : 0x4F02;
+            regs.bx = mode;
+            platform::Interrupt(0x10, regs);
+            for (int round = 0; round < 40; ++round) {
+              for (const Wait& wait : kWaits) {
+                uint8_t status = 0;
+                if (oneCall) {
+                  status = platform::PortInUntil(0x3DA, wait.mask, wait.expected);
+                } else {
+                  do {
+                    status = platform::PortIn(0x3DA);
+                  } while ((status & wait.mask) != wait.expected);
+                }
+                ends.emplace_back(m.NowNanos(), status);
+              }
+            }
+          }
+          for (;;) {  // until the stall stop
+            if (oneCall) {
+              platform::PortInUntil(0x3DA, 8, 0);
+            } else {
+              while (platform::PortIn(0x3DA) & 8) {
+              }
+            }
+          }
+        },
+        settings);
+    return Poll{outcome, received, ends};
+  };
+  for (const char* script : {"A hold:B:40 wait:3 Shift-C", "wait:2 hold:Right:150 Down", ""}) {
+    const Poll oneCall = poll(script, true);
+    const Poll reads = poll(script, false);
+    EXPECT_EQ(oneCall.outcome.exitCode, frontend::kExitWatchdog) << script;
+    EXPECT_EQ(oneCall.outcome.endMicros, reads.outcome.endMicros) << script;
+    EXPECT_EQ(oneCall.bytes, reads.bytes) << script;
+    EXPECT_EQ(oneCall.ends, reads.ends) << script;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // (3DAh) through the frame, and polls that cost their reads and nothing
 // more.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/vga/input_status.h"
 #include "video_fixture.h"
@@ -165,6 +167,38 @@ TEST(RetraceWithoutClock, PollLoopsStillEnd) {
   while (!(PortIn(0x3DA) & 0x08)) ++reads;
   EXPECT_EQ(machine.vga().DisplayFrame(), 1);
   EXPECT_LE(reads, 14300);
+}
+
+TEST(RetraceWithoutClock, WaitsInOneCallEndWhereTheirReadsDo) {
+  // The machine's own clock lets the reads that cannot end a wait pass at
+  // once; a wait ends at the same moment and status as its loop of reads.
+  auto run = [](bool oneCall) {
+    platform::Machine machine{platform::MachineConfig{}};
+    platform::MachineBinding binding(machine);
+    std::vector<std::pair<int64_t, uint8_t>> ends;
+    for (uint16_t mode : {0x0003, 0x0107}) {
+      platform::Registers regs;
+      regs.ax = mode < 0x100 ? mode : 0x4F02;
+      regs.bx = mode;
+      platform::Interrupt(0x10, regs);
+      for (int round = 0; round < 5; ++round) {
+        for (const auto& [mask, expected] :
+             {std::pair<uint8_t, uint8_t>{8, 0}, {8, 8}, {1, 1}, {9, 0}, {1, 0}}) {
+          uint8_t status = 0;
+          if (oneCall) {
+            status = platform::PortInUntil(0x3DA, mask, expected);
+          } else {
+            do {
+              status = PortIn(0x3DA);
+            } while ((status & mask) != expected);
+          }
+          ends.emplace_back(machine.NowNanos(), status);
+        }
+      }
+    }
+    return ends;
+  };
+  EXPECT_EQ(run(true), run(false));
 }
 
 TEST_F(DisplayTimingTest, StatusReadResetsTheAttributeFlipFlop) {

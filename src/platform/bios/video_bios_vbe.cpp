@@ -372,10 +372,8 @@ void VideoBios::WaitForRetraceStart() {
   // As a BIOS does it: out of a retrace under way, then into the next one.
   constexpr uint16_t kInputStatusPort = 0x3DA;
   constexpr uint8_t kVerticalRetrace = 0x08;
-  while (machine_.PortIn(kInputStatusPort) & kVerticalRetrace) {
-  }
-  while (!(machine_.PortIn(kInputStatusPort) & kVerticalRetrace)) {
-  }
+  machine_.PortInUntil(kInputStatusPort, kVerticalRetrace, 0);
+  machine_.PortInUntil(kInputStatusPort, kVerticalRetrace, kVerticalRetrace);
 }
 
 }  // namespace platform

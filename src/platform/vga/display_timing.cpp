@@ -194,6 +194,14 @@ int64_t DisplayClock::StatusUntilNanos() const {
   return (statusUntilPicos_ + kPicosPerNano - 1) / kPicosPerNano;
 }
 
+int64_t DisplayClock::StatusBitsUntilNanos(uint8_t mask) const {
+  if (mask & kStatusDisplayDisabled) return StatusUntilNanos();
+  // The retrace bit is set from the frame start up to the retrace end.
+  const int64_t until =
+      Status() & kStatusRetrace ? std::min(retraceEndPicos_, frameEndPicos_) : frameEndPicos_;
+  return (until + kPicosPerNano - 1) / kPicosPerNano;
+}
+
 int64_t DisplayClock::FrameStartNanos(int64_t frame, const DisplayTiming& live) const {
   int64_t picos = frameStartPicos_;
   if (frame > frame_) {

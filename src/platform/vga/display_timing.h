@@ -91,6 +91,9 @@ class DisplayClock {
   // The first nanosecond from which Status() may differ (the next dot after
   // the stretch it holds for, at most the frame end).
   int64_t StatusUntilNanos() const;
+  // The same for the status bits in `mask` alone: without bit 0 the stretch
+  // runs to the retrace's end or the frame's.
+  int64_t StatusBitsUntilNanos(uint8_t mask) const;
   // When `frame` (at or after the current one) starts, in nanoseconds
   // rounded up, the frames after the current one taken at `live` timing.
   int64_t FrameStartNanos(int64_t frame, const DisplayTiming& live) const;

@@ -194,6 +194,17 @@ uint8_t Vga::ReadInputStatus() {
   return status_;
 }
 
+uint8_t Vga::ReadInputStatusUntil(uint8_t mask, uint8_t expected) {
+  for (;;) {
+    const uint8_t status = ReadInputStatus();
+    if ((status & mask) == expected) return status;
+    // The display clock stands inside the stretch of that read's status:
+    // every read ending before the masked bits may change gives it again,
+    // so none of them could end the loop.
+    machine_.PassQuietAccesses(kStatusReadMicros, clock_.StatusBitsUntilNanos(mask));
+  }
+}
+
 uint8_t Vga::InputStatusNow() const {
   SyncDisplay();
   return clock_.Status();

@@ -129,6 +129,10 @@ class Vga {
   // A read of input status 1 (3DAh): resets the attribute flip-flop, takes
   // kStatusReadMicros of machine time and gives bits 3 and 0 as they are then.
   uint8_t ReadInputStatus();
+  // Reads of 3DAh until (status & mask) == expected, as that loop of
+  // ReadInputStatus calls would make them; the reads before the masked bits
+  // may change pass at once where the machine's host lets them.
+  uint8_t ReadInputStatusUntil(uint8_t mask, uint8_t expected);
   // The status bits now, with no time passing (for tests and diagnostics).
   uint8_t InputStatusNow() const;
   // The display frame now, the frame a moment falls in, when a frame
