@@ -55,7 +55,6 @@ ViewerPc::ViewerPc(const platform::MachineConfig& config)
     : machine(config), binding(machine), host(machine) {
   machine.SetHost(&host);
   machine.Boot();
-  zirconia::InitFadeModule();
   for (bool& available : zirconia::ModeAvailable()) available = true;
 }
 

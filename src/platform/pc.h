@@ -126,7 +126,12 @@ FarPtr RoutineAddress(InterruptRoutine routine);
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI
 
-// --- Program end ---------------------------------------------------------------------
+// --- Program run and end -------------------------------------------------------------
+// The serial number of the program run on the bound machine, never 0 and
+// never the same for two runs in the process: a machine takes one when it
+// is built and a new one each time a program starts on it. What a program
+// keeps for one run compares it (run/run_bound.h).
+uint64_t ProgramRunSerial();
 [[noreturn]] void EndProgram(int exitCode);
 // The run time's fatal error report ("Runtime error N"); exit code N.
 [[noreturn]] void FatalError(int errorNumber);

@@ -40,9 +40,6 @@ class ScrollViewTest : public zctest::AnsiMachineTest {
     host_.onWait = [this](int64_t) {
       if (machine_.InterruptsEnabled()) ++waitsWithInterrupts_;
     };
-    InitTextOutputModule();
-    InitKeyboardStateModule();
-    InitFadeModule();
   }
 
   // A page whose every cell names its row: character = row, attribute =

@@ -23,11 +23,7 @@ using zctest::kFrameMicros;
 
 class ViewDriverTest : public zctest::AnsiMachineTest {
  protected:
-  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {
-    InitTextOutputModule();
-    InitFadeModule();
-    InitKeyboardStateModule();
-  }
+  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {}
 
   // Text memory as it stood at the first wait at or after `frame`.
   void SnapshotAt(int frame) {
