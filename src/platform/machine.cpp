@@ -18,6 +18,11 @@
 #include "platform/xms_driver.h"
 
 namespace platform {
+
+// The run serial of the machine bound to this thread, kept with it by
+// MachineBinding, for pc.h to read inline.
+constinit thread_local uint64_t detail::boundRunSerial = 0;
+
 namespace {
 
 thread_local Machine* boundMachine = nullptr;
@@ -106,14 +111,16 @@ Machine& Machine::Current() {
 
 MachineBinding::MachineBinding(Machine& machine) : previous_(boundMachine) {
   boundMachine = &machine;
+  detail::boundRunSerial = machine.runSerial();
 }
 MachineBinding::~MachineBinding() {
   boundMachine = previous_;
+  detail::boundRunSerial = previous_ != nullptr ? previous_->runSerial() : 0;
 }
 
 int Machine::Run(Host& host, const std::function<void()>& program) {
-  MachineBinding binding(*this);
   runSerial_ = TakeRunSerial();
+  MachineBinding binding(*this);
   Host* previousHost = host_;
   host_ = &host;
   int exitCode = 0;

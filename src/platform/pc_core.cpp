@@ -64,10 +64,6 @@ void EnableInterrupts() {
   Machine::Current().SetInterruptsEnabled(true);
 }
 
-uint64_t ProgramRunSerial() {
-  return Machine::Current().runSerial();
-}
-
 void EndProgram(int exitCode) {
   throw ProgramEnd{exitCode};
 }

@@ -1,7 +1,9 @@
 // State a program module keeps for one program run. It is made afresh, as
 // T{}, the first time it is reached in a run, so every run (and every test
 // run after another in the same process) starts from the same state without
-// anyone resetting it. The run is told apart by the machine's run serial.
+// anyone resetting it. The run is told apart by the machine's run serial;
+// the state is one run's at a time, so reached under another serial it is
+// that run's from then on.
 #pragma once
 
 #include <cstdint>
