@@ -9,7 +9,6 @@
 
 #include "graphics/display_modes.h"
 #include "platform/host_key.h"
-#include "textscreen/fade.h"
 
 namespace zcbench {
 

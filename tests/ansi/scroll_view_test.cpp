@@ -15,7 +15,6 @@
 #include "platform/render/render.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
-#include "textscreen/fade.h"
 #include "textscreen/text_output.h"
 
 namespace zirconia {

@@ -9,7 +9,6 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/ansi_view.h"
 #include "ansi/interpret_ansi.h"
-#include "ansi/keyboard_state.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
 #include "textscreen/fade.h"
