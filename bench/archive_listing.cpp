@@ -104,7 +104,6 @@ void EnterArchive(benchmark::State& state, const std::string& kind) {
     config.startDirectory = BenchDirectory().string();
     platform::Machine machine(config);
     platform::MachineBinding binding(machine);
-    zirconia::InitFileTableModule();
     platform::ChangeDirectory(archive + "\\PACK");
     listed = zirconia::ScanDirectory();
     zirconia::EmptyFileTable();

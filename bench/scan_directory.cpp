@@ -34,7 +34,6 @@ void BM_ScanDirectory(benchmark::State& state) {
   config.startDirectory = dir.string();
   platform::Machine machine(config);
   platform::MachineBinding binding(machine);
-  zirconia::InitFileTableModule();
   for (auto _ : state) benchmark::DoNotOptimize(zirconia::ScanDirectory());
   zirconia::EmptyFileTable();
   std::filesystem::remove_all(dir);

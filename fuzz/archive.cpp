@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.startDirectory = FuzzDirectory().string();
   platform::Machine machine(config);
   platform::MachineBinding binding(machine);
-  zirconia::InitFileTableModule();
   if (platform::ChangeDirectory("INPUT.ZIP") == platform::DosError::None) Walk(1);
   zirconia::EmptyFileTable();
   return 0;

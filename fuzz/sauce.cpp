@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return config;
   }());
   platform::MachineBinding binding(machine);
-  zirconia::InitFileTableModule();
   zirconia::DosSource file("INPUT.ANS");
   if (const auto record = zirconia::ReadSauce(file)) {
     (void)record->Text(zirconia::kSauceTitleOffset, zirconia::kSauceTitleBytes);

@@ -9,7 +9,6 @@
 
 #include "graphics/display_modes.h"
 #include "platform/host_key.h"
-#include "textscreen/fade.h"
 
 namespace zcbench {
 
@@ -63,7 +62,6 @@ ViewerPc::ViewerPc(const platform::MachineConfig& config)
     : machine(config), binding(machine), host(machine) {
   machine.SetHost(&host);
   machine.Boot();
-  zirconia::InitFadeModule();
   for (bool& available : zirconia::ModeAvailable()) available = true;
 }
 

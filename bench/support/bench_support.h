@@ -65,7 +65,7 @@ struct ScratchPc {
 };
 
 // An emulated PC for whole opens in a viewer: bound to the thread, booted
-// on a KeyHost, the fades set up and every display mode available.
+// on a KeyHost, with every display mode available.
 struct ViewerPc {
   explicit ViewerPc(const platform::MachineConfig& config);
   ~ViewerPc();

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "run/run_bound.h"
+
 namespace zirconia {
 namespace {
 
@@ -58,7 +60,7 @@ struct KeyboardStateModule {
   std::array<bool, kFlaggedKeys.size()> flaggedDown{};
   bool afterPrefix = false;
 };
-KeyboardStateModule module;
+RunBound<KeyboardStateModule> module;
 
 bool FlagSet(const FlaggedKey& key) {
   return (key.heldBit != 0 && (platform::MemRead(kHeldFlags) & key.heldBit) != 0) ||
@@ -69,17 +71,19 @@ bool FlagSet(const FlaggedKey& key) {
 
 // The flagged keys the BIOS saw down before the handler took over.
 void TakeFlagsFromBios() {
+  KeyboardStateModule& state = *module;
   for (std::size_t i = 0; i < kFlaggedKeys.size(); ++i)
-    module.flaggedDown[i] = FlagSet(kFlaggedKeys[i]);
-  module.afterPrefix = false;
+    state.flaggedDown[i] = FlagSet(kFlaggedKeys[i]);
+  state.afterPrefix = false;
 }
 
 void GiveFlagsToBios() {
+  KeyboardStateModule& state = *module;
   uint8_t shift = platform::MemRead(kShiftFlags) & static_cast<uint8_t>(~kShiftKeyBits);
   uint8_t held = platform::MemRead(kHeldFlags) & static_cast<uint8_t>(~kHeldKeyBits);
   uint8_t status = platform::MemRead(kKeyboardStatus) & static_cast<uint8_t>(~kStatusKeyBits);
   for (std::size_t i = 0; i < kFlaggedKeys.size(); ++i) {
-    if (!module.flaggedDown[i]) continue;
+    if (!state.flaggedDown[i]) continue;
     shift |= kFlaggedKeys[i].shiftBit;
     held |= kFlaggedKeys[i].heldBit;
     status |= kFlaggedKeys[i].statusBit;
@@ -92,8 +96,9 @@ void GiveFlagsToBios() {
 // Keys other than the flagged ones (and entry 60h, which the E0h prefix
 // clears) that are down now.
 bool OtherKeyDown() {
-  for (std::size_t code = 1; code < module.keyState.size(); ++code) {
-    if (!module.keyState[code] || code == (kExtendedPrefix & 0x7F)) continue;
+  KeyboardStateModule& state = *module;
+  for (std::size_t code = 1; code < state.keyState.size(); ++code) {
+    if (!state.keyState[code] || code == (kExtendedPrefix & 0x7F)) continue;
     bool flagged = false;
     for (const FlaggedKey& key : kFlaggedKeys) flagged = flagged || key.code == code;
     if (!flagged) return true;
@@ -112,39 +117,36 @@ void WaitForKeysUp() {
     platform::Pause(kStepMs);
 }
 
-void TrackFlaggedKey(uint8_t code) {
+void TrackFlaggedKey(KeyboardStateModule& state, uint8_t code) {
   if (code == kExtendedPrefix) {
-    module.afterPrefix = true;
+    state.afterPrefix = true;
     return;
   }
-  const bool extended = module.afterPrefix;
-  module.afterPrefix = false;
+  const bool extended = state.afterPrefix;
+  state.afterPrefix = false;
   for (std::size_t i = 0; i < kFlaggedKeys.size(); ++i) {
     const FlaggedKey& key = kFlaggedKeys[i];
     if (key.code == (code & 0x7F) && key.extended == extended)
-      module.flaggedDown[i] = (code & kBreakBit) == 0;
+      state.flaggedDown[i] = (code & kBreakBit) == 0;
   }
 }
 
 }  // namespace
 
 KeyStateTable& KeyState() {
-  return module.keyState;
+  return module->keyState;
 }
 
 KeyStateTable TakeKeyPresses() {
+  KeyboardStateModule& state = *module;
   platform::DisableInterrupts();
-  const KeyStateTable presses = module.keyPresses;
-  module.keyPresses.fill(0);
+  const KeyStateTable presses = state.keyPresses;
+  state.keyPresses.fill(0);
   platform::EnableInterrupts();
   return presses;
 }
 platform::FarPtr SavedKeyboardVector() {
-  return module.savedKeyboardVector;
-}
-
-void InitKeyboardStateModule() {
-  module = KeyboardStateModule{};
+  return module->savedKeyboardVector;
 }
 
 void SetTypematic(uint8_t delay, uint8_t rate) {
@@ -159,7 +161,7 @@ void InstallKeyboardHandler() {
   SetTypematic(0, 0);
   platform::DisableInterrupts();
   TakeFlagsFromBios();
-  module.savedKeyboardVector = platform::GetInterruptVector(kKeyboardVector);
+  module->savedKeyboardVector = platform::GetInterruptVector(kKeyboardVector);
   platform::SetInterruptVector(kKeyboardVector, platform::RoutineAddress(KeyboardHandler));
   platform::EnableInterrupts();
 }
@@ -168,7 +170,7 @@ void RemoveKeyboardHandler() {
   WaitForKeysUp();
   platform::DisableInterrupts();
   GiveFlagsToBios();
-  platform::SetInterruptVector(kKeyboardVector, module.savedKeyboardVector);
+  platform::SetInterruptVector(kKeyboardVector, module->savedKeyboardVector);
   platform::EnableInterrupts();
 }
 
@@ -177,14 +179,15 @@ void DiscardTypeAhead() {
 }
 
 void KeyboardHandler() {
+  KeyboardStateModule& state = *module;
   const uint8_t code = platform::PortIn(kKeyboardDataPort);
-  TrackFlaggedKey(code);
+  TrackFlaggedKey(state, code);
   // A break code (E0h included) clears its key; a make code sets it.
   if (code & kBreakBit) {
-    module.keyState[code & 0x7F] = 0;
+    state.keyState[code & 0x7F] = 0;
   } else {
-    module.keyState[code] = 1;
-    module.keyPresses[code] = 1;
+    state.keyState[code] = 1;
+    state.keyPresses[code] = 1;
   }
   const uint8_t control = platform::PortIn(kSystemControlPort);
   platform::PortOut(kSystemControlPort, control | kAcknowledgeBit);

@@ -52,6 +52,4 @@ void SetTypematic(uint8_t delay, uint8_t rate);
 // the controller and to the interrupt controller. Never chains.
 void KeyboardHandler();
 
-void InitKeyboardStateModule();
-
 }  // namespace zirconia

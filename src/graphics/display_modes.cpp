@@ -1,6 +1,8 @@
 // DisplayMode names and the table of graphics modes found available.
 #include "graphics/display_modes.h"
 
+#include "run/run_bound.h"
+
 namespace zirconia {
 namespace {
 
@@ -15,20 +17,16 @@ struct DisplayModesState {
   std::array<bool, kDisplayModeCount> modeAvailable = kInitialAvailability;
 };
 
-DisplayModesState displayModes;
+RunBound<DisplayModesState> displayModes;
 
 }  // namespace
-
-void InitDisplayModesModule() {
-  displayModes = DisplayModesState{};
-}
 
 std::string_view DisplayModeName(DisplayMode mode) {
   return mode < kDisplayModeCount ? kDisplayModeNames[mode] : std::string_view{};
 }
 
 std::array<bool, kDisplayModeCount>& ModeAvailable() {
-  return displayModes.modeAvailable;
+  return displayModes->modeAvailable;
 }
 
 }  // namespace zirconia

@@ -19,10 +19,8 @@ constexpr std::array<uint16_t, kDisplayModeCount> kDisplayModeNumber = {0,     0
                                                                         0x101, 0x103, 0x105, 0x107};
 
 std::string_view DisplayModeName(DisplayMode mode);
-// Entries 0-7; initially only 2 (320x200) is true; the VESA probe sets 3-7.
+// Entries 0-7; at the start of a run only 2 (320x200) is true; the VESA
+// probe sets 3-7.
 std::array<bool, kDisplayModeCount>& ModeAvailable();
-
-// Resets ModeAvailable to its program-start values.
-void InitDisplayModesModule();
 
 }  // namespace zirconia

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -17,9 +18,21 @@
 #include "platform/xms_driver.h"
 
 namespace platform {
+
+// The run serial of the machine bound to this thread, kept with it by
+// MachineBinding, for pc.h to read inline.
+constinit thread_local uint64_t detail::boundRunSerial = 0;
+
 namespace {
 
 thread_local Machine* boundMachine = nullptr;
+
+// Run serials for every machine of the process, on any thread.
+std::atomic<uint64_t> lastRunSerial{0};
+
+uint64_t TakeRunSerial() {
+  return lastRunSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 constexpr uint32_t kGraphicsWindowStart = 0xA0000;
 constexpr uint32_t kGraphicsWindowEnd = 0xB0000;
@@ -66,7 +79,11 @@ void ForEachArea(uint32_t linear, std::size_t bytes, Run run) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : config_(std::move(config)), ram_(kMemorySize), portSlots_(0x10000), portHandlers_(1) {
+    : config_(std::move(config)),
+      runSerial_(TakeRunSerial()),
+      ram_(kMemorySize),
+      portSlots_(0x10000),
+      portHandlers_(1) {
   // Devices register their ports and ROM routines as they are built; the
   // order is the order of a POST: video first, then input, then drivers.
   vga_ = std::make_unique<Vga>(*this);
@@ -94,12 +111,15 @@ Machine& Machine::Current() {
 
 MachineBinding::MachineBinding(Machine& machine) : previous_(boundMachine) {
   boundMachine = &machine;
+  detail::boundRunSerial = machine.runSerial();
 }
 MachineBinding::~MachineBinding() {
   boundMachine = previous_;
+  detail::boundRunSerial = previous_ != nullptr ? previous_->runSerial() : 0;
 }
 
 int Machine::Run(Host& host, const std::function<void()>& program) {
+  runSerial_ = TakeRunSerial();
   MachineBinding binding(*this);
   Host* previousHost = host_;
   host_ = &host;

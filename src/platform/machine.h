@@ -102,8 +102,12 @@ class Machine {
   // as the program finds it when it starts.
   void Boot();
   // Boots, runs `program` bound to this machine with `host`, and returns its
-  // exit code (or the host's, when the host stopped the run).
+  // exit code (or the host's, when the host stopped the run). Each run takes
+  // a new run serial, so the program's modules start it fresh.
   int Run(Host& host, const std::function<void()>& program);
+  // The run serial of the program on this machine (pc.h ProgramRunSerial):
+  // taken when the machine is built, then at each Run.
+  uint64_t runSerial() const { return runSerial_; }
 
   // --- Time, for devices and the console ---
   // The host's clock; without a host, a clock of the machine's own that
@@ -211,6 +215,7 @@ class Machine {
   void ServiceInterrupts();
 
   MachineConfig config_;
+  uint64_t runSerial_;
   Host* host_ = nullptr;
   int64_t ownMicros_ = 0;
   ZeroPages ram_;  // zero until written

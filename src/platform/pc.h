@@ -132,7 +132,18 @@ FarPtr RoutineAddress(InterruptRoutine routine);
 void DisableInterrupts();  // CLI
 void EnableInterrupts();   // STI
 
-// --- Program end ---------------------------------------------------------------------
+// --- Program run and end -------------------------------------------------------------
+// The serial number of the program run on the bound machine, never the
+// same for two runs in the process (0 while no machine is bound): a machine
+// takes one when it is built and a new one each time a program starts on
+// it. What a program keeps for one run compares it on every access
+// (run/run_bound.h), so it is read inline from where the binding keeps it.
+namespace detail {
+extern constinit thread_local uint64_t boundRunSerial;
+}
+inline uint64_t ProgramRunSerial() {
+  return detail::boundRunSerial;
+}
 [[noreturn]] void EndProgram(int exitCode);
 // The run time's fatal error report ("Runtime error N"); exit code N.
 [[noreturn]] void FatalError(int errorNumber);

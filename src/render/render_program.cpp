@@ -14,6 +14,7 @@
 #include "images/pcx_decoder.h"
 #include "images/view_frame.h"
 #include "platform/pc.h"
+#include "run/run_bound.h"
 #include "sauce/sauce.h"
 #include "shell/program.h"
 #include "shell/view_registry.h"
@@ -36,7 +37,7 @@ struct RenderState {
   int32_t rowLimit = 0;     // the page's rows in this try; 0 for as many as XMS holds
   bool pageFilled = false;  // the try's page was full: the piece may go on below it
 };
-RenderState renderState;
+RunBound<RenderState> renderState;
 
 std::string Number(int64_t value) {
   return std::to_string(value);
@@ -133,10 +134,10 @@ void RenderFile(const std::string& name, ViewSession& session) {
     ViewSession trial = session;
     trial.settings.load = LoadMode::Fast;
     trial.settings.fastRows = kFirstTryRows;
-    renderState = RenderState{kFirstTryRows, false};
+    *renderState = RenderState{kFirstTryRows, false};
     ViewResult result = viewer.open(name, trial);
-    if (renderState.pageFilled) {
-      renderState = RenderState{};
+    if (renderState->pageFilled) {
+      *renderState = RenderState{};
       result = viewer.open(name, session);
     }
     if (result != ViewResult::LeaveProgram) platform::CaptureDone("the page could not be loaded");
@@ -169,8 +170,9 @@ void RenderDirectory(ViewSession& session, int depth) {
 }  // namespace
 
 ViewResult CopyPageToHost(uint16_t handle, int32_t lines, uint16_t pageWidth) {
-  if (renderState.rowLimit > 0 && lines >= renderState.rowLimit) {
-    renderState.pageFilled = true;
+  RenderState& state = *renderState;
+  if (state.rowLimit > 0 && lines >= state.rowLimit) {
+    state.pageFilled = true;
     return ViewResult::LeaveProgram;
   }
   const int32_t screenRows = TextRows();
@@ -200,12 +202,7 @@ ViewResult CopyPageToHost(uint16_t handle, int32_t lines, uint16_t pageWidth) {
   return ViewResult::LeaveProgram;  // not a value the callers look for: it marks a page shown
 }
 
-void InitRenderModule() {
-  renderState = RenderState{};
-}
-
 void RenderProgramMain(const RenderRequest& request) {
-  InitRenderModule();
   StartProgram(true);  // no one watches the fades: only their ends are drawn
   ViewSession session;
   session.settings.load = LoadMode::Big;

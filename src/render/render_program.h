@@ -21,8 +21,6 @@ struct RenderRequest {
 // ends the program.
 [[noreturn]] void RenderProgramMain(const RenderRequest& request);
 
-void InitRenderModule();
-
 // The strip copier the render program puts in the settings' showPage:
 // every screen of 80 columns and the mode's rows, left to right, top to
 // bottom, each announced to the host.

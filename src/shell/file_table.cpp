@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/pc.h"
+#include "run/run_bound.h"
 
 namespace zirconia {
 namespace {
@@ -17,40 +18,36 @@ struct FileTableState {
   DirectoryEntryCount lastScan;
 };
 
-FileTableState fileTable;
+RunBound<FileTableState> fileTable;
 
 }  // namespace
 
-void InitFileTableModule() {
-  fileTable = FileTableState{};
-}
-
 FileEntry* FileTableEntry(int16_t slot) {
   if (slot < 1 || slot > kFileTableSlots) return nullptr;
-  return fileTable.slots[slot - 1];
+  return fileTable->slots[slot - 1];
 }
 
 FileEntry& FileTableRecord(int16_t slot) {
-  FileEntry*& entry = fileTable.slots[slot - 1];
+  FileEntry*& entry = fileTable->slots[slot - 1];
   if (entry == nullptr) entry = new (platform::HeapTake(sizeof(FileEntry))) FileEntry{};
   return *entry;
 }
 
 std::span<FileEntry*> FileTableSlots(int16_t count) {
   const auto n = static_cast<std::size_t>(std::clamp<int16_t>(count, 0, kFileTableSlots));
-  return std::span<FileEntry*>(fileTable.slots.data(), n);
+  return std::span<FileEntry*>(fileTable->slots.data(), n);
 }
 
 DirectoryEntryCount LastScanCount() {
-  return fileTable.lastScan;
+  return fileTable->lastScan;
 }
 
 void SetDirectoryEntryCount(int32_t found, int32_t kept) {
-  fileTable.lastScan = DirectoryEntryCount{found, kept};
+  fileTable->lastScan = DirectoryEntryCount{found, kept};
 }
 
 void EmptyFileTable() {
-  for (FileEntry*& entry : fileTable.slots) {
+  for (FileEntry*& entry : fileTable->slots) {
     if (entry != nullptr) {
       entry->~FileEntry();
       platform::HeapGive(entry, sizeof(FileEntry));

@@ -54,6 +54,4 @@ struct DirectoryEntryCount {
 DirectoryEntryCount LastScanCount();
 void SetDirectoryEntryCount(int32_t found, int32_t kept);
 
-void InitFileTableModule();
-
 }  // namespace zirconia

@@ -9,6 +9,7 @@
 
 #include "mouse/mouse_driver_calls.h"
 #include "platform/pc.h"
+#include "run/run_bound.h"
 
 namespace zirconia {
 namespace {
@@ -28,7 +29,7 @@ struct ProbesState {
   uint8_t* vbeModeInfo = nullptr;
 };
 
-ProbesState probes;
+RunBound<ProbesState> probes;
 
 uint8_t* TakeVbeBlock() {
   auto* block = static_cast<uint8_t*>(platform::HeapTake(kVbeBlockBytes));
@@ -38,25 +39,23 @@ uint8_t* TakeVbeBlock() {
 
 }  // namespace
 
-void InitProbesModule() {
-  probes = ProbesState{};
-}
-
 const MouseInfo& Mouse() {
-  return probes.mouse;
+  return probes->mouse;
 }
 
 void MouseReset() {
   const platform::Registers regs = CallMouse(0x0000);
-  probes.mouse.MousePresent = regs.ax == 0xFFFF;
-  if (probes.mouse.MousePresent) probes.mouse.MouseButtons = regs.bx;
+  MouseInfo& mouse = probes->mouse;
+  mouse.MousePresent = regs.ax == 0xFFFF;
+  if (mouse.MousePresent) mouse.MouseButtons = regs.bx;
 }
 
 void MouseQueryType() {
   const platform::Registers regs = CallMouse(0x0024);
-  probes.mouse.majorVersion = regs.bh();
-  probes.mouse.minorVersion = regs.bl();
-  probes.mouse.MouseType = regs.ch();
+  MouseInfo& mouse = probes->mouse;
+  mouse.majorVersion = regs.bh();
+  mouse.minorVersion = regs.bl();
+  mouse.MouseType = regs.ch();
 }
 
 std::string_view MouseTypeName(uint8_t type) {
@@ -65,8 +64,9 @@ std::string_view MouseTypeName(uint8_t type) {
 }
 
 bool VesaDetect() {
-  if (probes.vbeInfo == nullptr) probes.vbeInfo = TakeVbeBlock();
-  platform::FarPtr buffer = platform::AddressOf(probes.vbeInfo);
+  uint8_t*& vbeInfo = probes->vbeInfo;
+  if (vbeInfo == nullptr) vbeInfo = TakeVbeBlock();
+  platform::FarPtr buffer = platform::AddressOf(vbeInfo);
   platform::Registers regs;
   regs.ax = 0x4F00;
   regs.es = buffer.segment;
@@ -76,9 +76,10 @@ bool VesaDetect() {
 }
 
 bool VesaModeSupported(DisplayMode mode) {
-  if (probes.vbeInfo == nullptr || mode < 3 || mode >= kDisplayModeCount) return false;
+  ProbesState& state = *probes;
+  if (state.vbeInfo == nullptr || mode < 3 || mode >= kDisplayModeCount) return false;
   uint16_t wanted = kDisplayModeNumber[mode];
-  const uint8_t* pointer = probes.vbeInfo + kVideoModePtrOffset;
+  const uint8_t* pointer = state.vbeInfo + kVideoModePtrOffset;
   platform::FarPtr list{static_cast<uint16_t>(pointer[0] | pointer[1] << 8),
                         static_cast<uint16_t>(pointer[2] | pointer[3] << 8)};
   bool found = false;
@@ -93,17 +94,17 @@ bool VesaModeSupported(DisplayMode mode) {
   }
   if (!found) return false;
 
-  if (probes.vbeModeInfo == nullptr) probes.vbeModeInfo = TakeVbeBlock();
+  if (state.vbeModeInfo == nullptr) state.vbeModeInfo = TakeVbeBlock();
   // Cleared first, so a BIOS that fills nothing leaves the mode unsupported.
-  std::memset(probes.vbeModeInfo, 0, kVbeBlockBytes);
-  platform::FarPtr buffer = platform::AddressOf(probes.vbeModeInfo);
+  std::memset(state.vbeModeInfo, 0, kVbeBlockBytes);
+  platform::FarPtr buffer = platform::AddressOf(state.vbeModeInfo);
   platform::Registers regs;
   regs.ax = 0x4F01;
   regs.cx = wanted;
   regs.es = buffer.segment;
   regs.di = buffer.offset;
   platform::Interrupt(0x10, regs);
-  return (probes.vbeModeInfo[0] & 0x01) != 0;
+  return (state.vbeModeInfo[0] & 0x01) != 0;
 }
 
 }  // namespace zirconia

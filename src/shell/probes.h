@@ -26,6 +26,4 @@ bool VesaDetect();
 // DisplayMode 3 to 7; valid after VesaDetect gave true.
 bool VesaModeSupported(DisplayMode mode);
 
-void InitProbesModule();
-
 }  // namespace zirconia

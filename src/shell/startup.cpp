@@ -5,6 +5,7 @@
 
 #include "graphics/display_modes.h"
 #include "platform/pc.h"
+#include "run/run_bound.h"
 #include "shell/exit_codes.h"
 #include "shell/file_table.h"
 #include "shell/probes.h"
@@ -26,7 +27,7 @@ struct StartUpState {
   uint16_t savedTextMode = 3;
 };
 
-StartUpState startUp;
+RunBound<StartUpState> startUp;
 
 [[noreturn]] void AbortForMemory() {
   platform::SetConsoleAttribute(0x0F);
@@ -85,24 +86,22 @@ void ReportMouse() {
 
 }  // namespace
 
-void InitStartUpModule() {
-  startUp = StartUpState{};
-}
-
 void StartUp() {
-  startUp.savedDirectory = platform::CurrentDirectory();
+  XmsInit();
+  StartUpState& saved = *startUp;
+  saved.savedDirectory = platform::CurrentDirectory();
   EmptyFileTable();
-  startUp.savedCursorColumn = static_cast<uint16_t>(platform::CursorColumn());
-  startUp.savedCursorRow = static_cast<uint16_t>(platform::CursorRow());
-  startUp.savedScreen = static_cast<uint8_t*>(platform::HeapTake(kSavedScreenBytes));
-  platform::MemCopyOut(startUp.savedScreen, platform::FarPtr{0, platform::kTextSegment},
+  saved.savedCursorColumn = static_cast<uint16_t>(platform::CursorColumn());
+  saved.savedCursorRow = static_cast<uint16_t>(platform::CursorRow());
+  saved.savedScreen = static_cast<uint8_t*>(platform::HeapTake(kSavedScreenBytes));
+  platform::MemCopyOut(saved.savedScreen, platform::FarPtr{0, platform::kTextSegment},
                        kSavedScreenBytes);
   SetCursorShape(3);
 
   StartFade(FadeDirection::Out, 15, true);
   SavePalette();
   FinishFade();
-  startUp.savedTextMode = platform::CurrentTextMode();
+  saved.savedTextMode = platform::CurrentTextMode();
   platform::ClearScreen();
   platform::MoveCursor(1, 1);
   RunFade(FadeDirection::In, 250, false);
@@ -120,19 +119,20 @@ void StartUp() {
 }
 
 void Shutdown() {
-  platform::ChangeDirectory(startUp.savedDirectory);  // a failure is not reported
+  StartUpState& saved = *startUp;
+  platform::ChangeDirectory(saved.savedDirectory);  // a failure is not reported
   RunFade(FadeDirection::Out, 10, false);
   SetCursorShape(0);
-  platform::SetTextMode(startUp.savedTextMode);
+  platform::SetTextMode(saved.savedTextMode);
   StartFade(FadeDirection::In, 6, false);
   FadeStep();
-  if (startUp.savedScreen != nullptr) {
-    platform::MemCopyIn(platform::FarPtr{0, platform::kTextSegment}, startUp.savedScreen,
+  if (saved.savedScreen != nullptr) {
+    platform::MemCopyIn(platform::FarPtr{0, platform::kTextSegment}, saved.savedScreen,
                         kSavedScreenBytes);
-    platform::HeapGive(startUp.savedScreen, kSavedScreenBytes);
-    startUp.savedScreen = nullptr;
+    platform::HeapGive(saved.savedScreen, kSavedScreenBytes);
+    saved.savedScreen = nullptr;
   }
-  platform::MoveCursor(startUp.savedCursorColumn, startUp.savedCursorRow);
+  platform::MoveCursor(saved.savedCursorColumn, saved.savedCursorRow);
   FinishFade();
 }
 

@@ -5,12 +5,11 @@
 
 namespace zirconia {
 
+// Finds the XMS driver first, then saves the user's screen and reports.
 // Returns with the screen faded to black, or ends the program with exit
 // code 255 when there is too little extended memory.
 void StartUp();
 // Returns with the user's directory, text mode, screen and cursor back.
 void Shutdown();
-
-void InitStartUpModule();
 
 }  // namespace zirconia

@@ -8,6 +8,7 @@
 
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
+#include "run/run_bound.h"
 
 namespace zirconia {
 namespace {
@@ -26,7 +27,7 @@ struct FadeState {
   bool atOnce = false;  // no steps and no retrace waits
 };
 
-FadeState fade;
+RunBound<FadeState> fade;
 
 void WaitForRetraceStart() {
   platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
@@ -35,15 +36,11 @@ void WaitForRetraceStart() {
 
 }  // namespace
 
-void InitFadeModule() {
-  fade = FadeState{};
-}
-
 DacPalette& FadePalette() {
-  return fade.fadePalette;
+  return fade->fadePalette;
 }
 DacPalette& SavedPalette() {
-  return fade.savedPalette;
+  return fade->savedPalette;
 }
 
 void ReadPalette() {
@@ -59,16 +56,19 @@ void ReadPalette() {
   regs.es = address.segment;
   regs.dx = address.offset;
   platform::Interrupt(0x10, regs);
-  for (std::size_t i = 0; i < fade.fadePalette.size(); ++i) {
-    fade.fadePalette[i] = DeviceColour{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
+  DacPalette& palette = fade->fadePalette;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = DeviceColour{buffer[i * 3], buffer[i * 3 + 1], buffer[i * 3 + 2]};
   }
 }
 
 void SavePalette() {
-  fade.savedPalette = fade.fadePalette;
+  FadeState& state = *fade;
+  state.savedPalette = state.fadePalette;
 }
 void RestorePalette() {
-  fade.fadePalette = fade.savedPalette;
+  FadeState& state = *fade;
+  state.fadePalette = state.savedPalette;
 }
 
 void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
@@ -78,43 +78,46 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   if (first + count > 256) count = static_cast<uint16_t>(256 - first);
 
   // Scale first, so only the port writes fall inside the retrace.
+  const FadeState& state = *fade;
   uint8_t scaled[kPaletteBytes];
   for (unsigned i = 0; i < count; ++i) {
-    const DeviceColour& entry = fade.fadePalette[first + i];
+    const DeviceColour& entry = state.fadePalette[first + i];
     scaled[i * 3] = static_cast<uint8_t>(entry.red * scale / kFullLevel);
     scaled[i * 3 + 1] = static_cast<uint8_t>(entry.green * scale / kFullLevel);
     scaled[i * 3 + 2] = static_cast<uint8_t>(entry.blue * scale / kFullLevel);
   }
   platform::PortOut(kDacReadIndexPort, static_cast<uint8_t>(first));
   platform::PortOut(kDacWriteIndexPort, static_cast<uint8_t>(first));
-  if (!fade.atOnce) WaitForRetraceStart();
+  if (!state.atOnce) WaitForRetraceStart();
   for (unsigned i = 0; i < count * 3u; ++i) platform::PortOut(kDacDataPort, scaled[i]);
 }
 
 void StartFade(FadeDirection direction, uint8_t speed, bool readFirst) {
-  fade.fadeDirection = direction;
-  fade.fadeLevel = direction == FadeDirection::In ? 0 : kFullLevel;
-  if (fade.atOnce) fade.fadeLevel = direction == FadeDirection::In ? kFadedIn : kFadedOut;
+  FadeState& state = *fade;
+  state.fadeDirection = direction;
+  state.fadeLevel = direction == FadeDirection::In ? 0 : kFullLevel;
+  if (state.atOnce) state.fadeLevel = direction == FadeDirection::In ? kFadedIn : kFadedOut;
   if (readFirst) ReadPalette();
-  fade.fadeSpeed = speed;
+  state.fadeSpeed = speed;
 }
 
 bool FadeStep() {
-  if (fade.fadeLevel == kFadedOut) {
+  FadeState& state = *fade;
+  if (state.fadeLevel == kFadedOut) {
     WriteScaledPalette(0, 0, 256);
     return false;
   }
-  if (fade.fadeLevel == kFadedIn) {
+  if (state.fadeLevel == kFadedIn) {
     WriteScaledPalette(kFullLevel, 0, 256);
     return false;
   }
-  WriteScaledPalette(static_cast<uint16_t>(fade.fadeLevel), 0, 256);
-  if (fade.fadeDirection == FadeDirection::Out) {
-    fade.fadeLevel = static_cast<int16_t>(fade.fadeLevel - fade.fadeSpeed);
-    if (fade.fadeLevel <= 0) fade.fadeLevel = kFadedOut;
+  WriteScaledPalette(static_cast<uint16_t>(state.fadeLevel), 0, 256);
+  if (state.fadeDirection == FadeDirection::Out) {
+    state.fadeLevel = static_cast<int16_t>(state.fadeLevel - state.fadeSpeed);
+    if (state.fadeLevel <= 0) state.fadeLevel = kFadedOut;
   } else {
-    fade.fadeLevel = static_cast<int16_t>(fade.fadeLevel + fade.fadeSpeed);
-    if (fade.fadeLevel >= kFullLevel) fade.fadeLevel = kFadedIn;
+    state.fadeLevel = static_cast<int16_t>(state.fadeLevel + state.fadeSpeed);
+    if (state.fadeLevel >= kFullLevel) state.fadeLevel = kFadedIn;
   }
   return true;
 }
@@ -125,7 +128,7 @@ void FinishFade() {
 }
 
 void SetFadesAtOnce(bool atOnce) {
-  fade.atOnce = atOnce;
+  fade->atOnce = atOnce;
 }
 
 void RunFade(FadeDirection direction, uint8_t speed, bool readFirst) {

@@ -30,7 +30,4 @@ void RunFade(FadeDirection direction, uint8_t speed, bool readFirst);
 // which ends with the same palette a frame-by-frame fade leaves.
 void SetFadesAtOnce(bool atOnce);
 
-// Resets the module to its program-start state.
-void InitFadeModule();
-
 }  // namespace zirconia

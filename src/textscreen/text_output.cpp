@@ -8,6 +8,7 @@
 
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
+#include "run/run_bound.h"
 #include "textscreen/text_buffer.h"
 
 namespace zirconia {
@@ -18,17 +19,13 @@ struct TextOutputState {
   uint8_t charHeight = 16;
 };
 
-TextOutputState textOutput;
+RunBound<TextOutputState> textOutput;
 
 // Start/end scan lines for cursor kinds 0-3: underline, block, lower half,
 // hidden.
 constexpr std::array<uint16_t, 4> kCursorShapes = {0x0607, 0x0007, 0x0407, 0x2000};
 
 }  // namespace
-
-void InitTextOutputModule() {
-  textOutput = TextOutputState{};
-}
 
 void PutText(std::string_view text, uint16_t column, uint16_t row, uint8_t attribute) {
   uint8_t* cells = platform::TextMemory();
@@ -71,20 +68,17 @@ void SetCursorType(uint16_t shape) {
 void SetTextRows(uint8_t choice) {
   if (choice == 0) {
     platform::SetTextMode(3);
-    textOutput.textRows = 25;
-    textOutput.charHeight = 16;
+    *textOutput = TextOutputState{25, 16};
   } else if (choice == 1) {
     platform::SetTextMode(3 + 0x100);
-    textOutput.textRows = 50;
-    textOutput.charHeight = 8;
+    *textOutput = TextOutputState{50, 8};
   }
 }
 
 void UseCellHeight(uint8_t height) {
   constexpr int kScreenLines = 400;
   if (height < 8 || height > 32) return;
-  textOutput.charHeight = height;
-  textOutput.textRows = static_cast<uint8_t>(kScreenLines / height);
+  *textOutput = TextOutputState{static_cast<uint8_t>(kScreenLines / height), height};
 }
 
 void SetCrtcOffset(uint16_t cells) {
@@ -93,10 +87,10 @@ void SetCrtcOffset(uint16_t cells) {
 }
 
 uint8_t TextRows() {
-  return textOutput.textRows;
+  return textOutput->textRows;
 }
 uint8_t CharHeight() {
-  return textOutput.charHeight;
+  return textOutput->charHeight;
 }
 
 }  // namespace zirconia

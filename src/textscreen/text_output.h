@@ -25,6 +25,4 @@ void SetCrtcOffset(uint16_t cells);
 uint8_t TextRows();    // 25 or 50, or 400 / CharHeight() after UseCellHeight
 uint8_t CharHeight();  // 16 or 8, or the height a loaded font gave the cells
 
-void InitTextOutputModule();
-
 }  // namespace zirconia

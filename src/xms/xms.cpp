@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+#include "run/run_bound.h"
+
 namespace zirconia {
 namespace {
 
@@ -28,7 +30,7 @@ struct XmsState {
   uint8_t* moveRecord = nullptr;  // the shared move record, in a heap block
 };
 
-XmsState xms;
+RunBound<XmsState> xms;
 
 // The substitute driver: every function "not implemented".
 void FailingSubstitute(Registers& regs) {
@@ -36,12 +38,16 @@ void FailingSubstitute(Registers& regs) {
   regs.set_bl(kErrorNotImplemented);
 }
 
-void CallDriver(Registers& regs) {
-  if (xms.driverEntry.IsNull()) {
+void CallDriver(FarPtr driverEntry, Registers& regs) {
+  if (driverEntry.IsNull()) {
     FailingSubstitute(regs);
   } else {
-    platform::FarCall(xms.driverEntry, regs);
+    platform::FarCall(driverEntry, regs);
   }
+}
+
+void CallDriver(Registers& regs) {
+  CallDriver(xms->driverEntry, regs);
 }
 
 // Little-endian stores, as the record's fields are laid out; one plain
@@ -72,25 +78,28 @@ uint32_t PackAddress(FarPtr address) {
 // Fills the whole move record, then asks the driver to move.
 uint16_t XmsMove(uint32_t length, XmsHandle sourceHandle, uint32_t sourceOffset,
                  XmsHandle destHandle, uint32_t destOffset) {
-  if (xms.moveRecord == nullptr) return 0;  // no driver was ever found
-  Put32(xms.moveRecord + 0, length);
-  Put16(xms.moveRecord + 4, sourceHandle);
-  Put32(xms.moveRecord + 6, sourceOffset);
-  Put16(xms.moveRecord + 10, destHandle);
-  Put32(xms.moveRecord + 12, destOffset);
-  FarPtr record = platform::AddressOf(xms.moveRecord);
+  const XmsState& state = *xms;
+  uint8_t* const moveRecord = state.moveRecord;
+  if (moveRecord == nullptr) return 0;  // no driver was ever found
+  Put32(moveRecord + 0, length);
+  Put16(moveRecord + 4, sourceHandle);
+  Put32(moveRecord + 6, sourceOffset);
+  Put16(moveRecord + 10, destHandle);
+  Put32(moveRecord + 12, destOffset);
+  FarPtr record = platform::AddressOf(moveRecord);
   Registers regs;
   regs.set_ah(kFunctionMove);
   regs.ds = record.segment;
   regs.si = record.offset;
-  CallDriver(regs);
+  CallDriver(state.driverEntry, regs);
   return regs.ax;
 }
 
 }  // namespace
 
 void XmsInit() {
-  xms = XmsState{};
+  XmsState& state = *xms;
+  state = XmsState{};
   Registers regs;
   regs.ax = 0x4300;
   platform::Interrupt(0x2F, regs);
@@ -98,14 +107,14 @@ void XmsInit() {
   regs = Registers{};
   regs.ax = 0x4310;
   platform::Interrupt(0x2F, regs);
-  xms.driverEntry = FarPtr{regs.bx, regs.es};
-  xms.present = true;
-  xms.moveRecord = static_cast<uint8_t*>(platform::HeapTake(kMoveRecordBytes));
-  std::memset(xms.moveRecord, 0, kMoveRecordBytes);
+  state.driverEntry = FarPtr{regs.bx, regs.es};
+  state.present = true;
+  state.moveRecord = static_cast<uint8_t*>(platform::HeapTake(kMoveRecordBytes));
+  std::memset(state.moveRecord, 0, kMoveRecordBytes);
 }
 
 bool XmsPresent() {
-  return xms.present;
+  return xms->present;
 }
 
 uint16_t XmsLargestFreeKb() {

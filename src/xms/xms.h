@@ -10,6 +10,8 @@ namespace zirconia {
 
 using XmsHandle = uint16_t;  // 0 = no block
 
+// Looks for the driver (StartUp does, first of all); a run that has not
+// found one gets failures from every call below.
 void XmsInit();
 bool XmsPresent();
 uint16_t XmsLargestFreeKb();

@@ -18,10 +18,7 @@ using platform::HostKey;
 
 class KeyboardStateTest : public zctest::MachineTest {
  protected:
-  KeyboardStateTest() {
-    InitKeyboardStateModule();
-    biosVector_ = platform::GetInterruptVector(9);
-  }
+  KeyboardStateTest() { biosVector_ = platform::GetInterruptVector(9); }
 
   void Press(HostKey key) { machine_.KeyEvent(key, true); }
   void Release(HostKey key) { machine_.KeyEvent(key, false); }

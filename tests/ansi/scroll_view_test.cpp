@@ -15,7 +15,6 @@
 #include "platform/render/render.h"
 #include "platform/vga/input_status.h"
 #include "platform/vga/vga.h"
-#include "textscreen/fade.h"
 #include "textscreen/text_output.h"
 
 namespace zirconia {
@@ -40,9 +39,6 @@ class ScrollViewTest : public zctest::AnsiMachineTest {
     host_.onWait = [this](int64_t) {
       if (machine_.InterruptsEnabled()) ++waitsWithInterrupts_;
     };
-    InitTextOutputModule();
-    InitKeyboardStateModule();
-    InitFadeModule();
   }
 
   // A page whose every cell names its row: character = row, attribute =

@@ -9,7 +9,6 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/ansi_view.h"
 #include "ansi/interpret_ansi.h"
-#include "ansi/keyboard_state.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
 #include "textscreen/fade.h"
@@ -23,11 +22,7 @@ using zctest::kFrameMicros;
 
 class ViewDriverTest : public zctest::AnsiMachineTest {
  protected:
-  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {
-    InitTextOutputModule();
-    InitFadeModule();
-    InitKeyboardStateModule();
-  }
+  explicit ViewDriverTest(uint32_t xmsKb = 16384) : AnsiMachineTest(xmsKb) {}
 
   // Text memory as it stood at the first wait at or after `frame`.
   void SnapshotAt(int frame) {

@@ -115,7 +115,6 @@ class ViewTest : public MachineInDirectoryTest {
   zirconia::ViewSession session_;
   ViewTest() {
     platform::KeyWaiting();  // the run time's console starts, as at program start
-    zirconia::InitFadeModule();
   }
 
   void View(Format format, int width, int height) {

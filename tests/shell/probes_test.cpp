@@ -14,9 +14,7 @@ namespace {
 using namespace zirconia;
 
 struct Probed {
-  explicit Probed(platform::MachineConfig config) : machine(config), binding(machine) {
-    InitProbesModule();
-  }
+  explicit Probed(platform::MachineConfig config) : machine(config), binding(machine) {}
   platform::Machine machine;
   platform::MachineBinding binding;
 };

@@ -46,7 +46,6 @@ class Scan : public ::testing::Test {
     config.startDirectory = dir_.string();
     machine_ = std::make_unique<platform::Machine>(config);
     binding_ = std::make_unique<platform::MachineBinding>(*machine_);
-    InitFileTableModule();
     return ScanDirectory();
   }
   static const FileEntry& Entry(int16_t i) {

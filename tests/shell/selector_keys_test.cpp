@@ -21,7 +21,6 @@ class SelectorKeys : public zctest::MachineTest {
   ProgramState state_;
 
  protected:
-  SelectorKeys() { InitFileTableModule(); }
   ~SelectorKeys() override { EmptyFileTable(); }
   void List(const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -25,7 +25,6 @@ DeviceColour ReadDac(uint8_t index) {
 class Fade : public zctest::MachineTest {
  protected:
   Fade() {
-    InitFadeModule();
     // Distinct components so a swap shows; entry 7 is full white.
     for (int i = 0; i < 256; ++i) FadePalette()[i] = DeviceColour{63, 40, 21};
     FadePalette()[7] = DeviceColour{63, 63, 63};

@@ -27,7 +27,6 @@ Cell CellAt(int column, int row) {
 class TextOutput : public zctest::MachineTest {
  protected:
   TextOutput() {
-    InitTextOutputModule();
     // A background the writes can be told apart from.
     for (int i = 0; i < 80 * 50; ++i) {
       platform::TextMemory()[i * 2] = 0xB0;

@@ -1,0 +1,2 @@
+# The program modules this one uses; the layer check holds the list to its includes.
+zc_program_module(run)
