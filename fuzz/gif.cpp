@@ -8,7 +8,7 @@
 namespace {
 
 zirconia::DacPalette palette{};
-const zirconia::GifLzwScratch lzwTables = zirconia::MakeGifLzwScratch();
+zirconia::GifLzwScratch lzwTables = zirconia::MakeGifLzwScratch();
 
 zirconia::GifStatus DecodeWithPalette(zirconia::ByteSource& source, zirconia::PictureSink& sink) {
   return zirconia::DecodeGif(source, sink, palette, lzwTables.get());
