@@ -2,10 +2,7 @@
 // rows, expanded by pcx_runs.cpp, handed to the sink.
 #include "images/pcx_decoder.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
-#include <vector>
 
 #include "images/image_file.h"
 #include "images/pcx_runs.h"
@@ -78,37 +75,7 @@ PcxStatus DecodePcx(ByteSource& source, PictureSink& sink) {
   if (!sink.Begin(picture)) return PcxStatus::Refused;
   if (yMin > yMax) return PcxStatus::Ok;
 
-  // The row never hands on more than was decoded for it.
-  const uint16_t count = std::min(width, rowLength);
-  PcxReader reader(source, kHeaderSize);
-  // A row and its longest spill: in the frame's buffer, or for rows longer
-  // than that (pictures up to 65535 pixels wide) in one of their own size.
-  std::array<uint8_t, kPcxRowBufferSize> frameRow{};
-  std::vector<uint8_t> wideRow;
-  uint8_t* row = frameRow.data();
-  if (rowLength > kPcxLongestRow) {
-    wideRow.assign(std::size_t{rowLength} + kPcxLongestRun - 1, 0);
-    row = wideRow.data();
-  }
-  std::size_t filled = 0;
-  uint8_t lastRunValue = 0;
-  bool zeroRow = false;  // the row already holds rowLength zeros
-  for (uint32_t y = yMin; y <= yMax; ++y) {
-    if (filled == 0 && reader.Exhausted()) {
-      // Only zeros are left, each a literal: this row and every one after
-      // it is all zeros, so a picture whose header announces far more rows
-      // than the file holds costs its rows' hand-over, not their decoding.
-      if (!zeroRow) std::memset(row, 0, rowLength);
-      zeroRow = true;
-      sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);
-      continue;
-    }
-    zeroRow = false;
-    std::memset(row, lastRunValue, filled);
-    filled = reader.ExpandRow(row, filled, rowLength, lastRunValue);
-    filled -= rowLength;
-    sink.PutRow(static_cast<uint16_t>(y - yMin), row, count);
-  }
+  ExpandPcxRows(source, kHeaderSize, yMin, yMax, width, rowLength, sink);
   return PcxStatus::Ok;
 }
 
