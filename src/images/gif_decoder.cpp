@@ -33,10 +33,12 @@ bool SkipSubBlocks(GifInput& input) {
 
 // Every palette entry from RawTable, 8-bit levels to 6-bit.
 void ConvertPalette(const GifImageInfo& info, DacPalette& palette) {
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i].red = info.RawTable[i * 3] >> 2;
-    palette[i].green = info.RawTable[i * 3 + 1] >> 2;
-    palette[i].blue = info.RawTable[i * 3 + 2] >> 2;
+  const uint8_t* levels = info.RawTable.data();
+  for (DeviceColour& colour : palette) {
+    colour.red = levels[0] >> 2;
+    colour.green = levels[1] >> 2;
+    colour.blue = levels[2] >> 2;
+    levels += 3;
   }
 }
 
@@ -89,7 +91,8 @@ GifStatus DecodeGifFile(std::string_view fileName, PictureSink& sink, DacPalette
   return DecodeGif(source, sink, palette);
 }
 
-GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette) {
+GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette,
+                    GifLzwTables* scratch) {
   GifInput input(source);
   GifImageInfo info;
   uint8_t header[13] = {};
@@ -133,7 +136,7 @@ GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette) 
   info.Flags = packed;
   PictureInfo picture{info.Width, info.Height, PixelFormat::Indexed, palette};
   if (!sink.Begin(picture)) return GifStatus::Refused;
-  return DecodeGifRaster(input, minCodeSize, info, sink);
+  return DecodeGifRaster(input, minCodeSize, info, sink, scratch);
 }
 
 bool SkipGifExtension(GifInput& input) {

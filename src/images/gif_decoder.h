@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "bytes/byte_source.h"
@@ -37,10 +38,22 @@ struct GifImageInfo {
 
 constexpr uint16_t kGifInterlaced = 0x40;
 
+// The LZW decoder's code table and history of decoded pixels, some 300 KB.
+// A decode makes its own unless it is handed one: a caller that decodes
+// many pictures one after another can keep one for all of them, as nothing
+// a decode leaves in it is read by the next.
+struct GifLzwTables;
+struct GifLzwTablesDeleter {
+  void operator()(GifLzwTables* tables) const;
+};
+using GifLzwScratch = std::unique_ptr<GifLzwTables, GifLzwTablesDeleter>;
+GifLzwScratch MakeGifLzwScratch();
+
 // `palette` is what a file without a colour table is shown in, and takes
 // the colours of the tables the file has (6-bit levels): the caller keeps
 // it from one file to the next.
-[[nodiscard]] GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette);
+[[nodiscard]] GifStatus DecodeGif(ByteSource& source, PictureSink& sink, DacPalette& palette,
+                                  GifLzwTables* scratch = nullptr);
 // The file read through DOS, ".GIF" added to a name without an extension.
 [[nodiscard]] GifStatus DecodeGifFile(std::string_view fileName, PictureSink& sink,
                                       DacPalette& palette);
@@ -48,6 +61,7 @@ constexpr uint16_t kGifInterlaced = 0x40;
 // Consumes one extension after its 0x21; false when the file ends inside it.
 bool SkipGifExtension(GifInput& input);
 [[nodiscard]] GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize,
-                                        const GifImageInfo& info, PictureSink& sink);
+                                        const GifImageInfo& info, PictureSink& sink,
+                                        GifLzwTables* scratch = nullptr);
 
 }  // namespace zirconia

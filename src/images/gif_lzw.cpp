@@ -59,21 +59,21 @@ struct CodeEntry {
   uint8_t first;  // its first byte
 };
 
-// The code table and the history, of one decode.
-struct LzwTables {
-  std::array<CodeEntry, kTableSize> codes;
-  std::array<uint16_t, kTableSize> prefixes;  // the code of the string without its last byte
-  std::array<uint8_t, kHistorySize> history;
-};
+// A step of the string copy, moved as one 16-byte value: a plain load and
+// store in every build, where a 16-byte memcpy becomes a checked library
+// call in instrumented ones. The alignment of 1 is given to a type of its
+// own, as given beside vector_size it leaves the vector's 16 in clang.
+using AlignedChunk = uint8_t __attribute__((vector_size(16)));
+typedef AlignedChunk CopyChunk __attribute__((aligned(1), may_alias));
+static_assert(sizeof(CopyChunk) == kCopyStep);
 
 // Copies `length` bytes from `from` to `to` (at least `length` bytes
 // further on), 16 a step: up to 15 bytes after `to + length` are
 // overwritten too.
 inline void CopyString(uint8_t* to, const uint8_t* from, uint32_t length) {
-  uint8_t chunk[kCopyStep];
   for (uint32_t done = 0; done < length; done += kCopyStep) {
-    std::memcpy(chunk, from + done, kCopyStep);
-    std::memcpy(to + done, chunk, kCopyStep);
+    const CopyChunk chunk = *reinterpret_cast<const CopyChunk*>(from + done);
+    *reinterpret_cast<CopyChunk*>(to + done) = chunk;
   }
 }
 
@@ -257,17 +257,37 @@ struct HistoryPlaces {
 
 }  // namespace
 
+// The code table and the history of a decode. Plain arrays: the decode
+// loop indexes them at every code, and std::array's operator[] is a call
+// in instrumented builds.
+struct GifLzwTables {
+  CodeEntry codes[kTableSize];
+  uint16_t prefixes[kTableSize];  // the code of the string without its last byte
+  uint8_t history[kHistorySize];
+};
+
+void GifLzwTablesDeleter::operator()(GifLzwTables* tables) const {
+  delete tables;
+}
+
+GifLzwScratch MakeGifLzwScratch() {
+  return GifLzwScratch(new GifLzwTables);
+}
+
 GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageInfo& info,
-                          PictureSink& sink) {
+                          PictureSink& sink, GifLzwTables* scratch) {
   if (minCodeSize < 2 || minCodeSize > 8) return GifStatus::BadCodeSize;
   const uint32_t clearCode = 1u << minCodeSize;
 
-  // Left uninitialised, as the tables a decode once inherited from the
-  // picture before were stale: what a code uses is written first.
-  // Reached from the one pointer, so that the loop spends one register on
-  // the three.
-  const std::unique_ptr<LzwTables> tables(new LzwTables);
-  LzwTables& t = *tables;
+  // Left uninitialised, or as the decode before left them: what a code
+  // uses is written first. Reached from the one pointer, so that the loop
+  // spends one register on the three.
+  GifLzwScratch own;
+  if (scratch == nullptr) {
+    own = MakeGifLzwScratch();
+    scratch = own.get();
+  }
+  GifLzwTables& t = *scratch;
 
   for (uint32_t c = 0; c < clearCode; ++c) {
     t.history[c] = static_cast<uint8_t>(c);
@@ -349,12 +369,12 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
       case Step::Write:
         if (t.codes[code].position == kStale) {
           const uint32_t length = t.codes[code].length;
-          WriteString(t.history.data(), t.codes.data(), t.prefixes.data(), code, out);
+          WriteString(t.history, t.codes, t.prefixes, code, out);
           previousAt = out;
           out += length;
         } else {
           CodeEntry& entry = t.codes[code];
-          CopyString(t.history.data() + out, t.history.data() + entry.position, entry.length);
+          CopyString(t.history + out, t.history + entry.position, entry.length);
           t.history[out + entry.length - 1] = entry.last;
           entry.position = out;
           previousAt = out;
@@ -365,8 +385,8 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
       case Step::Check:
         if (out >= checkAt) {
           const HistoryPlaces places =
-              CheckRowsAndRoom(HistoryPlaces{out, rowStart, previousAt}, width, rows,
-                               t.history.data(), t.codes.data(), clearCode, nextCode);
+              CheckRowsAndRoom(HistoryPlaces{out, rowStart, previousAt}, width, rows, t.history,
+                               t.codes, clearCode, nextCode);
           out = places.out;
           rowStart = places.rowStart;
           previousAt = places.previousAt;
@@ -412,7 +432,7 @@ GifStatus DecodeGifRaster(GifInput& input, uint16_t minCodeSize, const GifImageI
         break;
       }
       const uint32_t length = entry.length;
-      CopyString(t.history.data() + out, t.history.data() + entry.position, length);
+      CopyString(t.history + out, t.history + entry.position, length);
       t.history[out + length - 1] = entry.last;
       entry.position = out;
       previousAt = out;

@@ -324,6 +324,37 @@ TEST_F(GifDecoderTest, CodesSurviveEverySubBlockBoundary) {
   }
 }
 
+TEST_F(GifDecoderTest, TablesHandedOnFromTheDecodeBeforeChangeNothing) {
+  // A full 8-bit table, a 2-bit picture, a 4-bit one and the full table
+  // again: each decoded in the tables the one before left, as a caller
+  // that keeps them does, and in fresh ones.
+  std::vector<int> full = {256};
+  for (int i = 0; i < 3839 + 50; ++i) full.push_back(i % 256);
+  for (int code : {258, 4095, 1000, 257}) full.push_back(code);
+  const std::string fullTable = GifHeader(3895, 1, 8) + GifDescriptor(3895, 1) + GifCodes(8, full);
+  std::vector<int> mixed = {16};
+  for (int i = 0; i < 600; ++i) mixed.push_back((i * 7 + i / 11) % 16);
+  mixed.push_back(17);
+  const std::string fourBit = GifHeader(40, 15, 4) + GifDescriptor(40, 15) + GifCodes(4, mixed);
+  const std::string twoBit = GifHeader(3, 2, 2) + GoodImage();
+
+  const zirconia::GifLzwScratch tables = zirconia::MakeGifLzwScratch();
+  for (const std::string& file : {fullTable, twoBit, fourBit, twoBit, fullTable}) {
+    recording() = Recording{};
+    const GifStatus fresh = Decode(file);
+    const std::vector<RecordedRow> freshRows = recording().rows;
+    recording() = Recording{};
+    zirconia::MemorySource source(
+        std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    ASSERT_EQ(zirconia::DecodeGif(source, TheRecordingSink(), TheGifPalette(), tables.get()),
+              fresh);
+    ASSERT_EQ(recording().rows.size(), freshRows.size());
+    for (std::size_t r = 0; r < freshRows.size(); ++r) {
+      EXPECT_EQ(recording().rows[r].pixels, freshRows[r].pixels) << "row " << r;
+    }
+  }
+}
+
 TEST_F(GifDecoderTest, ZeroWidthImageDrawsNoRows) {
   EXPECT_EQ(Decode(GifHeader(3, 2, 2) + GifDescriptor(0, 2) + GifCodes(2, kGoodCodes)),
             GifStatus::EndCodeReached);
