@@ -7,6 +7,7 @@
 #include "ansi/ansi_state_machine.h"
 #include "ansi/interpret_ansi.h"
 #include "ansi/terminal.h"
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/text_output.h"
@@ -39,16 +40,6 @@ uint8_t ReadCrtc(uint8_t index) {
 void WriteCrtc(uint8_t index, uint8_t value) {
   platform::PortOut(kCrtcIndexPort, index);
   platform::PortOut(kCrtcDataPort, value);
-}
-
-void WaitForRetraceStart() {
-  while (!(platform::PortIn(kInputStatusPort) & kVerticalRetraceBit)) {
-  }
-}
-
-void WaitForRetraceEnd() {
-  while (platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) {
-  }
 }
 
 // The file's text, read through DOS a block at a time as it is fed.
@@ -170,7 +161,7 @@ void PlayAnsi(std::string_view fileName, uint32_t baud, const PlaybackScreen& sc
   bool arriving = true;
   DrawTerminal(terminal, interpreter);
   while (arriving) {
-    WaitForRetraceStart();
+    WaitUntilInRetrace();
     const KeyStateTable keys = KeyState();
     if (HeldKeysEnd(keys)) {
       hold = false;  // the view ends: the rest goes in and the view goes on at once
@@ -188,7 +179,7 @@ void PlayAnsi(std::string_view fileName, uint32_t baud, const PlaybackScreen& sc
     WaitForRetraceEnd();
   }
   while (hold) {
-    WaitForRetraceStart();
+    WaitUntilInRetrace();
     const KeyStateTable keys = KeyState();
     if (AnyNewlyDown(keys, last) || HeldKeysEnd(keys)) hold = false;
     last = keys;

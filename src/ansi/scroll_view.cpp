@@ -7,6 +7,7 @@
 
 #include "ansi/playback.h"
 #include "ansi/view_pilot.h"
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
@@ -173,16 +174,6 @@ void SetPresetRowScan(int32_t fine) {
                                                         (fine & kPresetRowScanMask)));
 }
 
-void WaitForRetraceEnd() {
-  while (platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) {
-  }
-}
-
-void WaitForRetraceStart() {
-  while (!(platform::PortIn(kInputStatusPort) & kVerticalRetraceBit)) {
-  }
-}
-
 void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, const ViewBar* bar) {
   const int32_t charHeight = CharHeight();
   const int32_t cellDots = CellDots();
@@ -223,7 +214,7 @@ void DrawWidePage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, co
               cells * 2);
   }
   DrawBar(bar != nullptr ? *bar : ColumnBar(pageWidth, x, cellDots));
-  WaitForRetraceStart();
+  WaitUntilInRetrace();
 }
 
 // The start address the last narrow page was drawn with. The display takes
@@ -244,7 +235,7 @@ void DrawNarrowPage(XmsHandle handle, uint16_t pageWidth, int32_t y, uint16_t st
   XmsRead(handle, static_cast<uint32_t>(y / charHeight) * pageWidth * 2,
           platform::FarPtr{static_cast<uint16_t>(layout * 2), platform::kTextSegment},
           (uint32_t{TextRows()} + 1) * pageWidth * 2);
-  WaitForRetraceStart();
+  WaitUntilInRetrace();
   lastNarrowStart = start;
 }
 
@@ -267,7 +258,7 @@ void DrawBarredPage(XmsHandle handle, uint16_t pageWidth, int32_t y, const ViewB
           platform::FarPtr{static_cast<uint16_t>(pageWidth * 2), platform::kTextSegment},
           (uint32_t(shownRows) + 1) * pageWidth * 2);
   DrawBar(bar);
-  WaitForRetraceStart();
+  WaitUntilInRetrace();
 }
 
 // Back to the plain 80-column layout for whatever is drawn next; runs
@@ -365,7 +356,7 @@ void DrawPage(XmsHandle handle, uint16_t pageWidth, int32_t x, int32_t y, const 
   WaitForRetraceEnd();
   XmsRead(handle, offset, platform::FarPtr{0, platform::kTextSegment},
           (uint32_t{TextRows()} + 1) * pageWidth * 2);
-  WaitForRetraceStart();
+  WaitUntilInRetrace();
   platform::EnableInterrupts();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bytes/byte_source.h"
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "images/gif_decoder.h"
 #include "images/gif_input.h"
@@ -73,11 +74,6 @@ class FrameSink final : public PictureSink {
   const FrameControl& control_;
 };
 
-void WaitForRetraceStart() {
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
-}
-
 bool SkipSubBlocks(GifInput& input) {
   uint8_t length = 0;
   if (!input.Byte(length)) return false;
@@ -127,7 +123,7 @@ struct Player {
         continue;
       }
       if (frames == 0) return true;
-      WaitForRetraceStart();
+      WaitForNextRetraceStart();
       --frames;
       while (platform::KeyWaiting()) {
         if (Key() == KeyAction::End) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ansi/keyboard_state.h"
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
@@ -79,11 +80,6 @@ void Move(int32_t& position, int32_t& speed, int32_t max) {
     position = max;
     speed = -speed / 2;
   }
-}
-
-void WaitForRetraceStart() {
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
 }
 
 // The colour of the palette nearest to a 6-bit RGB, remembered for each
@@ -359,7 +355,7 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
       if (!whole) {
         whole = PanSlideStep(state, pass, maxX, maxY, sw, show.scanLines);
         drawPicture(false);
-        WaitForRetraceStart();
+        WaitForNextRetraceStart();
       } else if (restedMs < show.pictureSeconds * 1000u) {
         platform::Pause(kRestStepMs);
         restedMs += kRestStepMs;
@@ -486,7 +482,7 @@ ViewResult PicturePan::Run(DirectScreen& direct, GraphicsDevice& device,
     }
     fromBios = 0;
     before = keys;
-    WaitForRetraceStart();
+    WaitForNextRetraceStart();
   }
   RemoveKeyboardHandler();
   // The view ends on the picture, not on the bars.

@@ -9,6 +9,7 @@
 #include "ansi/scroll_view.h"
 #include "ansi/view_pilot.h"
 #include "graphics/graphics_device.h"
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "textscreen/fade.h"
@@ -34,13 +35,6 @@ std::vector<uint8_t> RomFont(uint8_t height) {
   std::vector<uint8_t> rom(256u * romHeight);
   platform::MemCopyOut(rom.data(), platform::FarPtr{regs.bp, regs.es}, rom.size());
   return FitFont(rom, 256, romHeight, height);
-}
-
-void WaitForRetraceStart() {
-  while (platform::PortIn(kInputStatusPort) & kVerticalRetraceBit) {
-  }
-  while (!(platform::PortIn(kInputStatusPort) & kVerticalRetraceBit)) {
-  }
 }
 
 // Draws the screen from page scan line y and page column x / 8, reading
@@ -231,7 +225,7 @@ ViewResult ShowWidePage(XmsPage& page, int32_t lines, uint8_t cellHeight, ViewSe
     const bool blinkOff = ++frame / kBlinkFrames % 2 == 1;
     platform::DisableInterrupts();
     screen.Draw(state.scrollX, state.scrollY, pilot.Bar(state), blinkOff);
-    WaitForRetraceStart();
+    WaitForNextRetraceStart();
     // The cue at an end of the list: the screen dims for a moment.
     if (pilot.Cueing() != dimmed) {
       dimmed = pilot.Cueing();

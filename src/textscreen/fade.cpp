@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "graphics/retrace_wait.h"
 #include "graphics/vga_ports.h"
 #include "platform/pc.h"
 #include "run/run_bound.h"
@@ -28,11 +29,6 @@ struct FadeState {
 };
 
 RunBound<FadeState> fade;
-
-void WaitForRetraceStart() {
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, 0);
-  platform::PortInUntil(kInputStatusPort, kVerticalRetraceBit, kVerticalRetraceBit);
-}
 
 }  // namespace
 
@@ -88,7 +84,7 @@ void WriteScaledPalette(uint16_t level, uint16_t first, uint16_t count) {
   }
   platform::PortOut(kDacReadIndexPort, static_cast<uint8_t>(first));
   platform::PortOut(kDacWriteIndexPort, static_cast<uint8_t>(first));
-  if (!state.atOnce) WaitForRetraceStart();
+  if (!state.atOnce) WaitForNextRetraceStart();
   for (unsigned i = 0; i < count * 3u; ++i) platform::PortOut(kDacDataPort, scaled[i]);
 }
 

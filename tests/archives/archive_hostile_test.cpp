@@ -72,8 +72,9 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& screen) {
 }
 
 // The bounds of a run entering an archive of `bytes`: the worker's own CPU
-// bound (2 s plus a second for each 256 KB of archive) over what the
-// program costs without it, and 256 MB over its memory.
+// bound (2 s plus a second for each 256 KB of archive, and the second the
+// kernel's whole-second limit may add as the worker rounds its CPU so far
+// up) over what the program costs without it, and 256 MB over its memory.
 void ExpectWithinBounds(const Measured& run, const Measured& base, uint64_t bytes,
                         const std::string& what) {
   EXPECT_EQ(run.exitCode, 0) << what;
@@ -83,7 +84,7 @@ void ExpectWithinBounds(const Measured& run, const Measured& base, uint64_t byte
   using platform::Archive;
   const double worker =
       static_cast<double>(Archive::kCpuSeconds) +
-      static_cast<double>(bytes) / static_cast<double>(Archive::kCpuBytesPerSecond);
+      static_cast<double>(bytes) / static_cast<double>(Archive::kCpuBytesPerSecond) + 1.0;
   EXPECT_LE(run.cpuSeconds, base.cpuSeconds + worker) << what;
   EXPECT_LE(run.peakKb, base.peakKb + (256 << 10)) << what;
   EXPECT_FALSE(run.screen.empty()) << what << ": the program went on to its list";
