@@ -167,6 +167,13 @@ struct AnsiInterpreter {
   // gives the bytes it took after the ESC [, or 0 for the general reader.
   std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
+  // Feed's loop for the Normal state while at least kScanAhead bytes are
+  // left: runs of text found 16 bytes at a time and written as blocks of
+  // cells, colour lists by their remembered effect, the cursor, attribute
+  // and queue in registers. Anything else is handed to the steps above
+  // with the state written back. Gives the bytes it took; it stops before
+  // a Ctrl-Z and before any byte that leaves the Normal state.
+  std::size_t ScanRun(const uint8_t* bytes, std::size_t count);
   void FlushText();
   // The cursor past the row's last column: to the start of the next row.
   void Wrap();
@@ -182,20 +189,22 @@ struct AnsiInterpreter {
   int32_t pendingRow_ = 0;
   uint16_t pendingColumn_ = 0;
   uint16_t pendingCells_ = 0;
-  uint8_t pending_[kPendingCells * 2] = {};
+  // Room past the queue's end: the text scan stores a whole block of cells
+  // and counts only those that are text.
+  static constexpr uint16_t kPendingSlack = 16;
+  uint8_t pending_[(kPendingCells + kPendingSlack) * 2] = {};
 
   // What colour lists of up to 8 bytes did, by their bytes (zero-padded,
-  // as one word): the attribute bits kept and set, and reverse video.
-  static constexpr uint8_t kReverseKept = 0;
-  static constexpr uint8_t kReverseOff = 1;
-  static constexpr uint8_t kReverseOn = 2;
+  // as one word): the attribute bits kept and set, and reverse video kept
+  // (1 or 0) and set (0 or 1) the same way.
   static constexpr unsigned kSgrKeyBytes = 8;
   static constexpr unsigned kSgrEffectBits = 10;
   struct SgrEffect {
     uint64_t key = 0;  // 0: unused (a list never starts with a NUL)
     uint8_t keep = 0;
     uint8_t set = 0;
-    uint8_t reverse = kReverseKept;
+    uint8_t reverseKept = 1;
+    uint8_t reverseSet = 0;
     bool asksForIce = false;
   };
   std::array<SgrEffect, std::size_t{1} << kSgrEffectBits> sgrEffects_{};
