@@ -202,10 +202,32 @@ inline WindowBits ClassifyWindow(const uint8_t* at) {
 
 // 16 cells of the 16 characters at `characters` in one attribute,
 // character and attribute bytes in turn.
-inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint8_t attribute) {
+#if defined(__SSE2__)
+// Each attribute in all 16 bytes of a block, the reverse-video attributes
+// (foreground and background exchanged) at 256 on.
+struct AttributeBlocks {
+  alignas(16) uint8_t blocks[512][kScanBytes];
+};
+constexpr AttributeBlocks kAttributeBlocks = [] {
+  AttributeBlocks table{};
+  for (unsigned index = 0; index < 512; ++index) {
+    const unsigned attribute = index & 0xFF;
+    const auto cell =
+        static_cast<uint8_t>(index < 256 ? attribute : (attribute << 4 | attribute >> 4) & 0xFF);
+    for (unsigned k = 0; k < kScanBytes; ++k) table.blocks[index][k] = cell;
+  }
+  return table;
+}();
+#endif
+
+// 16 cells of the 16 characters at `characters`, character and attribute
+// bytes in turn; the attribute is `attribute`, exchanged when `reversed`.
+inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint8_t attribute,
+                           uint8_t reversed) {
 #if defined(__SSE2__)
   const UnsignedBlock text = LoadBlock(characters);
-  const UnsignedBlock attributes = UnsignedBlock{} + attribute;
+  const UnsignedBlock attributes =
+      LoadBlock(kAttributeBlocks.blocks[unsigned{reversed} << 8 | attribute]);
   const UnsignedBlock low = __builtin_shufflevector(text, attributes, 0, 16, 1, 17, 2, 18, 3, 19, 4,
                                                     20, 5, 21, 6, 22, 7, 23);
   const UnsignedBlock high = __builtin_shufflevector(text, attributes, 8, 24, 9, 25, 10, 26, 11, 27,
@@ -213,9 +235,11 @@ inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint8_t at
   std::memcpy(cells, &low, sizeof low);
   std::memcpy(cells + sizeof low, &high, sizeof high);
 #else
+  const auto cell =
+      reversed != 0 ? static_cast<uint8_t>(attribute << 4 | attribute >> 4) : attribute;
   for (std::size_t k = 0; k < kScanBytes; ++k) {
     cells[k * 2] = characters[k];
-    cells[k * 2 + 1] = attribute;
+    cells[k * 2 + 1] = cell;
   }
 #endif
 }
@@ -809,8 +833,7 @@ std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
       }
       const uint32_t take =
           std::min({run, uint32_t{kScanBytes}, width + 1 - col, uint32_t{kPendingCells} - queued});
-      StoreCellBlock(pending_ + queued * 2, text,
-                     reversed != 0 ? static_cast<uint8_t>(attr << 4 | attr >> 4) : attr);
+      StoreCellBlock(pending_ + queued * 2, text, attr, reversed);
       queued += take;
       col += take;
       text += take;
@@ -840,8 +863,7 @@ std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
       if (run > std::min(room, uint32_t{kScanBytes})) [[unlikely]] {
         putLongText(at + k, run);
       } else {
-        StoreCellBlock(pending_ + queued * 2, at + k,
-                       reversed != 0 ? static_cast<uint8_t>(attr << 4 | attr >> 4) : attr);
+        StoreCellBlock(pending_ + queued * 2, at + k, attr, reversed);
         queued += run;
         col += run;
         room -= run;
@@ -854,7 +876,7 @@ std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
         const auto end = k + 2 + static_cast<uint32_t>(__builtin_ctzll(nonParameters >> (k + 2)));
         const uint32_t span = end - k - 2;
         const uint8_t* const list = at + k + 2;
-        if (span < kSgrKeyBytes && end < kWindowEnd && at[end] == 'm') {
+        if ((span < kSgrKeyBytes) & (end < kWindowEnd) & (at[end] == 'm')) {
           // A colour list by what the same bytes did before.
           uint64_t key = 0;
           std::memcpy(&key, list, kSgrKeyBytes);
