@@ -107,6 +107,9 @@ constexpr std::size_t kScanBytes = 16;
 constexpr uint32_t kWindowBytes = 64;
 constexpr uint32_t kWindowEnd = kWindowBytes - 2;
 constexpr std::size_t kScanAhead = kWindowBytes + 32;
+// Fewer bytes than this are left to the byte steps: feeding them a byte at
+// a time, as the tests do, keeps a path that does not scan at all.
+constexpr std::size_t kScanShortest = 16;
 // Text runs up to this long are copied without a scan.
 constexpr std::size_t kShortRun = 8;
 
@@ -777,10 +780,21 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, s
 }
 
 std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
-  if (count < kScanAhead || column > pageWidth) return 0;
+  if (count < kScanShortest || column > pageWidth) return 0;
+  if (count >= kScanAhead) return ScanWindows(bytes, count, count - kScanAhead + 1);
+  // The last bytes of a read: a copy followed by ESC ESC, which the scan
+  // stops at, so that it never reads past the copy nor takes the padding.
+  std::array<uint8_t, 2 * kScanAhead> padded;
+  std::memcpy(padded.data(), bytes, count);
+  std::memset(padded.data() + count, kEscape, padded.size() - count);
+  return ScanWindows(padded.data(), count, count);
+}
+
+std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count,
+                                         std::size_t windowStarts) {
   const uint8_t* at = bytes;  // the window's first byte
   const uint8_t* const bytesEnd = bytes + count;
-  const uint8_t* const lastWindow = bytesEnd - kScanAhead;
+  const uint8_t* const windowsEnd = bytes + windowStarts;
   const uint32_t width = pageWidth;
   // The run's state in locals: the cell stores below may alias any member,
   // which would otherwise be read back after each of them.
@@ -845,7 +859,7 @@ std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
     }
   };
   bool stopped = false;
-  while (!stopped && at <= lastWindow) {
+  while (!stopped && at < windowsEnd) {
     // Where the window's control bytes, sequence starts and parameter bytes
     // are: each step finds its end by a bit count, not byte after byte.
     // Steps start before kWindowEnd; the bytes from there count as control
@@ -952,7 +966,7 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
           } else {
             break;
           }
-          if (i == count || count - i >= kScanAhead) break;
+          if (i == count || count - i >= kScanShortest) break;
           next = bytes[i];
         }
         if (i != start) continue;

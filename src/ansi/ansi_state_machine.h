@@ -167,13 +167,16 @@ struct AnsiInterpreter {
   // gives the bytes it took after the ESC [, or 0 for the general reader.
   std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
-  // Feed's loop for the Normal state while at least kScanAhead bytes are
-  // left: runs of text found 16 bytes at a time and written as blocks of
-  // cells, colour lists by their remembered effect, the cursor, attribute
-  // and queue in registers. Anything else is handed to the steps above
-  // with the state written back. Gives the bytes it took; it stops before
-  // a Ctrl-Z and before any byte that leaves the Normal state.
+  // Feed's loop for the Normal state, unless only a few bytes are left:
+  // runs of text found by bit masks over 64-byte windows and written as
+  // blocks of cells, colour lists by their remembered effect, the cursor,
+  // attribute and queue in registers. Anything else is handed to the steps
+  // above with the state written back. Gives the bytes it took; it stops
+  // before a Ctrl-Z and before any byte that leaves the Normal state.
   std::size_t ScanRun(const uint8_t* bytes, std::size_t count);
+  // ScanRun's loop over windows starting in the first `windowStarts` bytes,
+  // every one of which has kScanAhead bytes that can be read.
+  std::size_t ScanWindows(const uint8_t* bytes, std::size_t count, std::size_t windowStarts);
   void FlushText();
   // The cursor past the row's last column: to the start of the next row.
   void Wrap();
