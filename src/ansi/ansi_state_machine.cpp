@@ -224,13 +224,11 @@ constexpr AttributeBlocks kAttributeBlocks = [] {
 #endif
 
 // 16 cells of the 16 characters at `characters`, character and attribute
-// bytes in turn; the attribute is `attribute`, exchanged when `reversed`.
-inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint8_t attribute,
-                           uint8_t reversed) {
+// bytes in turn; the attribute is the pen's, exchanged for reverse video.
+inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint32_t pen) {
 #if defined(__SSE2__)
   const UnsignedBlock text = LoadBlock(characters);
-  const UnsignedBlock attributes =
-      LoadBlock(kAttributeBlocks.blocks[unsigned{reversed} << 8 | attribute]);
+  const UnsignedBlock attributes = LoadBlock(kAttributeBlocks.blocks[pen & 0x1FF]);
   const UnsignedBlock low = __builtin_shufflevector(text, attributes, 0, 16, 1, 17, 2, 18, 3, 19, 4,
                                                     20, 5, 21, 6, 22, 7, 23);
   const UnsignedBlock high = __builtin_shufflevector(text, attributes, 8, 24, 9, 25, 10, 26, 11, 27,
@@ -238,8 +236,9 @@ inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint8_t at
   std::memcpy(cells, &low, sizeof low);
   std::memcpy(cells + sizeof low, &high, sizeof high);
 #else
+  const auto attribute = static_cast<uint8_t>(pen);
   const auto cell =
-      reversed != 0 ? static_cast<uint8_t>(attribute << 4 | attribute >> 4) : attribute;
+      (pen & 0x100) != 0 ? static_cast<uint8_t>(attribute << 4 | attribute >> 4) : attribute;
   for (std::size_t k = 0; k < kScanBytes; ++k) {
     cells[k * 2] = characters[k];
     cells[k * 2 + 1] = cell;
@@ -740,13 +739,14 @@ AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::
   attribute = 0xFF;
   reverse = true;
   WholeSequence(bytes, count);
+  // Reverse video is kept when the two runs left it as they found it, else
+  // set as both left it; the request is kept whatever the list.
   SgrEffect effect;
-  effect.keep = static_cast<uint8_t>(attribute & ~fromClear);
-  effect.set = fromClear;
-  // Kept when the two runs left it as they found it, else set as both left it.
-  effect.reverseKept = reverseFromOff != reverse ? 1 : 0;
-  effect.reverseSet = reverseFromOff == reverse && reverse ? 1 : 0;
-  effect.asksForIce = asksForIce;
+  effect.keep = static_cast<uint16_t>(
+      (attribute & ~fromClear) | (reverseFromOff != reverse ? kPenReverse : 0u) | kPenAsksForIce);
+  effect.set =
+      static_cast<uint16_t>(fromClear | (reverseFromOff == reverse && reverse ? kPenReverse : 0u) |
+                            (asksForIce ? kPenAsksForIce : 0u));
   attribute = attributeBefore;
   reverse = reverseBefore;
   ice = iceBefore;
@@ -773,10 +773,14 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, s
     effect = LearnSgr(bytes, count);
     effect.key = key;
   }
-  attribute = static_cast<uint8_t>((attribute & effect.keep) | effect.set);
-  reverse = ((reverse ? 1 : 0) & effect.reverseKept) != effect.reverseSet;
-  if (effect.asksForIce) AskForIce();
+  TakePen((Pen() & effect.keep) | effect.set);
   return length;
+}
+
+void AnsiInterpreter::TakePen(uint32_t pen) {
+  attribute = static_cast<uint8_t>(pen);
+  reverse = (pen & kPenReverse) != 0;
+  if ((pen & kPenAsksForIce) != 0) AskForIce();
 }
 
 std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
@@ -800,8 +804,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
   // which would otherwise be read back after each of them.
   uint32_t col = 0;
   int32_t cursorRow = 0;
-  uint8_t attr = 0;
-  uint8_t reversed = 0;
+  uint32_t pen = 0;
   uint32_t queued = 0;
   int32_t queueRow = 0;
   // Cells the queue takes before the row or the queue is full.
@@ -809,8 +812,8 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
   auto save = [&] {
     column = static_cast<uint16_t>(col);
     row = cursorRow;
-    attribute = attr;
-    reverse = reversed != 0;
+    TakePen(pen);
+    pen &= ~kPenAsksForIce;  // asked once
     // The queue's cells are all on its row, which the text has reached.
     if (queued != 0) highWater = std::max(highWater, queueRow);
     pendingCells_ = static_cast<uint16_t>(queued);
@@ -821,8 +824,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
   auto load = [&] {
     col = column;
     cursorRow = row;
-    attr = attribute;
-    reversed = reverse ? 1 : 0;
+    pen = Pen();
     queued = pendingCells_;
     if (queued != 0 && (cursorRow != pendingRow_ || col != pendingColumn_ + queued)) {
       FlushText();
@@ -847,7 +849,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
       }
       const uint32_t take =
           std::min({run, uint32_t{kScanBytes}, width + 1 - col, uint32_t{kPendingCells} - queued});
-      StoreCellBlock(pending_ + queued * 2, text, attr, reversed);
+      StoreCellBlock(pending_ + queued * 2, text, pen);
       queued += take;
       col += take;
       text += take;
@@ -877,7 +879,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
       if (run > std::min(room, uint32_t{kScanBytes})) [[unlikely]] {
         putLongText(at + k, run);
       } else {
-        StoreCellBlock(pending_ + queued * 2, at + k, attr, reversed);
+        StoreCellBlock(pending_ + queued * 2, at + k, pen);
         queued += run;
         col += run;
         room -= run;
@@ -902,9 +904,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
             effect = LearnSgr(list, static_cast<std::size_t>(bytesEnd - list));
             effect.key = key;
           }
-          attr = static_cast<uint8_t>((attr & effect.keep) | effect.set);
-          reversed = static_cast<uint8_t>((reversed & effect.reverseKept) | effect.reverseSet);
-          if (effect.asksForIce) ice = IceRequest::Ice;
+          pen = (pen & effect.keep) | effect.set;
           k = end + 1;
         } else {
           if (end >= kWindowEnd && k != 0) break;  // read again from the ESC

@@ -198,20 +198,24 @@ struct AnsiInterpreter {
   uint8_t pending_[(kPendingCells + kPendingSlack) * 2] = {};
 
   // What colour lists of up to 8 bytes did, by their bytes (zero-padded,
-  // as one word): the attribute bits kept and set, and reverse video kept
-  // (1 or 0) and set (0 or 1) the same way.
+  // as one word), on a pen word: the attribute in bits 0-7, reverse video
+  // in bit 8 and, in bit 9, a request for intensity backgrounds. A list
+  // keeps the pen's bits of `keep` and sets those of `set`.
   static constexpr unsigned kSgrKeyBytes = 8;
   static constexpr unsigned kSgrEffectBits = 10;
+  static constexpr uint32_t kPenReverse = 0x100;
+  static constexpr uint32_t kPenAsksForIce = 0x200;
   struct SgrEffect {
     uint64_t key = 0;  // 0: unused (a list never starts with a NUL)
-    uint8_t keep = 0;
-    uint8_t set = 0;
-    uint8_t reverseKept = 1;
-    uint8_t reverseSet = 0;
-    bool asksForIce = false;
+    uint16_t keep = 0;
+    uint16_t set = 0;
   };
   std::array<SgrEffect, std::size_t{1} << kSgrEffectBits> sgrEffects_{};
   SgrEffect LearnSgr(const uint8_t* bytes, std::size_t count);
+  // Attribute and reverse video as a pen word, and back (with the request
+  // for intensity backgrounds, which the word holds until then).
+  uint32_t Pen() const { return attribute | (reverse ? kPenReverse : 0u); }
+  void TakePen(uint32_t pen);
   // Rows a cell may have been written on since the last page fill, and
   // that fill's attribute: rows below them need no erasing in it.
   int32_t writtenRows_ = 0;
