@@ -801,16 +801,17 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
   const uint8_t* const windowsEnd = bytes + windowStarts;
   const uint32_t width = pageWidth;
   // The run's state in locals: the cell stores below may alias any member,
-  // which would otherwise be read back after each of them.
-  uint32_t col = 0;
+  // which would otherwise be read back after each of them. The cursor is
+  // where the queue ends: its column is queueColumn + queued.
   int32_t cursorRow = 0;
   uint32_t pen = 0;
   uint32_t queued = 0;
   int32_t queueRow = 0;
+  uint32_t queueColumn = 0;
   // Cells the queue takes before the row or the queue is full.
   uint32_t room = 0;
   auto save = [&] {
-    column = static_cast<uint16_t>(col);
+    column = static_cast<uint16_t>(queueColumn + queued);
     row = cursorRow;
     TakePen(pen);
     pen &= ~kPenAsksForIce;  // asked once
@@ -822,7 +823,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
   // that no longer ends at it goes to the sink, and an empty one starts
   // there.
   auto load = [&] {
-    col = column;
+    const uint32_t col = column;
     cursorRow = row;
     pen = Pen();
     queued = pendingCells_;
@@ -835,6 +836,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
       pendingColumn_ = static_cast<uint16_t>(col);
     }
     queueRow = pendingRow_;
+    queueColumn = pendingColumn_;
     room = std::min(width - std::min(col, width), uint32_t{kPendingCells} - queued);
   };
   load();
@@ -847,15 +849,14 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
         FlushText();
         load();
       }
-      const uint32_t take =
-          std::min({run, uint32_t{kScanBytes}, width + 1 - col, uint32_t{kPendingCells} - queued});
+      const uint32_t take = std::min(
+          {run, uint32_t{kScanBytes}, width + 1 - (queueColumn + queued), kPendingCells - queued});
       StoreCellBlock(pending_ + queued * 2, text, pen);
       queued += take;
-      col += take;
       text += take;
       run -= take;
       save();
-      if (col > width) Wrap();
+      if (column > width) Wrap();
       highWater = std::max(highWater, row);
       load();
     }
@@ -881,7 +882,6 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
       } else {
         StoreCellBlock(pending_ + queued * 2, at + k, pen);
         queued += run;
-        col += run;
         room -= run;
       }
       k = next;
@@ -916,7 +916,7 @@ std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count
             break;
           }
           k += static_cast<uint32_t>(2 + taken);
-          if (col > width) {
+          if (column > width) {
             stopped = true;
             break;
           }
