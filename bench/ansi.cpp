@@ -2,8 +2,9 @@
 //
 // Loading: 10 MB of art interpreted into the 1000-row XMS page of the Fast
 // load, once with the shared real files concatenated (their text up to the
-// Ctrl-Z, repeated) and once with generated art, so the benchmark also runs
-// in a clone without the shared folder. The same bytes go through a plain
+// Ctrl-Z, repeated), once with each of their folders alone, and once with
+// generated art, so the benchmark also runs in a clone without the shared
+// folder. The same bytes go through a plain
 // 80-column state machine writing into host memory in the same run, and the
 // ratio of the two times is reported (peer_ratio = ours / plain), and so is
 // the floor: the file read from the host and one pass over its bytes
@@ -288,6 +289,34 @@ void BM_LoadRealArt10MB(benchmark::State& state) {
   LoadTenMb(state, art);
 }
 BENCHMARK(BM_LoadRealArt10MB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same for each folder of the shared art on its own (range(0): the
+// folder's place in name order), so that each file set has its figure.
+void BM_LoadRealArtSet10MB(benchmark::State& state) {
+  std::vector<std::filesystem::path> folders;
+  for (const std::filesystem::path& file : zcbench::SharedAnsiFiles())
+    if (folders.empty() || folders.back() != file.parent_path())
+      folders.push_back(file.parent_path());
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (index >= folders.size()) {
+    state.SkipWithError("the shared real art (../shared/testdata/ansi) is absent: skipped");
+    return;
+  }
+  std::string pieces;
+  for (const std::filesystem::path& file : zcbench::SharedAnsiFiles()) {
+    if (file.parent_path() != folders[index]) continue;
+    const std::string text = zcbench::ReadWholeFile(file);
+    pieces += text.substr(0, text.find('\x1a'));
+  }
+  state.SetLabel(folders[index].filename().string());
+  std::string art;
+  while (art.size() < kTenMb) art += pieces;
+  LoadTenMb(state, art);
+}
+BENCHMARK(BM_LoadRealArtSet10MB)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_LoadGeneratedArt10MB(benchmark::State& state) {
   LoadTenMb(state, ArtFile(kTenMb));

@@ -101,6 +101,15 @@ constexpr std::array<uint8_t, 256> kSequenceByte = [] {
 
 // Bytes that a sequence or text scan reads at once.
 constexpr std::size_t kScanBytes = 16;
+// ScanRun classifies windows of this many bytes, and reads from a window
+// only while kScanAhead bytes are left from its start: a step near the
+// window's end may read 16 bytes past it.
+constexpr uint32_t kWindowBytes = 64;
+constexpr uint32_t kWindowEnd = kWindowBytes - 2;
+constexpr std::size_t kScanAhead = kWindowBytes + 32;
+// Fewer bytes than this are left to the byte steps: feeding them a byte at
+// a time, as the tests do, keeps a path that does not scan at all.
+constexpr std::size_t kScanShortest = 16;
 // Text runs up to this long are copied without a scan.
 constexpr std::size_t kShortRun = 8;
 
@@ -130,6 +139,110 @@ inline unsigned ControlBytes(const uint8_t* at) {
   unsigned bits = 0;
   for (unsigned k = 0; k < kScanBytes; ++k) bits |= (at[k] < 0x20 ? 1u : 0u) << k;
   return bits;
+#endif
+}
+
+// A bit for each of the 16 bytes at `at` that a sequence's parameter list
+// is made of: digits, ':' and ';' (30h-3Bh).
+inline unsigned ParameterBytes(const uint8_t* at) {
+#if defined(__SSE2__)
+  const UnsignedBlock offset = LoadBlock(at) - static_cast<unsigned char>('0');
+  return MaskBits(reinterpret_cast<ByteBlock>(offset < 0x0C));
+#else
+  unsigned bits = 0;
+  for (unsigned k = 0; k < kScanBytes; ++k) bits |= (at[k] >= '0' && at[k] <= ';' ? 1u : 0u) << k;
+  return bits;
+#endif
+}
+
+// A bit for each of the 16 bytes at `at` that is `value`.
+inline unsigned BytesEqual(const uint8_t* at, uint8_t value) {
+#if defined(__SSE2__)
+  return MaskBits(reinterpret_cast<ByteBlock>(LoadBlock(at) == value));
+#else
+  unsigned bits = 0;
+  for (unsigned k = 0; k < kScanBytes; ++k) bits |= (at[k] == value ? 1u : 0u) << k;
+  return bits;
+#endif
+}
+
+// The bytes of a colour list of span + 1 bytes in a little-endian word.
+constexpr std::array<uint64_t, 8> kKeyMasks = [] {
+  std::array<uint64_t, 8> masks{};
+  for (unsigned span = 0; span < 8; ++span) masks[span] = ~uint64_t{0} >> (56 - span * 8);
+  return masks;
+}();
+
+// Bit k of each: byte k of a window is below 20h (where all of what is not
+// plain text lies), or a parameter byte.
+struct WindowBits {
+  uint64_t controls = 0;
+  uint64_t sequences = 0;  // ESC followed by '['
+  uint64_t parameters = 0;
+};
+
+inline WindowBits ClassifyWindow(const uint8_t* at) {
+  // Written out block by block: a loop here is not unrolled at -O2.
+  auto controls = [at](uint32_t block) {
+    return uint64_t{ControlBytes(at + block * kScanBytes)} << (block * kScanBytes);
+  };
+  auto parameters = [at](uint32_t block) {
+    return uint64_t{ParameterBytes(at + block * kScanBytes)} << (block * kScanBytes);
+  };
+  auto equal = [at](uint32_t block, uint8_t value) {
+    return uint64_t{BytesEqual(at + block * kScanBytes, value)} << (block * kScanBytes);
+  };
+  static_assert(kWindowBytes == 4 * kScanBytes);
+  WindowBits bits;
+  bits.controls = controls(0) | controls(1) | controls(2) | controls(3);
+  bits.parameters = parameters(0) | parameters(1) | parameters(2) | parameters(3);
+  const uint64_t escapes =
+      equal(0, kEscape) | equal(1, kEscape) | equal(2, kEscape) | equal(3, kEscape);
+  const uint64_t brackets = equal(0, '[') | equal(1, '[') | equal(2, '[') | equal(3, '[');
+  bits.sequences = escapes & brackets >> 1;
+  return bits;
+}
+
+// 16 cells of the 16 characters at `characters` in one attribute,
+// character and attribute bytes in turn.
+#if defined(__SSE2__)
+// Each attribute in all 16 bytes of a block, the reverse-video attributes
+// (foreground and background exchanged) at 256 on.
+struct AttributeBlocks {
+  alignas(16) uint8_t blocks[512][kScanBytes];
+};
+constexpr AttributeBlocks kAttributeBlocks = [] {
+  AttributeBlocks table{};
+  for (unsigned index = 0; index < 512; ++index) {
+    const unsigned attribute = index & 0xFF;
+    const auto cell =
+        static_cast<uint8_t>(index < 256 ? attribute : (attribute << 4 | attribute >> 4) & 0xFF);
+    for (unsigned k = 0; k < kScanBytes; ++k) table.blocks[index][k] = cell;
+  }
+  return table;
+}();
+#endif
+
+// 16 cells of the 16 characters at `characters`, character and attribute
+// bytes in turn; the attribute is the pen's, exchanged for reverse video.
+inline void StoreCellBlock(uint8_t* cells, const uint8_t* characters, uint32_t pen) {
+#if defined(__SSE2__)
+  const UnsignedBlock text = LoadBlock(characters);
+  const UnsignedBlock attributes = LoadBlock(kAttributeBlocks.blocks[pen & 0x1FF]);
+  const UnsignedBlock low = __builtin_shufflevector(text, attributes, 0, 16, 1, 17, 2, 18, 3, 19, 4,
+                                                    20, 5, 21, 6, 22, 7, 23);
+  const UnsignedBlock high = __builtin_shufflevector(text, attributes, 8, 24, 9, 25, 10, 26, 11, 27,
+                                                     12, 28, 13, 29, 14, 30, 15, 31);
+  std::memcpy(cells, &low, sizeof low);
+  std::memcpy(cells + sizeof low, &high, sizeof high);
+#else
+  const auto attribute = static_cast<uint8_t>(pen);
+  const auto cell =
+      (pen & 0x100) != 0 ? static_cast<uint8_t>(attribute << 4 | attribute >> 4) : attribute;
+  for (std::size_t k = 0; k < kScanBytes; ++k) {
+    cells[k * 2] = characters[k];
+    cells[k * 2 + 1] = cell;
+  }
 #endif
 }
 
@@ -626,11 +739,14 @@ AnsiInterpreter::SgrEffect AnsiInterpreter::LearnSgr(const uint8_t* bytes, std::
   attribute = 0xFF;
   reverse = true;
   WholeSequence(bytes, count);
+  // Reverse video is kept when the two runs left it as they found it, else
+  // set as both left it; the request is kept whatever the list.
   SgrEffect effect;
-  effect.keep = static_cast<uint8_t>(attribute & ~fromClear);
-  effect.set = fromClear;
-  effect.reverse = reverseFromOff == reverse ? (reverse ? kReverseOn : kReverseOff) : kReverseKept;
-  effect.asksForIce = asksForIce;
+  effect.keep = static_cast<uint16_t>(
+      (attribute & ~fromClear) | (reverseFromOff != reverse ? kPenReverse : 0u) | kPenAsksForIce);
+  effect.set =
+      static_cast<uint16_t>(fromClear | (reverseFromOff == reverse && reverse ? kPenReverse : 0u) |
+                            (asksForIce ? kPenAsksForIce : 0u));
   attribute = attributeBefore;
   reverse = reverseBefore;
   ice = iceBefore;
@@ -657,10 +773,173 @@ ZC_HOT_INLINE std::size_t AnsiInterpreter::RememberedSgr(const uint8_t* bytes, s
     effect = LearnSgr(bytes, count);
     effect.key = key;
   }
-  attribute = static_cast<uint8_t>((attribute & effect.keep) | effect.set);
-  if (effect.reverse != kReverseKept) reverse = effect.reverse == kReverseOn;
-  if (effect.asksForIce) AskForIce();
+  TakePen((Pen() & effect.keep) | effect.set);
   return length;
+}
+
+void AnsiInterpreter::TakePen(uint32_t pen) {
+  attribute = static_cast<uint8_t>(pen);
+  reverse = (pen & kPenReverse) != 0;
+  if ((pen & kPenAsksForIce) != 0) AskForIce();
+}
+
+std::size_t AnsiInterpreter::ScanRun(const uint8_t* bytes, std::size_t count) {
+  if (count < kScanShortest || column > pageWidth) return 0;
+  if (count >= kScanAhead) return ScanWindows(bytes, count, count - kScanAhead + 1);
+  // The last bytes of a read: a copy followed by ESC ESC, which the scan
+  // stops at, so that it never reads past the copy nor takes the padding.
+  std::array<uint8_t, 2 * kScanAhead> padded;
+  std::memcpy(padded.data(), bytes, count);
+  std::memset(padded.data() + count, kEscape, padded.size() - count);
+  return ScanWindows(padded.data(), count, count);
+}
+
+std::size_t AnsiInterpreter::ScanWindows(const uint8_t* bytes, std::size_t count,
+                                         std::size_t windowStarts) {
+  const uint8_t* at = bytes;  // the window's first byte
+  const uint8_t* const bytesEnd = bytes + count;
+  const uint8_t* const windowsEnd = bytes + windowStarts;
+  const uint32_t width = pageWidth;
+  // The run's state in locals: the cell stores below may alias any member,
+  // which would otherwise be read back after each of them. The cursor is
+  // where the queue ends: its column is queueColumn + queued.
+  int32_t cursorRow = 0;
+  uint32_t pen = 0;
+  uint32_t queued = 0;
+  int32_t queueRow = 0;
+  uint32_t queueColumn = 0;
+  // Cells the queue takes before the row or the queue is full.
+  uint32_t room = 0;
+  auto save = [&] {
+    column = static_cast<uint16_t>(queueColumn + queued);
+    row = cursorRow;
+    TakePen(pen);
+    pen &= ~kPenAsksForIce;  // asked once
+    // The queue's cells are all on its row, which the text has reached.
+    if (queued != 0) highWater = std::max(highWater, queueRow);
+    pendingCells_ = static_cast<uint16_t>(queued);
+  };
+  // Back from the byte steps, which may have moved the cursor: a queue
+  // that no longer ends at it goes to the sink, and an empty one starts
+  // there.
+  auto load = [&] {
+    const uint32_t col = column;
+    cursorRow = row;
+    pen = Pen();
+    queued = pendingCells_;
+    if (queued != 0 && (cursorRow != pendingRow_ || col != pendingColumn_ + queued)) {
+      FlushText();
+      queued = 0;
+    }
+    if (queued == 0) {
+      pendingRow_ = cursorRow;
+      pendingColumn_ = static_cast<uint16_t>(col);
+    }
+    queueRow = pendingRow_;
+    queueColumn = pendingColumn_;
+    room = std::min(width - std::min(col, width), uint32_t{kPendingCells} - queued);
+  };
+  load();
+  // `run` plain bytes from `text` as cells, through row ends and full
+  // queues, for the runs the inline step does not take.
+  auto putLongText = [&](const uint8_t* text, uint32_t run) {
+    while (run != 0) {
+      if (queued == kPendingCells) {
+        save();
+        FlushText();
+        load();
+      }
+      const uint32_t take = std::min(
+          {run, uint32_t{kScanBytes}, width + 1 - (queueColumn + queued), kPendingCells - queued});
+      StoreCellBlock(pending_ + queued * 2, text, pen);
+      queued += take;
+      text += take;
+      run -= take;
+      save();
+      if (column > width) Wrap();
+      highWater = std::max(highWater, row);
+      load();
+    }
+  };
+  bool stopped = false;
+  while (!stopped && at < windowsEnd) {
+    // Where the window's control bytes, sequence starts and parameter bytes
+    // are: each step finds its end by a bit count, not byte after byte.
+    // Steps start before kWindowEnd; the bytes from there count as control
+    // bytes and as the end of any parameters, so that no count runs past
+    // the window, and are read again at the start of the next one.
+    const WindowBits bits = ClassifyWindow(at);
+    const uint64_t controls = bits.controls | ~uint64_t{0} << kWindowEnd;
+    const uint64_t nonParameters = ~bits.parameters | ~uint64_t{0} << kWindowEnd;
+    uint32_t k = 0;
+    for (;;) {
+      // The text up to the next control byte, maybe none: a block of cells
+      // is stored whatever its length, only the run's cells count.
+      const uint32_t next = k + static_cast<uint32_t>(__builtin_ctzll(controls >> k));
+      const uint32_t run = next - k;
+      if (run > std::min(room, uint32_t{kScanBytes})) [[unlikely]] {
+        putLongText(at + k, run);
+      } else {
+        StoreCellBlock(pending_ + queued * 2, at + k, pen);
+        queued += run;
+        room -= run;
+      }
+      k = next;
+      if (k == kWindowEnd) break;
+      if ((bits.sequences >> k) & 1) {
+        // ESC [: the parameter bytes end at the final byte, or at one that
+        // makes the sequence private or odd, or at the window's end.
+        const auto end = k + 2 + static_cast<uint32_t>(__builtin_ctzll(nonParameters >> (k + 2)));
+        const uint32_t span = end - k - 2;
+        const uint8_t* const list = at + k + 2;
+        if ((span < kSgrKeyBytes) & (end < kWindowEnd) & (at[end] == 'm')) {
+          // A colour list by what the same bytes did before.
+          uint64_t key = 0;
+          std::memcpy(&key, list, kSgrKeyBytes);
+          key &= kKeyMasks[span];
+          SgrEffect& effect = sgrEffects_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >>
+                                                                   (64 - kSgrEffectBits))];
+          if (effect.key != key) [[unlikely]] {
+            save();
+            effect = LearnSgr(list, static_cast<std::size_t>(bytesEnd - list));
+            effect.key = key;
+          }
+          pen = (pen & effect.keep) | effect.set;
+          k = end + 1;
+        } else {
+          if (end >= kWindowEnd && k != 0) break;  // read again from the ESC
+          save();
+          const std::size_t taken = WholeSequence(list, static_cast<std::size_t>(bytesEnd - list));
+          load();
+          if (taken == 0) {
+            stopped = true;
+            break;
+          }
+          k += static_cast<uint32_t>(2 + taken);
+          if (column > width) {
+            stopped = true;
+            break;
+          }
+        }
+        if (k >= kWindowEnd) break;
+        continue;
+      }
+      const uint8_t byte = at[k];
+      if (byte == kEscape || byte == kCtrlZ) {
+        stopped = true;
+        break;
+      }
+      // CR, LF and the other control bytes, through the byte steps.
+      save();
+      PutChar(byte);
+      load();
+      ++k;
+      if (k == kWindowEnd) break;
+    }
+    at += k;
+  }
+  save();
+  return static_cast<std::size_t>(at - bytes);
 }
 
 bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
@@ -669,8 +948,12 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
     const uint8_t byte = bytes[i];
     switch (state) {
       case AnsiState::Normal: {
-        // Text and colour lists seen before, most of art, without going
-        // back through the states.
+        if (const std::size_t scanned = ScanRun(bytes + i, count - i); scanned != 0) {
+          i += scanned;
+          continue;
+        }
+        // Near the bytes' end: text and colour lists seen before without
+        // going back through the states.
         const std::size_t start = i;
         uint8_t next = byte;
         for (;;) {
@@ -683,7 +966,7 @@ bool AnsiInterpreter::Feed(const uint8_t* bytes, std::size_t count) {
           } else {
             break;
           }
-          if (i == count) break;
+          if (i == count || count - i >= kScanShortest) break;
           next = bytes[i];
         }
         if (i != start) continue;

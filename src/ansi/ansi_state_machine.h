@@ -167,6 +167,16 @@ struct AnsiInterpreter {
   // gives the bytes it took after the ESC [, or 0 for the general reader.
   std::size_t RememberedSgr(const uint8_t* bytes, std::size_t count);
   void StartRunUnlessQueued();
+  // Feed's loop for the Normal state, unless only a few bytes are left:
+  // runs of text found by bit masks over 64-byte windows and written as
+  // blocks of cells, colour lists by their remembered effect, the cursor,
+  // attribute and queue in registers. Anything else is handed to the steps
+  // above with the state written back. Gives the bytes it took; it stops
+  // before a Ctrl-Z and before any byte that leaves the Normal state.
+  std::size_t ScanRun(const uint8_t* bytes, std::size_t count);
+  // ScanRun's loop over windows starting in the first `windowStarts` bytes,
+  // every one of which has kScanAhead bytes that can be read.
+  std::size_t ScanWindows(const uint8_t* bytes, std::size_t count, std::size_t windowStarts);
   void FlushText();
   // The cursor past the row's last column: to the start of the next row.
   void Wrap();
@@ -182,24 +192,30 @@ struct AnsiInterpreter {
   int32_t pendingRow_ = 0;
   uint16_t pendingColumn_ = 0;
   uint16_t pendingCells_ = 0;
-  uint8_t pending_[kPendingCells * 2] = {};
+  // Room past the queue's end: the text scan stores a whole block of cells
+  // and counts only those that are text.
+  static constexpr uint16_t kPendingSlack = 16;
+  uint8_t pending_[(kPendingCells + kPendingSlack) * 2] = {};
 
   // What colour lists of up to 8 bytes did, by their bytes (zero-padded,
-  // as one word): the attribute bits kept and set, and reverse video.
-  static constexpr uint8_t kReverseKept = 0;
-  static constexpr uint8_t kReverseOff = 1;
-  static constexpr uint8_t kReverseOn = 2;
+  // as one word), on a pen word: the attribute in bits 0-7, reverse video
+  // in bit 8 and, in bit 9, a request for intensity backgrounds. A list
+  // keeps the pen's bits of `keep` and sets those of `set`.
   static constexpr unsigned kSgrKeyBytes = 8;
   static constexpr unsigned kSgrEffectBits = 10;
+  static constexpr uint32_t kPenReverse = 0x100;
+  static constexpr uint32_t kPenAsksForIce = 0x200;
   struct SgrEffect {
     uint64_t key = 0;  // 0: unused (a list never starts with a NUL)
-    uint8_t keep = 0;
-    uint8_t set = 0;
-    uint8_t reverse = kReverseKept;
-    bool asksForIce = false;
+    uint16_t keep = 0;
+    uint16_t set = 0;
   };
   std::array<SgrEffect, std::size_t{1} << kSgrEffectBits> sgrEffects_{};
   SgrEffect LearnSgr(const uint8_t* bytes, std::size_t count);
+  // Attribute and reverse video as a pen word, and back (with the request
+  // for intensity backgrounds, which the word holds until then).
+  uint32_t Pen() const { return attribute | (reverse ? kPenReverse : 0u); }
+  void TakePen(uint32_t pen);
   // Rows a cell may have been written on since the last page fill, and
   // that fill's attribute: rows below them need no erasing in it.
   int32_t writtenRows_ = 0;
