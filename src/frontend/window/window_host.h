@@ -111,6 +111,7 @@ class WindowHost : public platform::Host {
   std::string shownTitle_;                  // on the title bar
   std::string notice_;                      // what the last save did, shown until noticeUntil_
   int64_t noticeUntil_ = 0;                 // real microseconds
+  double loggedRateHz_ = 0;                 // the display rate the frame log last noted
 };
 
 }  // namespace frontend
