@@ -108,18 +108,12 @@ void WindowHost::WaitUntil(int64_t micros) {
     PumpEvents();
     PresentIfDue();
     int64_t now = NowMicros();
+    if (now >= micros) return;
     const platform::Vga& vga = machine_.vga();
-    // The lag goes back before a wait that has already passed returns: a
-    // poll's waits mostly have, and the clock would fall behind real time by
-    // each frame's presenting. It stops at a due break or repeat, which runs
-    // at its own time.
-    const int64_t give = std::min({LagToGiveBack(vga, lagMicros_, now, micros),
-                                   NextReleaseMicros() - now, NextDeviceEventMicros() - now});
-    if (give > 0) {
+    if (const int64_t give = LagToGiveBack(vga, lagMicros_, now, micros); give > 0) {
       lagMicros_ -= give;
       continue;
     }
-    if (now >= micros) return;
     int64_t nextFrame = vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1);
     Sleep(std::min({micros, nextFrame, NextDeviceEventMicros()}) - now);
   }
