@@ -4,7 +4,8 @@
 // its floor in C in the same run: readdir, a stat of every entry and a sort
 // of the names. At 1,000, 10,000 and 100,000 files, half of them with
 // names that fit 8.3 and half with long names that need aliases; the goal
-// is at most 1.5 times the floor at every size ("vs_floor"). Then the
+// is at most 1.5 times the floor at every size ("vs_floor", the floor
+// timed in the same iterations). Then the
 // start in a folder whose parent holds 100,000 files: the current
 // directory's name must not cost a listing of its ancestors.
 #include <benchmark/benchmark.h>
@@ -86,39 +87,48 @@ void Keep(benchmark::State& state, const std::string& name, double seconds) {
   state.counters["ms"] = each * 1000;
 }
 
-// The floor: readdir, stat and a sort by name, in C.
+// The floor: readdir, stat and a sort by name, in C. Its CPU seconds.
+double ReaddirStatSort(const std::string& dir) {
+  const double begin = CpuSeconds();
+  std::vector<char*> names;
+  DIR* d = opendir(dir.c_str());
+  int fd = dirfd(d);
+  while (dirent* e = readdir(d)) {
+    struct stat info {};
+    if (fstatat(fd, e->d_name, &info, 0) != 0) continue;
+    names.push_back(strdup(e->d_name));
+  }
+  closedir(d);
+  std::qsort(names.data(), names.size(), sizeof(char*), [](const void* a, const void* b) {
+    return std::strcmp(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
+  });
+  benchmark::DoNotOptimize(names.data());
+  for (char* n : names) std::free(n);
+  return CpuSeconds() - begin;
+}
+
 void BM_ReaddirStatSort(benchmark::State& state) {
   const std::string dir = Folder(static_cast<int>(state.range(0))).string();
   double spent = 0;
-  for (auto _ : state) {
-    const double begin = CpuSeconds();
-    std::vector<char*> names;
-    DIR* d = opendir(dir.c_str());
-    int fd = dirfd(d);
-    while (dirent* e = readdir(d)) {
-      struct stat info {};
-      if (fstatat(fd, e->d_name, &info, 0) != 0) continue;
-      names.push_back(strdup(e->d_name));
-    }
-    closedir(d);
-    std::qsort(names.data(), names.size(), sizeof(char*), [](const void* a, const void* b) {
-      return std::strcmp(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
-    });
-    benchmark::DoNotOptimize(names.data());
-    for (char* n : names) std::free(n);
-    spent += CpuSeconds() - begin;
-  }
+  for (auto _ : state) spent += ReaddirStatSort(dir);
   Keep(state, "floor/" + std::to_string(state.range(0)), spent);
 }
 
-// What the selector's listing asks of DOS, on a new machine each time.
+// What the selector's listing asks of DOS, on a new machine each time. The
+// floor runs in the same iterations, each just before a listing, so the
+// ratio holds both to the same load on a shared machine ("vs_floor").
 void BM_DosListing(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const std::string dir = Folder(count).string();
   platform::MachineConfig config;
-  config.startDirectory = Folder(count).string();
+  config.startDirectory = dir;
   double spent = 0;
+  double floor = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    floor += ReaddirStatSort(dir);
+    state.ResumeTiming();
     auto machine = std::make_unique<platform::Machine>(config);
     platform::MachineBinding binding(*machine);
     const double begin = CpuSeconds();
@@ -133,9 +143,8 @@ void BM_DosListing(benchmark::State& state) {
   }
   if (listed < static_cast<std::size_t>(count) * 2) state.SkipWithError("too few entries listed");
   Keep(state, "dos/" + std::to_string(count), spent);
-  auto floor = Times().find("floor/" + std::to_string(count));
-  if (floor != Times().end())
-    state.counters["vs_floor"] = spent / static_cast<double>(state.iterations()) / floor->second;
+  state.counters["floor_ms"] = floor / static_cast<double>(state.iterations()) * 1000;
+  state.counters["vs_floor"] = spent / floor;
 }
 
 // The start in a folder beside 100,000 files: the machine made, the current

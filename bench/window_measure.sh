@@ -7,12 +7,15 @@
 #     (/proc/PID/stat) over a sample of SECONDS, as a percentage of one core.
 #     Goal: under 2 %.
 #  2. Frame pacing while TOWER.ANS scrolls for SECONDS (held Down, then a
-#     held PgDn and PgUp): from the window's --frame-log, the frames
-#     presented, their mean rate, the longest gap between two, and the gaps
-#     over 1.5 frame periods (dropped frames), timed when the host takes each
-#     frame up; then how long rendering and presenting took, and the gaps
-#     between presents finished, and the CPU time per frame presented.
-#     Goal: 70 Hz, none dropped, at most 15 % of a core.
+#     held PgDn and PgUp): from the window's --frame-log, in real time, the
+#     frames presented, their mean rate against the display's (the log
+#     notes it), the largest gap between two and the late frames (a gap
+#     over 1.5 periods), timed when the host takes each frame up; how far
+#     frames start from the display's own frame starts; how long rendering
+#     and presenting took, the gaps between presents finished, and the CPU
+#     time per frame presented.
+#     Goal: the display's rate (about 70 Hz), none late or skipped, at most
+#     15 % of a core.
 #
 #   window_measure.sh [ZIRCONIA_BINARY [GALLERY_DIR]]
 #
@@ -204,17 +207,15 @@ log, tick_rate, start_ticks = args[0], int(args[1]), int(args[2])
 (idle_from, idle_to, app_ia, app_ib, main_ia, main_ib, x_ia, x_ib,
  scroll_from, scroll_to, app_sa, app_sb, main_sa, main_sb, x_sa, x_sb) = map(int, args[3:])
 
-FPS = 70
-PERIOD = 1e6 / FPS
-
-def frame_start(n):
-    return (n * 1000000 + FPS - 1) // FPS
-
 origin, renderer, frames, key_waits = None, "unknown", [], []
+rates = []  # (first frame, display frames a second)
 for line in open(log):
     if line.startswith("#"):
         if line.startswith("# waiting for a key at "):
             key_waits.append(int(line.split()[6]))
+        elif line.startswith("# display rate "):
+            words = line.split()
+            rates.append((int(words[7]), float(words[3])))
         elif "monotonic clock" in line:
             origin = int(line.split("=")[1].split()[0])
         elif line.startswith("# renderer "):
@@ -225,6 +226,13 @@ for line in open(log):
         frames.append(tuple(int(f) for f in fields))
 if origin is None or not frames:
     sys.exit("FAILED: the frame log has no frames or no time origin")
+
+def rate_at(frame):
+    hertz = 70.0
+    for first, r in rates:
+        if first <= frame:
+            hertz = r
+    return hertz
 
 def percent(a, b, micros):
     return 100.0 * (b - a) / tick_rate / (micros / 1e6)
@@ -267,6 +275,8 @@ if len(scroll) < 2:
     sys.exit("FAILED: no frames presented while scrolling")
 if key_waits_between(scroll_from, scroll_to):
     print("   (the program waited for keys meanwhile: the page was not scrolling all the time)")
+fps = rate_at(scroll[0][0])
+PERIOD = 1e6 / fps
 numbers = [f[0] for f in scroll]
 expected = numbers[-1] - numbers[0] + 1
 skipped = sum(b - a - 1 for a, b in zip(numbers, numbers[1:]) if b > a + 1)
@@ -275,32 +285,38 @@ drawn = sum(f[3] for f in scroll)
 # had finished (the renderer's and the X server's time added).
 taken = [b[1] - a[1] for a, b in zip(scroll, scroll[1:])]
 shown = [b[2] - a[2] for a, b in zip(scroll, scroll[1:])]
-dropped = sum(1 for g in taken if g > 1.5 * PERIOD)
+late_frames = [(a[0], b[0], b[1] - a[1]) for a, b in zip(scroll, scroll[1:])
+               if b[1] - a[1] > 1.5 * PERIOD]
 shown_late = sum(1 for g in shown if g > 1.5 * PERIOD)
 rate = (len(scroll) - 1) / ((scroll[-1][1] - scroll[0][1]) / 1e6)
-late = [f[1] - frame_start(f[0]) for f in scroll]
+widest = max(range(len(taken)), key=lambda i: taken[i])
+# Each frame's start against the display's own frames, counted from the
+# first frame of the run at the display's rate.
+offset = [f[1] - scroll[0][1] - (f[0] - numbers[0]) * PERIOD for f in scroll]
 present = [f[2] - f[1] for f in scroll]
 print(f"   frames {numbers[0]} to {numbers[-1]}: {len(scroll)} presented of {expected}"
       f" ({drawn} changed the picture), frame numbers skipped: {skipped}")
-print(f"   mean rate: {rate:.2f} Hz")
-print(f"   gap between frames: {min(taken) / 1000:.1f} to {max(taken) / 1000:.1f} ms"
-      f" (longest {max(taken) / PERIOD:.2f} periods), over 1.5 periods (dropped): {dropped}")
-print(f"   start after the frame boundary: mean {sum(late) / len(late) / 1000:.2f} ms,"
-      f" largest {max(late) / 1000:.2f} ms; first {late[0] / 1000:.2f} ms,"
-      f" last {late[-1] / 1000:.2f} ms")
+print(f"   mean rate: {rate:.2f} Hz (the display: {fps:.2f} Hz, a period {PERIOD / 1000:.2f} ms)")
+print(f"   gap between frames: {min(taken) / 1000:.1f} to {max(taken) / 1000:.1f} ms")
+print(f"   largest gap: {max(taken) / 1000:.1f} ms ({max(taken) / PERIOD:.2f} periods),"
+      f" before frame {scroll[widest + 1][0]}")
+print(f"   late frames (gap over 1.5 periods): {len(late_frames)}"
+      + "".join(f"; frame {b} {g / 1000:.1f} ms after {a}" for a, b, g in late_frames[:5]))
+print(f"   start against the display's frames (from the first): {min(offset) / 1000:.2f}"
+      f" to {max(offset) / 1000:.2f} ms, last {offset[-1] / 1000:.2f} ms")
 print(f"   rendering and presenting a frame: mean {sum(present) / len(present) / 1000:.2f} ms,"
       f" largest {max(present) / 1000:.2f} ms")
 print(f"   gap between presents finished: longest {max(shown) / 1000:.1f} ms"
       f" ({max(shown) / PERIOD:.2f} periods), over 1.5 periods: {shown_late}")
 cpu_per_frame = (app_sb - app_sa) / tick_rate / len(scroll) * 1000
 print(f"   CPU per frame presented: {cpu_per_frame:.2f} ms"
-      f" (main thread {(main_sb - main_sa) / tick_rate / len(scroll) * 1000:.2f} ms),"
-      f" dropped frames: {dropped}")
+      f" (main thread {(main_sb - main_sa) / tick_rate / len(scroll) * 1000:.2f} ms)")
 
 goal_idle = idle_cpu < 2.0
-goal_pacing = skipped == 0 and dropped == 0 and abs(rate - FPS) < 0.1
+goal_pacing = skipped == 0 and not late_frames and abs(rate - fps) < 0.1
 print(f"\ngoal start-up at most 0.3 s of CPU: {'met' if start_cpu <= 0.3 else 'MISSED'}")
 print(f"goal scrolling at most 15 % of a core: {'met' if scroll_cpu <= 15 else 'MISSED'}")
 print(f"goal CPU under 2 % while waiting: {'met' if goal_idle else 'MISSED'}")
-print(f"goal 70 Hz, no dropped frames while scrolling: {'met' if goal_pacing else 'MISSED'}")
+print(f"goal the display's rate, no late or skipped frames while scrolling:"
+      f" {'met' if goal_pacing else 'MISSED'}")
 EOF

@@ -370,7 +370,7 @@ Window:
                            (default: the largest 4:3 area that fits the desktop)
   --fullscreen             start in full screen
   --frame-log FILE         write a line per frame presented to FILE: frame number,
-                           host microseconds when it was taken up and when shown,
+                           real microseconds when it was taken up and when shown,
                            1 if drawn or 0 if the screen was unchanged
   The window keeps its size when the mode changes; each mode is shown at its
   monitor aspect (1280x1024 at 5:4, the others at 4:3) with every scan line

@@ -33,6 +33,11 @@ void FrameLog::Record(int64_t frame, int64_t beginMicros, int64_t endMicros, boo
                drawn ? 1 : 0);
 }
 
+void FrameLog::DisplayRate(int64_t frame, double hertz) {
+  if (file_ != nullptr)
+    std::fprintf(file_, "# display rate %.4f Hz from frame %" PRId64 "\n", hertz, frame);
+}
+
 void FrameLog::WaitingForKey(int64_t micros) {
   if (file_ != nullptr) std::fprintf(file_, "# waiting for a key at %" PRId64 " us\n", micros);
 }

@@ -165,7 +165,7 @@ void WindowHost::WaitForInput() {
   LeaveQuietStretch();
   Present();
   lagMicros_ = 0;  // blocked on the keyboard: the clock catches up
-  if (frameLog_ != nullptr) frameLog_->WaitingForKey(NowMicros());
+  if (frameLog_ != nullptr) frameLog_->WaitingForKey(RealMicros());
   for (;;) {
     if (PumpEvents()) return;
     PresentIfDue();
@@ -360,7 +360,7 @@ void WindowHost::PresentIfDue() {
 // Renders the frame and shows it when it differs from the one on screen, so
 // a still screen costs one render per wake and no drawing.
 void WindowHost::Present() {
-  int64_t begin = WallMicros();
+  const int64_t realBegin = RealMicros();
   presentedFrame_ = machine_.vga().DisplayFrame();
   platform::RenderScreen(machine_.vga(), presentedFrame_, picture_);
   // The piece the program shows, when it names one (host services).
@@ -376,9 +376,17 @@ void WindowHost::Present() {
     shownTitle_ = title;
     std::swap(picture_, shown_);
   }
-  const int64_t end = WallMicros();
-  if (frameLog_ != nullptr) frameLog_->Record(presentedFrame_, begin, end, changed);
-  lagMicros_ += end - begin;
+  const int64_t realEnd = RealMicros();
+  // The log is in real time: the machine's clock stands still while a frame
+  // is presented, and pacing is what the user sees.
+  if (frameLog_ != nullptr) {
+    if (const double rate = machine_.vga().FrameRateHz(); rate != loggedRateHz_) {
+      frameLog_->DisplayRate(presentedFrame_, rate);
+      loggedRateHz_ = rate;
+    }
+    frameLog_->Record(presentedFrame_, realBegin, realEnd, changed);
+  }
+  lagMicros_ += realEnd - realBegin;
 }
 
 }  // namespace frontend

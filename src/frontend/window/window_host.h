@@ -18,7 +18,9 @@
 // presenting (and the program's own work between a poll's reads): a frame is shown at its retrace,
 // and a program polling 3DAh there must not find the retrace gone while the picture went out. The
 // lag is given back where no state a poll waits for is skipped: during the display short of the
-// next retrace, in waits for a later time, and for a key.
+// next retrace, in waits for a later time, and for a key. A poll's own waits have mostly passed
+// by the time the host looks and give none back, so while a program polls the machine's clock
+// falls behind real time by each frame's presenting (the frame log, in real time, shows it).
 //
 // Host keys: Ctrl+Alt+G releases or takes back the keyboard grab, Ctrl+Alt+F
 // toggles full screen, Ctrl+Alt+S and Ctrl+Alt+P save the screen and the
@@ -111,6 +113,7 @@ class WindowHost : public platform::Host {
   std::string shownTitle_;                  // on the title bar
   std::string notice_;                      // what the last save did, shown until noticeUntil_
   int64_t noticeUntil_ = 0;                 // real microseconds
+  double loggedRateHz_ = 0;                 // the display rate the frame log last noted
 };
 
 }  // namespace frontend
