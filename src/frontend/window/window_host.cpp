@@ -144,8 +144,10 @@ int64_t WindowHost::PassMicros(int64_t micros) {
 // The machine's clock stands at the stretch's end while the wall clock
 // catches up; events that arrive meanwhile are handled at that machine time.
 // Wall time the machine has not seen (the program's own work between reads)
-// joins the presenting lag, given back where no state a poll waits for is
-// skipped.
+// joins the presenting lag. A lag goes back here first: the machine's clock
+// stays where the stretch ended while the wall clock is moved up to it, so
+// the machine has run faster than real time for a while and no read of it
+// passed in less than its time.
 void WindowHost::LeaveQuietStretch() {
   if (!quiet_) return;
   for (;;) {
@@ -153,6 +155,11 @@ void WindowHost::LeaveQuietStretch() {
     if (aheadNanos <= 0) {
       lagMicros_ += -aheadNanos / 1000;
       break;
+    }
+    if (lagMicros_ > 0) {
+      lagMicros_ -= std::min(lagMicros_, aheadNanos / 1000);
+      if (quietNowNanos_ - WallNanos() < 1000) break;
+      continue;
     }
     Sleep((aheadNanos + 999) / 1000);
   }
