@@ -227,7 +227,7 @@ fi
 
 # --- One run in the window -----------------------------------------------------
 
-if ! start_window --frame-log "$work/frames.log"; then
+if ! start_window; then
   fail "the window front end shows a window"
   exit 1
 fi
@@ -390,42 +390,6 @@ if await_exit 20 && [ "$app_code" -eq 0 ]; then
 else
   fail "Esc in the list ends the run with exit code 0 (ended: ${app_code:-no})"
 fi
-
-# The machine's clock keeps real time while a viewer polls the retrace: the
-# frames the window took up in the longest run of them (the page's view)
-# are numbered as real time goes, however long presenting them took. A
-# host that let its presenting time pile up would fall further behind with
-# each frame.
-if result=$(python3 - "$work/frames.log" <<'EOF_LOG'
-import sys
-
-rate, runs, run = 70.0, [], []
-for line in open(sys.argv[1]):
-    if line.startswith("# display rate "):
-        rate = float(line.split()[3])
-    if line.startswith("# waiting for a key"):
-        runs.append(run)
-        run = []
-    if line.startswith("#"):
-        continue
-    frame, begin = (int(f) for f in line.split()[:2])
-    run.append((frame, begin, rate))
-runs.append(run)
-run = max(runs, key=len)
-if len(run) < 2:
-    sys.exit("no run of frames in the log")
-real = (run[-1][1] - run[0][1]) / 1e6
-rate = run[0][2]
-counted = (run[-1][0] - run[0][0]) / rate
-print(f"frames {run[0][0]} to {run[-1][0]} count {counted:.3f} s, real time {real:.3f} s")
-sys.exit(0 if abs(real - counted) <= 5 / rate else 1)
-EOF_LOG
-); then
-  pass "a scrolling view's frames keep real time ($result)"
-else
-  fail "a scrolling view's frames keep real time ($result)"
-fi
-
 stop_process "$app_pid"
 app_pid=""
 

@@ -23,7 +23,6 @@ using platform::FrameStart;
 using platform::HostKey;
 
 constexpr int64_t kCursorBlinkFrames = 8;
-constexpr int64_t kMinimumHoldFrames = 2;
 // The browser's timers may fire this late; the rest of a wait is spun.
 constexpr int64_t kSpinMicros = 2000;
 
@@ -60,7 +59,7 @@ void BrowserHost::WaitUntil(int64_t micros) {
       continue;
     }
     int64_t nextFrame = FrameStart(FrameAt(now) + 1);
-    Sleep(std::min({micros, nextFrame, NextReleaseMicros(), NextDeviceEventMicros()}) - now);
+    Sleep(std::min({micros, nextFrame, keys_.NextReleaseMicros(), NextDeviceEventMicros()}) - now);
   }
 }
 
@@ -73,7 +72,7 @@ void BrowserHost::WaitForInput() {
     PresentIfDue();
     int64_t now = NowMicros();
     int64_t nextBlink = FrameStart((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
-    Sleep(std::min({nextBlink, NextReleaseMicros(), NextDeviceEventMicros()}) - now);
+    Sleep(std::min({nextBlink, keys_.NextReleaseMicros(), NextDeviceEventMicros()}) - now);
   }
 }
 
@@ -89,7 +88,7 @@ void BrowserHost::Sleep(int64_t micros) {
 }
 
 bool BrowserHost::TakeInput() {
-  bool delivered = DeliverDueReleases();
+  bool delivered = keys_.DeliverDue(machine_, Frame());
   delivered |= machine_.RunDueDeviceEvents();
   for (int input = zc_page_next_input(); input >= 0; input = zc_page_next_input()) {
     switch (static_cast<PageInput>(input >> 16)) {
@@ -97,7 +96,7 @@ bool BrowserHost::TakeInput() {
         delivered |= HandleKey(static_cast<HostKey>((input >> 1) & 0xFF), (input & 1) != 0);
         break;
       case PageInput::FocusLost:
-        delivered |= ReleaseAllKeys();
+        delivered |= keys_.ReleaseAll(machine_);
         break;
       case PageInput::NewDirectory: {
         char path[1024];
@@ -114,58 +113,12 @@ bool BrowserHost::TakeInput() {
 }
 
 bool BrowserHost::HandleKey(HostKey key, bool down) {
-  auto index = static_cast<std::size_t>(key);
-  if (key == HostKey::None || index >= kKeys) return false;
-  if (!down && !down_[index]) return false;
-  down_[index] = down;
-  if (down) {
-    if (releasePending_[index]) {  // pressed again before its break went out
-      releasePending_[index] = false;
-      machine_.KeyEvent(key, false);
-    }
-    makeFrame_[index] = Frame();
-  } else if (Frame() < makeFrame_[index] + kMinimumHoldFrames) {
-    releasePending_[index] = true;
-    return false;
-  }
-  machine_.KeyEvent(key, down);
-  return true;
-}
-
-bool BrowserHost::DeliverDueReleases() {
-  bool delivered = false;
-  int64_t frame = Frame();
-  for (std::size_t i = 0; i < kKeys; ++i) {
-    if (!releasePending_[i] || frame < makeFrame_[i] + kMinimumHoldFrames) continue;
-    releasePending_[i] = false;
-    machine_.KeyEvent(static_cast<HostKey>(i), false);
-    delivered = true;
-  }
-  return delivered;
-}
-
-int64_t BrowserHost::NextReleaseMicros() const {
-  int64_t next = INT64_MAX;
-  for (std::size_t i = 0; i < kKeys; ++i)
-    if (releasePending_[i]) next = std::min(next, FrameStart(makeFrame_[i] + kMinimumHoldFrames));
-  return next;
+  return keys_.Handle(machine_, key, down, Frame());
 }
 
 int64_t BrowserHost::NextDeviceEventMicros() const {
   int64_t nanos = machine_.NextDeviceEventNanos();
   return nanos == platform::Machine::kNoDeviceEvent ? INT64_MAX : (nanos + 999) / 1000;
-}
-
-bool BrowserHost::ReleaseAllKeys() {
-  bool released = false;
-  for (std::size_t i = 0; i < kKeys; ++i) {
-    if (!down_[i] && !releasePending_[i]) continue;
-    down_[i] = false;
-    releasePending_[i] = false;
-    machine_.KeyEvent(static_cast<HostKey>(i), false);
-    released = true;
-  }
-  return released;
 }
 
 void BrowserHost::PresentIfDue() {

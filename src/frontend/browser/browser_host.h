@@ -12,11 +12,11 @@
 // A dropped directory ends the run (HostStop) so the next one starts there.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "frontend/held_keys.h"
 #include "platform/host.h"
 #include "platform/host_key.h"
 #include "platform/render/render.h"
@@ -45,9 +45,6 @@ class BrowserHost : public platform::Host {
  private:
   bool TakeInput();  // true when key input reached the machine
   bool HandleKey(platform::HostKey key, bool down);
-  bool ReleaseAllKeys();
-  bool DeliverDueReleases();
-  int64_t NextReleaseMicros() const;
   int64_t NextDeviceEventMicros() const;
   int64_t Frame();
   void PresentIfDue();
@@ -65,10 +62,7 @@ class BrowserHost : public platform::Host {
   // a poll waits for is skipped, as the window does.
   int64_t lagMicros_ = 0;
   int64_t RealMicros() const;
-  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
-  std::array<bool, kKeys> down_{};
-  std::array<bool, kKeys> releasePending_{};
-  std::array<int64_t, kKeys> makeFrame_{};
+  HeldKeys keys_;
   int areaWidth_ = 0;  // the page area the canvas was last placed in
   int areaHeight_ = 0;
   platform::RgbImage picture_;

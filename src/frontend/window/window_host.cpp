@@ -52,12 +52,6 @@ constexpr int64_t kCursorBlinkFrames = 8;
 // this soon, past the retrace, so that the lag goes back during the display.
 constexpr int64_t kLagReturnMicros = 2000;
 
-// A key's break reaches the machine no sooner than this many frame starts
-// after its make. The scroll viewer looks at the keys once a frame, and a
-// tap quicker than a frame (a fast typist, a remote desktop, xdotool) would
-// otherwise come and go unseen.
-constexpr int64_t kMinimumHoldFrames = 2;
-
 bool HostCombinationHeld() {
   SDL_Keymod mods = SDL_GetModState();
   return (mods & KMOD_CTRL) != 0 && (mods & KMOD_ALT) != 0;
@@ -134,7 +128,7 @@ int64_t WindowHost::PassMicros(int64_t micros) {
   const platform::Vga& vga = machine_.vga();
   quietNowNanos_ = WallNanos();
   quietUntilMicros_ =
-      std::min({vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1), NextReleaseMicros(),
+      std::min({vga.DisplayFrameStartMicros(vga.DisplayFrame() + 1), keys_.NextReleaseMicros(),
                 NextDeviceEventMicros(),
                 lagMicros_ > 0 ? quietNowNanos_ / 1000 + kLagReturnMicros : INT64_MAX});
   quiet_ = true;
@@ -144,10 +138,8 @@ int64_t WindowHost::PassMicros(int64_t micros) {
 // The machine's clock stands at the stretch's end while the wall clock
 // catches up; events that arrive meanwhile are handled at that machine time.
 // Wall time the machine has not seen (the program's own work between reads)
-// joins the presenting lag. A lag goes back here first: the machine's clock
-// stays where the stretch ended while the wall clock is moved up to it, so
-// the machine has run faster than real time for a while and no read of it
-// passed in less than its time.
+// joins the presenting lag, given back where no state a poll waits for is
+// skipped.
 void WindowHost::LeaveQuietStretch() {
   if (!quiet_) return;
   for (;;) {
@@ -155,11 +147,6 @@ void WindowHost::LeaveQuietStretch() {
     if (aheadNanos <= 0) {
       lagMicros_ += -aheadNanos / 1000;
       break;
-    }
-    if (lagMicros_ > 0) {
-      lagMicros_ -= std::min(lagMicros_, aheadNanos / 1000);
-      if (quietNowNanos_ - WallNanos() < 1000) break;
-      continue;
     }
     Sleep((aheadNanos + 999) / 1000);
   }
@@ -178,7 +165,8 @@ void WindowHost::WaitForInput() {
     PresentIfDue();
     int64_t now = NowMicros();
     int64_t nextBlink = FrameStart((FrameAt(now) / kCursorBlinkFrames + 1) * kCursorBlinkFrames);
-    if (Sleep(std::min({nextBlink, NextReleaseMicros(), NextDeviceEventMicros()}) - now)) return;
+    if (Sleep(std::min({nextBlink, keys_.NextReleaseMicros(), NextDeviceEventMicros()}) - now))
+      return;
   }
 }
 
@@ -211,7 +199,7 @@ bool WindowHost::Sleep(int64_t micros) {
 bool WindowHost::PumpEvents() {
   if (display_.DisplayGone()) throw platform::HostStop{kExitNoDisplay, "the display went away"};
   if (display_.WindowDestroyed()) throw platform::HostStop{kExitWindowClosed, "window destroyed"};
-  bool delivered = DeliverDueReleases();
+  bool delivered = keys_.DeliverDue(machine_, Frame());
   delivered |= machine_.RunDueDeviceEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) delivered |= HandleEvent(event);
@@ -252,7 +240,7 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
           throw platform::HostStop{kExitWindowClosed, "window closed"};
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys held when the focus goes would otherwise stay down forever.
-          return ReleaseAllKeys();
+          return keys_.ReleaseAll(machine_);
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           display_.SetKeyboardGrab(display_.keyboardGrab());
           return false;
@@ -295,58 +283,13 @@ bool WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   if (key.repeat != 0) return false;  // the machine's keyboard repeats by itself
   HostKey hostKey = HostKeyFromScancode(key.keysym.scancode);
   if (hostKey == HostKey::None) return false;
-  auto index = static_cast<std::size_t>(hostKey);
-  bool down = key.type == SDL_KEYDOWN;
-  if (!down && !down_[index]) return false;  // its make went to the host, not the program
-  down_[index] = down;
-  if (down) {
-    if (releasePending_[index]) {  // pressed again before its break went out
-      releasePending_[index] = false;
-      machine_.KeyEvent(hostKey, false);
-    }
-    makeFrame_[index] = Frame();
-  } else if (Frame() < makeFrame_[index] + kMinimumHoldFrames) {
-    releasePending_[index] = true;
-    return false;
-  }
-  machine_.KeyEvent(hostKey, down);
-  return true;
-}
-
-bool WindowHost::DeliverDueReleases() {
-  bool delivered = false;
-  int64_t frame = Frame();
-  for (std::size_t i = 0; i < releasePending_.size(); ++i) {
-    if (!releasePending_[i] || frame < makeFrame_[i] + kMinimumHoldFrames) continue;
-    releasePending_[i] = false;
-    machine_.KeyEvent(static_cast<HostKey>(i), false);
-    delivered = true;
-  }
-  return delivered;
-}
-
-int64_t WindowHost::NextReleaseMicros() const {
-  int64_t next = INT64_MAX;
-  for (std::size_t i = 0; i < releasePending_.size(); ++i)
-    if (releasePending_[i]) next = std::min(next, FrameStart(makeFrame_[i] + kMinimumHoldFrames));
-  return next;
+  // A break whose make went to the host, not the program, is dropped.
+  return keys_.Handle(machine_, hostKey, key.type == SDL_KEYDOWN, Frame());
 }
 
 int64_t WindowHost::NextDeviceEventMicros() const {
   int64_t nanos = machine_.NextDeviceEventNanos();
   return nanos == platform::Machine::kNoDeviceEvent ? INT64_MAX : (nanos + 999) / 1000;
-}
-
-bool WindowHost::ReleaseAllKeys() {
-  bool released = false;
-  for (std::size_t i = 0; i < down_.size(); ++i) {
-    if (!down_[i] && !releasePending_[i]) continue;
-    down_[i] = false;
-    releasePending_[i] = false;
-    machine_.KeyEvent(static_cast<HostKey>(i), false);
-    released = true;
-  }
-  return released;
 }
 
 // The save's time is kept off the machine's clock, as presenting is; the

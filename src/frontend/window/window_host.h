@@ -31,12 +31,12 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "frontend/exit_codes.h"
+#include "frontend/held_keys.h"
 #include "frontend/picture_saves.h"
 #include "platform/host.h"
 #include "platform/host_key.h"
@@ -71,11 +71,6 @@ class WindowHost : public platform::Host {
   bool HandleEvent(const SDL_Event& event);
   bool HandleKey(const SDL_KeyboardEvent& key);
   void MovePointer(int x, int y);
-  bool ReleaseAllKeys();  // true when a key was down
-  // Breaks held back so that each key is down for a frame the program sees;
-  // true when one reached the machine.
-  bool DeliverDueReleases();
-  int64_t NextReleaseMicros() const;      // when the next held-back break is due
   int64_t NextDeviceEventMicros() const;  // when the machine's keyboard next repeats
   // Presents when a frame boundary has passed since the last frame shown.
   void Save(SaveKind kind);
@@ -104,16 +99,13 @@ class WindowHost : public platform::Host {
   bool quiet_ = false;
   int64_t quietNowNanos_ = 0;
   int64_t quietUntilMicros_ = 0;
-  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::HostKey::Count);
-  std::array<bool, kKeys> down_{};
-  std::array<bool, kKeys> releasePending_{};
-  std::array<int64_t, kKeys> makeFrame_{};  // frame of each key's last make
-  platform::RgbImage picture_;              // rendered now
-  platform::RgbImage shown_;                // on screen
-  std::string shownTitle_;                  // on the title bar
-  std::string notice_;                      // what the last save did, shown until noticeUntil_
-  int64_t noticeUntil_ = 0;                 // real microseconds
-  double loggedRateHz_ = 0;                 // the display rate the frame log last noted
+  HeldKeys keys_;
+  platform::RgbImage picture_;  // rendered now
+  platform::RgbImage shown_;    // on screen
+  std::string shownTitle_;      // on the title bar
+  std::string notice_;          // what the last save did, shown until noticeUntil_
+  int64_t noticeUntil_ = 0;     // real microseconds
+  double loggedRateHz_ = 0;     // the display rate the frame log last noted
 };
 
 }  // namespace frontend
