@@ -14,19 +14,11 @@ namespace zcbench {
 
 namespace fs = std::filesystem;
 
-void InstantHost::WaitUntil(int64_t micros) {
-  now_ = std::max(now_, micros);
-}
-
 void InstantHost::WaitForInput() {
   throw platform::HostStop{125, "no input"};
 }
 
-void KeyHost::WaitUntil(int64_t micros) {
-  now_ = std::max(now_, micros);
-}
-
-int64_t KeyHost::PassQuietAccesses(int64_t micros, int64_t endNanos) {
+int64_t JumpingHost::PassQuietAccesses(int64_t micros, int64_t endNanos) {
   if (micros <= 0 || endNanos <= 0) return 0;
   const int64_t count = ((endNanos - 1) / 1000 - now_) / micros;
   if (count <= 0) return 0;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,36 +19,37 @@
 
 namespace zcbench {
 
-// A clock that lets any wait pass at once; waiting for input ends the run.
-class InstantHost : public platform::Host {
+// A clock that jumps to every wait. Nothing of its own is ever due, so a
+// poll's read only moves the clock, and every read of a wait that cannot see
+// a change passes at once, as in the headless front end's quiet stretches.
+class JumpingHost : public platform::Host {
  public:
   int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override;
-  void WaitForInput() override;
-
- private:
-  int64_t now_ = 0;
-};
-
-// A clock that jumps to every wait and presses Space whenever the program
-// waits for a key.
-class KeyHost : public platform::Host {
- public:
-  explicit KeyHost(platform::Machine& machine) : machine_(machine) {}
-  int64_t NowMicros() override { return now_; }
-  void WaitUntil(int64_t micros) override;
-  void WaitForInput() override;
-  // Nothing of this host's own is ever due, so a poll's read only moves the
-  // clock, as the headless front end's quiet stretches do.
+  void WaitUntil(int64_t micros) override { now_ = std::max(now_, micros); }
   int64_t PassMicros(int64_t micros) override {
     now_ += micros;
     return now_ * 1000;
   }
   int64_t PassQuietAccesses(int64_t micros, int64_t endNanos) override;
 
+ protected:
+  int64_t now_ = 0;
+};
+
+// Waiting for input ends the run.
+class InstantHost : public JumpingHost {
+ public:
+  void WaitForInput() override;
+};
+
+// Presses Space whenever the program waits for a key.
+class KeyHost : public JumpingHost {
+ public:
+  explicit KeyHost(platform::Machine& machine) : machine_(machine) {}
+  void WaitForInput() override;
+
  private:
   platform::Machine& machine_;
-  int64_t now_ = 0;
 };
 
 // An emulated PC booted on a scratch directory of its own (removed at the

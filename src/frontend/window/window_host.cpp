@@ -135,6 +135,20 @@ int64_t WindowHost::PassMicros(int64_t micros) {
   return quietNowNanos_;
 }
 
+// The reads of a poll that end before `endNanos` and inside the quiet
+// stretch, all at once: each would only have moved the machine's clock by
+// its time in PassMicros.
+int64_t WindowHost::PassQuietAccesses(int64_t micros, int64_t endNanos) {
+  if (!quiet_ || micros <= 0 || endNanos <= 0) return 0;
+  const int64_t step = micros * 1000;
+  const int64_t inStretch = (quietUntilMicros_ - 1 - quietNowNanos_ / 1000) / micros;
+  const int64_t beforeEnd = (endNanos - 1 - quietNowNanos_) / step;
+  const int64_t count = std::min(inStretch, beforeEnd);
+  if (count <= 0) return 0;
+  quietNowNanos_ += count * step;
+  return count;
+}
+
 // The machine's clock stands at the stretch's end while the wall clock
 // catches up; events that arrive meanwhile are handled at that machine time.
 // Wall time the machine has not seen (the program's own work between reads)

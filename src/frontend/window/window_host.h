@@ -61,6 +61,7 @@ class WindowHost : public platform::Host {
   void WaitUntil(int64_t micros) override;
   void WaitForInput() override;
   int64_t PassMicros(int64_t micros) override;
+  int64_t PassQuietAccesses(int64_t micros, int64_t endNanos) override;
   void DeviceEventsChanged() override { quietUntilMicros_ = 0; }
 
   int64_t Frame();
