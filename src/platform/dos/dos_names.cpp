@@ -204,30 +204,29 @@ std::vector<std::string> DirectoryNames::Register(std::span<const std::string_vi
   return dosNames;
 }
 
-uint32_t DirectoryNames::FindHost(std::string_view hostName, std::size_t hash) const {
-  if (byHost_.empty()) return kNoEntry;
-  const std::size_t mask = byHost_.size() - 1;
+template <typename Holds>
+uint32_t DirectoryNames::Probe(const std::vector<Slot>& table, std::size_t hash,
+                               Holds holds) const {
+  if (table.empty()) return kNoEntry;
+  const std::size_t mask = table.size() - 1;
   const uint32_t tag = TagOf(hash);
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const Slot& at = byHost_[slot];
+    const Slot& at = table[slot];
     if (at.index == kNoEntry) return kNoEntry;
-    if (at.tag != tag) continue;
-    const Entry& entry = entries_[at.index];
-    if (entry.hostHash == hash && HostOf(entry) == hostName) return at.index;
+    if (at.tag == tag && holds(entries_[at.index])) return at.index;
   }
 }
 
+uint32_t DirectoryNames::FindHost(std::string_view hostName, std::size_t hash) const {
+  return Probe(byHost_, hash, [&](const Entry& entry) {
+    return entry.hostHash == hash && HostOf(entry) == hostName;
+  });
+}
+
 uint32_t DirectoryNames::FindDos(std::string_view dosName, std::size_t hash) const {
-  if (byDos_.empty()) return kNoEntry;
-  const std::size_t mask = byDos_.size() - 1;
-  const uint32_t tag = TagOf(hash);
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const Slot& at = byDos_[slot];
-    if (at.index == kNoEntry) return kNoEntry;
-    if (at.tag != tag) continue;
-    const Entry& entry = entries_[at.index];
-    if (entry.dosHash == hash && DosOf(entry) == dosName) return at.index;
-  }
+  return Probe(byDos_, hash, [&](const Entry& entry) {
+    return entry.dosHash == hash && DosOf(entry) == dosName;
+  });
 }
 
 void DirectoryNames::Insert(std::vector<Slot>& table, std::size_t hash, uint32_t index) {

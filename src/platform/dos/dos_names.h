@@ -83,6 +83,10 @@ class DirectoryNames {
   static uint32_t TagOf(std::size_t hash) { return static_cast<uint32_t>(uint64_t{hash} >> 32); }
   uint32_t FindHost(std::string_view hostName, std::size_t hash) const;
   uint32_t FindDos(std::string_view dosName, std::size_t hash) const;
+  // The entry in `table` whose tag matches and for which `holds` is true,
+  // probing from `hash`; kNoEntry when an empty slot comes first.
+  template <typename Holds>
+  uint32_t Probe(const std::vector<Slot>& table, std::size_t hash, Holds holds) const;
   // Room for `count` entries in all without a table growing.
   void Reserve(std::size_t count);
   static void Insert(std::vector<Slot>& table, std::size_t hash, uint32_t index);
